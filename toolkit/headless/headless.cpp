@@ -1,0 +1,374 @@
+#include "toolkit/headless/headless.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+namespace toolkit::headless {
+namespace {
+
+std::string Describe(const Template& tmpl) { return "dialog \"" + std::string(tmpl.name) + "\""; }
+
+std::string StepName(Step::Kind kind) {
+  switch (kind) {
+    case Step::Kind::Type: return "Type";
+    case Step::Kind::Click: return "Click";
+    case Step::Kind::Select: return "Select";
+    case Step::Kind::DoubleClick: return "DoubleClick";
+    case Step::Kind::Press: return "Press";
+    case Step::Kind::Close: return "Close";
+    case Step::Kind::Focus: return "Focus";
+    case Step::Kind::Answer: return "Answer";
+    case Step::Kind::Choose: return "Choose";
+    case Step::Kind::CancelChooser: return "CancelChooser";
+    case Step::Kind::Inspect: return "Inspect";
+  }
+  return "?";
+}
+
+bool IsPushButton(const Control& control) {
+  return control.kind == Kind::PushButton || control.kind == Kind::DefPushButton;
+}
+
+}  // namespace
+
+namespace user {
+namespace {
+Step Make(Step::Kind kind, int id = kNoId, int index = -1, std::string text = {}) {
+  Step step;
+  step.kind = kind;
+  step.id = id;
+  step.index = index;
+  step.text = std::move(text);
+  return step;
+}
+}  // namespace
+
+Step Type(int id, std::string text) { return Make(Step::Kind::Type, id, -1, std::move(text)); }
+Step Click(int id) { return Make(Step::Kind::Click, id); }
+Step Select(int id, int index) { return Make(Step::Kind::Select, id, index); }
+Step DoubleClick(int id, int index) { return Make(Step::Kind::DoubleClick, id, index); }
+Step Press(Key key) {
+  Step step = Make(Step::Kind::Press);
+  step.key = key;
+  return step;
+}
+Step Close() { return Make(Step::Kind::Close); }
+Step Focus(int id) { return Make(Step::Kind::Focus, id); }
+Step Answer(int button) { return Make(Step::Kind::Answer, button); }
+Step Choose(std::string path) { return Make(Step::Kind::Choose, kNoId, -1, std::move(path)); }
+Step CancelChooser() { return Make(Step::Kind::CancelChooser); }
+Step Inspect(std::function<void(HeadlessDialog&)> check) {
+  Step step = Make(Step::Kind::Inspect);
+  step.inspect = std::move(check);
+  return step;
+}
+}  // namespace user
+
+// ---- HeadlessDialog ---------------------------------------------------------
+
+HeadlessDialog::HeadlessDialog(Backend& backend, const Template& tmpl, std::intptr_t param)
+    : backend_(&backend), tmpl_(&tmpl), param_(param), caption_(tmpl.caption) {
+  for (const Control& control : tmpl.controls) {
+    State state;
+    state.control = &control;
+    if (control.kind != Kind::ListBox) state.text = control.text;
+    states_.push_back(std::move(state));
+  }
+}
+
+HeadlessDialog::State& HeadlessDialog::At(int id) {
+  return const_cast<State&>(std::as_const(*this).At(id));
+}
+
+const HeadlessDialog::State& HeadlessDialog::At(int id) const {
+  if (id != kNoId)
+    for (const State& state : states_)
+      if (state.control->id == id) return state;
+  throw ScriptError(Describe(*tmpl_) + " has no control " + std::to_string(id));
+}
+
+HeadlessDialog::State& HeadlessDialog::List(int id) {
+  return const_cast<State&>(std::as_const(*this).List(id));
+}
+
+const HeadlessDialog::State& HeadlessDialog::List(int id) const {
+  const State& state = At(id);
+  if (state.control->kind != Kind::ListBox)
+    throw ScriptError(Describe(*tmpl_) + ": control " + std::to_string(id) + " is not a list box");
+  return state;
+}
+
+std::string HeadlessDialog::Text(int id) const { return At(id).text; }
+void HeadlessDialog::SetText(int id, std::string_view text) { At(id).text = text; }
+bool HeadlessDialog::IsChecked(int id) const { return At(id).checked; }
+void HeadlessDialog::Check(int id, bool on) { At(id).checked = on; }
+bool HeadlessDialog::IsEnabled(int id) const { return At(id).enabled; }
+
+void HeadlessDialog::Enable(int id, bool on) {
+  At(id).enabled = on;
+  if (!on && focus_ == id) focus_ = kNoId;
+}
+
+void HeadlessDialog::SetFocus(int id) {
+  At(id);
+  focus_ = id;
+}
+
+void HeadlessDialog::ListReset(int id) {
+  State& list = List(id);
+  list.lines.clear();
+  list.selection = -1;
+}
+
+int HeadlessDialog::ListAdd(int id, std::string_view line) {
+  State& list = List(id);
+  list.lines.emplace_back(line);
+  return static_cast<int>(list.lines.size()) - 1;
+}
+
+void HeadlessDialog::ListInsert(int id, int index, std::string_view line) {
+  State& list = List(id);
+  if (index < 0 || index > static_cast<int>(list.lines.size()))
+    index = static_cast<int>(list.lines.size());
+  list.lines.insert(list.lines.begin() + index, std::string(line));
+  if (list.selection >= index) ++list.selection;
+}
+
+void HeadlessDialog::ListDelete(int id, int index) {
+  State& list = List(id);
+  if (index < 0 || index >= static_cast<int>(list.lines.size())) return;
+  list.lines.erase(list.lines.begin() + index);
+  if (list.selection == index) list.selection = -1;
+  else if (list.selection > index) --list.selection;
+}
+
+int HeadlessDialog::ListCount(int id) const { return static_cast<int>(List(id).lines.size()); }
+int HeadlessDialog::ListSelection(int id) const { return List(id).selection; }
+
+void HeadlessDialog::ListSelect(int id, int index) {
+  State& list = List(id);
+  list.selection = (index >= 0 && index < static_cast<int>(list.lines.size())) ? index : -1;
+}
+
+std::string HeadlessDialog::ListLine(int id, int index) const {
+  const State& list = List(id);
+  if (index < 0 || index >= static_cast<int>(list.lines.size())) return {};
+  return list.lines[static_cast<std::size_t>(index)];
+}
+
+const std::vector<std::string>& HeadlessDialog::Lines(int id) const { return List(id).lines; }
+
+void HeadlessDialog::End(int result) {
+  ended_ = true;
+  result_ = result;
+}
+
+void HeadlessDialog::Post(int id, Notify code) { posted_.push_back(Message::Command(id, code)); }
+
+// ---- Backend ----------------------------------------------------------------
+
+Backend::Backend(Script script) : script_(std::move(script)) {}
+
+void Backend::SetScript(Script script) {
+  script_ = std::move(script);
+  next_ = 0;
+}
+
+std::optional<HeadlessDialog> Backend::last_closed(std::string_view template_name) const {
+  auto it = closed_.find(template_name);
+  if (it == closed_.end()) return std::nullopt;
+  return it->second;
+}
+
+void Backend::SimulateRunningInstance(std::string name) { claimed_.push_back(std::move(name)); }
+
+bool Backend::ClaimSingleInstance(std::string_view name) {
+  if (std::ranges::find(claimed_, name) != claimed_.end()) {
+    activations_.emplace_back(name);
+    return false;
+  }
+  claimed_.emplace_back(name);
+  return true;
+}
+
+const Step& Backend::NextStep(std::string_view waiting_for) {
+  if (next_ >= script_.size())
+    throw ScriptError("the script ended while " + std::string(waiting_for) + " was open");
+  return script_[next_++];
+}
+
+void Backend::Deliver(Frame& frame, const Message& message) {
+  HeadlessDialog& dialog = *frame.dialog;
+  frame.proc(dialog, message);
+  while (!dialog.ended_ && !dialog.posted_.empty()) {
+    Message posted = dialog.posted_.front();
+    dialog.posted_.erase(dialog.posted_.begin());
+    frame.proc(dialog, posted);
+  }
+  if (dialog.ended_) dialog.posted_.clear();
+}
+
+int Backend::RunModal(const Template& tmpl, Dialog* /*owner*/, DialogProc proc,
+                      std::intptr_t param) {
+  HeadlessDialog dialog(*this, tmpl, param);
+  opened_.emplace_back(tmpl.name);
+  stack_.push_back({&dialog, proc});
+  struct Pop {
+    std::vector<Frame>& stack;
+    ~Pop() { stack.pop_back(); }
+  } pop{stack_};
+
+  Deliver(stack_.back(), Message::Init(param));
+  while (!dialog.ended_) {
+    const Step& step = NextStep(Describe(tmpl));
+    Apply(stack_.back(), step);
+  }
+  closed_.insert_or_assign(std::string(tmpl.name), dialog);
+  return dialog.result_;
+}
+
+void Backend::Click(Frame& frame, int id) {
+  HeadlessDialog& dialog = *frame.dialog;
+  HeadlessDialog::State& state = dialog.At(id);
+  const Control& control = *state.control;
+  if (!state.enabled) return;
+  switch (control.kind) {
+    case Kind::PushButton:
+    case Kind::DefPushButton:
+      break;
+    case Kind::CheckBox:
+      state.checked = !state.checked;
+      break;
+    case Kind::RadioButton: {
+      // The exclusive group is the run of radio buttons around this one.
+      auto& states = dialog.states_;
+      auto self = std::ranges::find_if(states, [&](auto& s) { return s.control == &control; });
+      auto first = self;
+      while (first != states.begin() && std::prev(first)->control->kind == Kind::RadioButton)
+        --first;
+      for (auto it = first; it != states.end() && it->control->kind == Kind::RadioButton; ++it)
+        it->checked = (it == self);
+      break;
+    }
+    default:
+      throw ScriptError(Describe(dialog.Tmpl()) + ": control " + std::to_string(id) +
+                        " cannot be clicked");
+  }
+  dialog.focus_ = id;
+  Deliver(frame, Message::Command(id, Notify::Clicked));
+}
+
+void Backend::Apply(Frame& frame, const Step& step) {
+  HeadlessDialog& dialog = *frame.dialog;
+  const std::string where = Describe(dialog.Tmpl());
+  switch (step.kind) {
+    case Step::Kind::Type: {
+      HeadlessDialog::State& state = dialog.At(step.id);
+      if (state.control->kind != Kind::Edit)
+        throw ScriptError(where + ": control " + std::to_string(step.id) + " is not an edit");
+      if (!state.enabled || (state.control->style & style::kReadOnly)) return;
+      dialog.focus_ = step.id;
+      state.text = step.text;
+      return;
+    }
+    case Step::Kind::Click:
+      Click(frame, step.id);
+      return;
+    case Step::Kind::Select:
+    case Step::Kind::DoubleClick: {
+      HeadlessDialog::State& list = dialog.List(step.id);
+      if (step.index < 0 || step.index >= static_cast<int>(list.lines.size()))
+        throw ScriptError(where + ": list " + std::to_string(step.id) + " has no line " +
+                          std::to_string(step.index));
+      if (!list.enabled) return;
+      dialog.focus_ = step.id;
+      const bool notify = list.control->style & style::kNotify;
+      if (list.selection != step.index) {
+        list.selection = step.index;
+        if (notify) Deliver(frame, Message::Command(step.id, Notify::SelChange));
+      }
+      if (step.kind == Step::Kind::DoubleClick && notify && !dialog.ended_)
+        Deliver(frame, Message::Command(step.id, Notify::DblClick));
+      return;
+    }
+    case Step::Kind::Press:
+      switch (step.key) {
+        case Key::Enter: {
+          const Control* focused = FindControl(dialog.Tmpl(), dialog.focus_);
+          if (focused != nullptr && IsPushButton(*focused)) {
+            Click(frame, focused->id);
+            return;
+          }
+          for (const Control& control : dialog.Tmpl().controls)
+            if (control.kind == Kind::DefPushButton) {
+              Click(frame, control.id);
+              return;
+            }
+          return;  // no default button: Enter does nothing
+        }
+        case Key::Escape:
+          Deliver(frame, Message::Command(kIdCancel));
+          return;
+        case Key::Tab: {
+          const auto& states = dialog.states_;
+          const std::size_t n = states.size();
+          std::size_t start = n - 1;
+          for (std::size_t i = 0; i < n; ++i)
+            if (states[i].control->id == dialog.focus_ && dialog.focus_ != kNoId) start = i;
+          for (std::size_t k = 1; k <= n; ++k) {
+            const auto& s = states[(start + k) % n];
+            if ((s.control->style & style::kTabStop) && s.enabled) {
+              dialog.focus_ = s.control->id;
+              return;
+            }
+          }
+          return;
+        }
+      }
+      return;
+    case Step::Kind::Close:
+      Deliver(frame, Message::Command(kIdCancel));
+      return;
+    case Step::Kind::Focus:
+      dialog.SetFocus(step.id);
+      return;
+    case Step::Kind::Inspect:
+      step.inspect(dialog);
+      return;
+    case Step::Kind::Answer:
+    case Step::Kind::Choose:
+    case Step::Kind::CancelChooser:
+      throw ScriptError("step " + StepName(step.kind) + " came while " + where +
+                        " was on top, but neither a message box nor a file chooser was shown");
+  }
+}
+
+int Backend::ShowMessage(Dialog* owner, std::string_view text, std::string_view caption,
+                         Icon icon, Buttons buttons) {
+  messages_.push_back({owner ? std::string(owner->Tmpl().name) : std::string(),
+                       std::string(text), std::string(caption), icon, buttons});
+  const std::string what = "the message box \"" + std::string(text) + "\"";
+  const Step& step = NextStep(what);
+  if (step.kind != Step::Kind::Answer)
+    throw ScriptError("step " + StepName(step.kind) + " came while " + what + " was shown");
+  const int button = step.id;
+  if (button != kIdOk && !(buttons == Buttons::OkCancel && button == kIdCancel))
+    throw ScriptError(what + " has no button " + std::to_string(button));
+  return button;
+}
+
+std::optional<OpenFileResult> Backend::ChooseFile(const OpenFileRequest& request) {
+  chooser_requests_.push_back(request);
+  const Step& step = NextStep("the file chooser");
+  if (step.kind == Step::Kind::CancelChooser) return std::nullopt;
+  if (step.kind != Step::Kind::Choose)
+    throw ScriptError("step " + StepName(step.kind) + " came while the file chooser was shown");
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(step.text, error))
+    throw ScriptError("the file chooser only returns existing files, not " + step.text);
+  const std::size_t name = std::filesystem::path(step.text).filename().string().size();
+  return OpenFileResult{step.text, step.text.size() - name};
+}
+
+}  // namespace toolkit::headless

@@ -1,0 +1,177 @@
+// The headless back end: every dialog keeps its control state in memory and
+// a scripted user drives it. Tests give the script before the first dialog
+// opens; each step acts on the dialog on top, or answers the message box or
+// file chooser that is showing. A step that cannot apply (unknown control, no
+// message box showing) or a dialog still open when the script runs out throws
+// ScriptError, which fails the test with its message.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "toolkit/toolkit.h"
+
+namespace toolkit::headless {
+
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class HeadlessDialog;
+
+enum class Key { Enter, Escape, Tab };
+
+struct Step {
+  enum class Kind { Type, Click, Select, DoubleClick, Press, Close, Focus, Answer, Choose,
+                    CancelChooser, Inspect };
+  Kind kind = Kind::Inspect;
+  int id = kNoId;
+  int index = -1;
+  std::string text;
+  Key key = Key::Enter;
+  std::function<void(HeadlessDialog&)> inspect;
+};
+
+using Script = std::vector<Step>;
+
+// The user's actions, as script steps.
+namespace user {
+Step Type(int id, std::string text);     // replaces an edit's text (if enabled and editable)
+Step Click(int id);                      // button, check box or radio button
+Step Select(int id, int index);          // a list line, as by a mouse click
+Step DoubleClick(int id, int index);
+Step Press(Key key);
+Step Close();                            // the window system's close request
+Step Focus(int id);                      // clicks into a control
+Step Answer(int button = kIdOk);         // the message box showing
+Step Choose(std::string path);           // the file chooser showing: an existing file
+Step CancelChooser();
+Step Inspect(std::function<void(HeadlessDialog&)> check);  // reads the dialog on top
+}  // namespace user
+
+struct ShownMessage {
+  std::string owner;  // template name of the owning dialog, empty without owner
+  std::string text;
+  std::string caption;
+  Icon icon;
+  Buttons buttons;
+};
+
+class Backend;
+
+// One open dialog's state. Procedures see it as a toolkit::Dialog; tests read
+// it back in Inspect steps.
+class HeadlessDialog : public Dialog {
+ public:
+  HeadlessDialog(Backend& backend, const Template& tmpl, std::intptr_t param);
+
+  const Template& Tmpl() const override { return *tmpl_; }
+  std::intptr_t Param() const override { return param_; }
+  using Dialog::Text;
+  std::string Text(int id) const override;
+  void SetText(int id, std::string_view text) override;
+  std::string Caption() const override { return caption_; }
+  void SetCaption(std::string_view text) override { caption_ = text; }
+  bool IsChecked(int id) const override;
+  void Check(int id, bool on) override;
+  bool IsEnabled(int id) const override;
+  void Enable(int id, bool on) override;
+  int Focus() const override { return focus_; }
+  void SetFocus(int id) override;
+  void ListReset(int id) override;
+  int ListAdd(int id, std::string_view line) override;
+  void ListInsert(int id, int index, std::string_view line) override;
+  void ListDelete(int id, int index) override;
+  int ListCount(int id) const override;
+  int ListSelection(int id) const override;
+  void ListSelect(int id, int index) override;
+  std::string ListLine(int id, int index) const override;
+  void End(int result) override;
+  void Post(int id, Notify code) override;
+
+  const std::vector<std::string>& Lines(int id) const;
+  bool ended() const { return ended_; }
+  int result() const { return result_; }
+
+ private:
+  friend class Backend;
+  struct State {
+    const Control* control = nullptr;
+    std::string text;
+    bool checked = false;
+    bool enabled = true;
+    std::vector<std::string> lines;
+    int selection = -1;
+  };
+  State& At(int id);
+  const State& At(int id) const;
+  State& List(int id);
+  const State& List(int id) const;
+
+  Backend* backend_;
+  const Template* tmpl_;
+  std::intptr_t param_;
+  std::string caption_;
+  std::vector<State> states_;  // template order
+  int focus_ = kNoId;
+  bool ended_ = false;
+  int result_ = 0;
+  std::vector<Message> posted_;
+};
+
+class Backend : public toolkit::Backend {
+ public:
+  explicit Backend(Script script = {});
+
+  void SetScript(Script script);
+  std::size_t steps_left() const { return script_.size() - next_; }
+  std::size_t open_dialogs() const { return stack_.size(); }
+  // Every message box shown, in order.
+  const std::vector<ShownMessage>& messages() const { return messages_; }
+  // Every file chooser opened, in order.
+  const std::vector<OpenFileRequest>& chooser_requests() const { return chooser_requests_; }
+  // Template names in the order the dialogs were opened.
+  const std::vector<std::string>& opened() const { return opened_; }
+  // The state a dialog of that template had when it last closed.
+  std::optional<HeadlessDialog> last_closed(std::string_view template_name) const;
+
+  // Makes it look as if another instance of `name` were running already.
+  void SimulateRunningInstance(std::string name);
+  // Names whose running instance was asked to raise its window.
+  const std::vector<std::string>& activations() const { return activations_; }
+
+  int RunModal(const Template& tmpl, Dialog* owner, DialogProc proc,
+               std::intptr_t param) override;
+  int ShowMessage(Dialog* owner, std::string_view text, std::string_view caption, Icon icon,
+                  Buttons buttons) override;
+  std::optional<OpenFileResult> ChooseFile(const OpenFileRequest& request) override;
+  bool ClaimSingleInstance(std::string_view name) override;
+
+ private:
+  friend class HeadlessDialog;
+  struct Frame {
+    HeadlessDialog* dialog;
+    DialogProc proc;
+  };
+  const Step& NextStep(std::string_view waiting_for);
+  void Apply(Frame& frame, const Step& step);
+  void Deliver(Frame& frame, const Message& message);
+  void Click(Frame& frame, int id);
+
+  Script script_;
+  std::size_t next_ = 0;
+  std::vector<Frame> stack_;
+  std::vector<ShownMessage> messages_;
+  std::vector<OpenFileRequest> chooser_requests_;
+  std::vector<std::string> opened_;
+  std::map<std::string, HeadlessDialog, std::less<>> closed_;
+  std::vector<std::string> claimed_;
+  std::vector<std::string> activations_;
+};
+
+}  // namespace toolkit::headless

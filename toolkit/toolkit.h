@@ -1,0 +1,206 @@
+// The dialog manager the program's windows are written against: templates as
+// data, modal dialogs driven by a dialog procedure, controls addressed by id,
+// message boxes, the file-open chooser and the single-instance lock.
+//
+// Two back ends implement it: toolkit/qt (real Qt windows) and
+// toolkit/headless (in-memory state driven by a scripted user in tests).
+// Text is kept as the 8-bit bytes the game's files hold (Windows-1252); only
+// the Qt back end converts to and from Unicode.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace toolkit {
+
+// ---- Templates ------------------------------------------------------------
+
+enum class Kind {
+  PushButton,
+  DefPushButton,  // the template's default push button (Enter presses it)
+  Edit,
+  Static,         // left-aligned text; '\n' breaks the line
+  ListBox,
+  GroupBox,
+  CheckBox,       // automatic: toggles itself before its command is sent
+  RadioButton,    // automatic: consecutive radio buttons form one exclusive group
+};
+
+// Control style flags.
+namespace style {
+inline constexpr unsigned kBorder = 1u << 0;
+inline constexpr unsigned kReadOnly = 1u << 1;
+inline constexpr unsigned kTabStop = 1u << 2;
+inline constexpr unsigned kVScroll = 1u << 3;
+inline constexpr unsigned kNotify = 1u << 4;
+}  // namespace style
+
+// Dialog frame flags.
+namespace frame {
+inline constexpr unsigned kCaption = 1u << 0;
+inline constexpr unsigned kModalFrame = 1u << 1;
+inline constexpr unsigned kSystemMenu = 1u << 2;  // a close box; none of ours has it
+}  // namespace frame
+
+// Rectangles of a template are in dialog units.
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+inline constexpr int kNoId = -1;  // controls that are never addressed (labels)
+
+struct Control {
+  int id = kNoId;
+  Kind kind = Kind::Static;
+  std::string_view text;  // Windows-1252 bytes
+  Rect rect;
+  unsigned style = 0;
+};
+
+struct Template {
+  std::string_view name;     // looked up without regard to case
+  std::string_view caption;  // Windows-1252 bytes
+  Rect rect;
+  std::string_view font = "MS Sans Serif";
+  int points = 8;
+  unsigned frame = frame::kCaption | frame::kModalFrame;
+  std::string_view window_name;  // the name a second start finds ("Muro"), or empty
+  std::span<const Control> controls;
+};
+
+// Makes a template known under its name. Returns true so that a dialog's
+// source file can register its table in a static initialiser.
+bool RegisterTemplate(const Template& tmpl);
+// The registered template of that name (case ignored), or nullptr.
+const Template* FindTemplate(std::string_view name);
+// The control of that id in the template, or nullptr.
+const Control* FindControl(const Template& tmpl, int id);
+
+// ---- Dialogs --------------------------------------------------------------
+
+enum class Notify { Clicked, SelChange, DblClick };
+
+struct Message {
+  enum class Type { Init, Command };
+  Type type = Type::Command;
+  int id = 0;                         // Command: the control id
+  Notify code = Notify::Clicked;      // Command: the notification
+  std::intptr_t param = 0;            // Init: the creation parameter
+  static Message Init(std::intptr_t p) { return {Type::Init, 0, Notify::Clicked, p}; }
+  static Message Command(int id, Notify n = Notify::Clicked) { return {Type::Command, id, n, 0}; }
+};
+
+// The handle a dialog procedure works through. Every call addresses a control
+// of the dialog's template by id.
+class Dialog {
+ public:
+  virtual ~Dialog() = default;
+  virtual const Template& Tmpl() const = 0;
+  virtual std::intptr_t Param() const = 0;  // the creation parameter
+
+  virtual std::string Text(int id) const = 0;
+  virtual void SetText(int id, std::string_view text) = 0;
+  // At most the first max_chars characters of the control's text.
+  std::string Text(int id, std::size_t max_chars) const;
+  virtual std::string Caption() const = 0;
+  virtual void SetCaption(std::string_view text) = 0;
+
+  virtual bool IsChecked(int id) const = 0;
+  virtual void Check(int id, bool on) = 0;
+  // Checks `checked` and unchecks every other control with an id in [first, last].
+  void CheckRadio(int first, int last, int checked);
+
+  virtual bool IsEnabled(int id) const = 0;
+  virtual void Enable(int id, bool on) = 0;
+  virtual int Focus() const = 0;  // id of the control with the focus, or kNoId
+  virtual void SetFocus(int id) = 0;
+
+  // List boxes. Programmatic changes never send "selection changed".
+  virtual void ListReset(int id) = 0;
+  virtual int ListAdd(int id, std::string_view line) = 0;  // index of the new line
+  virtual void ListInsert(int id, int index, std::string_view line) = 0;
+  virtual void ListDelete(int id, int index) = 0;
+  virtual int ListCount(int id) const = 0;
+  virtual int ListSelection(int id) const = 0;  // -1 when nothing is selected
+  virtual void ListSelect(int id, int index) = 0;  // -1 clears the selection
+  virtual std::string ListLine(int id, int index) const = 0;  // empty if no such line
+
+  // Ends the modal loop; the opener returns `result`.
+  virtual void End(int result) = 0;
+  // Delivers a command after the current message has been handled.
+  virtual void Post(int id, Notify code = Notify::Clicked) = 0;
+};
+
+// Returns whether it handled the message; unhandled ones get default handling.
+using DialogProc = bool (*)(Dialog& dialog, const Message& message);
+
+// Opens the named template modally over `owner` (may be null) and returns the
+// result the procedure ended it with; -1 when there is no such template.
+int DialogBoxParam(std::string_view template_name, Dialog* owner, DialogProc proc,
+                   std::intptr_t param = 0);
+
+// ---- Message boxes --------------------------------------------------------
+
+enum class Icon { None, Exclamation, Information, Question, Stop };
+enum class Buttons { Ok, OkCancel };
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+
+// Shows a modal message box over `owner` (may be null); returns kIdOk or kIdCancel.
+int MessageBox(Dialog* owner, std::string_view text, std::string_view caption,
+               Icon icon = Icon::None, Buttons buttons = Buttons::Ok);
+
+// ---- File chooser ---------------------------------------------------------
+
+struct FileFilter {
+  std::string description;
+  std::string pattern;
+  friend bool operator==(const FileFilter&, const FileFilter&) = default;
+};
+
+struct OpenFileRequest {
+  std::vector<FileFilter> filters;  // the first is preselected
+  std::string initial_dir;          // empty: the chooser's default directory
+};
+
+struct OpenFileResult {
+  std::string path;         // full path of an existing file
+  std::size_t name_offset;  // where the file name starts in `path`
+};
+
+// Lets the user pick one existing file; nothing when cancelled.
+std::optional<OpenFileResult> GetOpenFileName(const OpenFileRequest& request);
+
+// ---- Single instance ------------------------------------------------------
+
+// True when no other instance of the program named `name` runs; this
+// instance then answers later starts. False when one runs: it has been asked
+// to raise and focus its window whose template carries `name`.
+bool ClaimSingleInstance(std::string_view name);
+
+// ---- Back ends ------------------------------------------------------------
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual int RunModal(const Template& tmpl, Dialog* owner, DialogProc proc,
+                       std::intptr_t param) = 0;
+  virtual int ShowMessage(Dialog* owner, std::string_view text, std::string_view caption,
+                          Icon icon, Buttons buttons) = 0;
+  virtual std::optional<OpenFileResult> ChooseFile(const OpenFileRequest& request) = 0;
+  virtual bool ClaimSingleInstance(std::string_view name) = 0;
+};
+
+// The back end every call above goes to. The program installs the Qt one,
+// tests the headless one. Passing nullptr uninstalls.
+void SetBackend(Backend* backend);
+Backend* CurrentBackend();
+
+}  // namespace toolkit

@@ -1,0 +1,32 @@
+// The program's one file-open chooser. It starts in szDirName and remembers
+// there the directory of every file chosen.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/fixed_text.h"
+#include "toolkit/toolkit.h"
+
+namespace app {
+
+// Runs the chooser with a filter text such as "Saved Games (*.sav)|*.sav|"
+// (pairs of description and pattern, each ended by the text's last
+// character). 1: an existing file was chosen; `destination` holds its path
+// and szDirName its directory. 0: cancelled, or the path was longer than 79
+// characters (the user is told, in a box owned by `owner`); nothing changes.
+int OpenFileName(std::string& destination, std::string_view filter,
+                 toolkit::Dialog* owner = nullptr);
+
+template <std::size_t N>
+int OpenFileName(common::FixedText<N>& destination, std::string_view filter,
+                 toolkit::Dialog* owner = nullptr) {
+  static_assert(N >= 80, "a chooser's destination holds at least 80 characters");
+  std::string path;
+  if (!OpenFileName(path, filter, owner)) return 0;
+  destination = path;
+  return 1;
+}
+
+}  // namespace app

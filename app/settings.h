@@ -1,0 +1,44 @@
+// The settings kept between runs: the equipment file's path, the directory
+// last used in a file chooser and the Max presets, and their file "muro.ini".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/fixed_text.h"
+
+namespace app {
+
+using PathText = common::FixedText<80>;    // at most 79 characters
+using PresetText = common::FixedText<10>;  // at most 9 characters
+
+inline constexpr int kPresets = 6;  // experience, strength, fuel, ammo, entrenchment, moves
+inline constexpr int kFlags = 7;    // one per preset, then "Set to unmoved"
+inline constexpr int kUnmovedFlag = 6;
+
+extern PathText szEqpName;  // full path of the equipment file
+extern PathText szDirName;  // directory of the file last chosen in any chooser
+extern std::array<PresetText, kPresets> MaxArr;
+extern std::array<std::int16_t, kFlags> MaxTrue;
+
+// Reads "muro.ini" from the current directory. 1 when it could be opened
+// (whatever it holds), 0 when not; then nothing changes.
+int LoadIni();
+// Writes the settings beside the executable; failures are silent.
+void SaveIni();
+// The first-run presets; the "Set to unmoved" flag is left as it is.
+void DefMax();
+
+// The pieces behind LoadIni and SaveIni, for tests and the demo-data maker.
+void ParseIni(std::string_view contents);  // sets every value as LoadIni does
+std::string FormatIni();                    // the exact bytes SaveIni writes
+// Where SaveIni writes for an executable at that path: its directory plus
+// "muro.ini"; empty when the path names no directory.
+std::filesystem::path SettingsPathFor(const std::filesystem::path& executable);
+// The executable SaveIni writes beside; the running program's own by default.
+void SetExecutablePath(std::filesystem::path executable);
+
+}  // namespace app

@@ -1,0 +1,18 @@
+// The main editor window "EDITOR": the program's working surface and its
+// event loop. It loads a saved game, lists one side's units, shows and stores
+// the unit selected, saves, switches sides and opens every other dialog.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/toolkit.h"
+
+namespace editor {
+
+extern std::int16_t LOAD;  // 1 once a game has been loaded
+
+// Runs the window modally until "Exit"; returns 0.
+int MainDlg(toolkit::Dialog* owner);
+bool MAINDLGPROC(toolkit::Dialog& window, const toolkit::Message& message);
+
+}  // namespace editor

@@ -1,0 +1,27 @@
+// The statistics editor "STAT": browses the equipment types class by class and
+// edits their statistics in an image of the whole equipment file, written back
+// only after a confirmed Save.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "toolkit/toolkit.h"
+
+namespace equipment {
+
+extern std::vector<std::uint8_t> eqpImage;  // the file while the dialog is open
+extern std::int16_t RDONLY;   // the file could only be opened for reading this run
+extern std::uint32_t statPos; // image position of the record shown
+
+// Opens the dialog over `owner`; the result is not used.
+int View(toolkit::Dialog* owner);
+bool VIEWDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message);
+
+int LoadAllEqp();   // reads szEqpName into eqpImage; 0 when it opens in neither mode
+int SaveEqp();      // writes eqpImage over the file; 0 on failure
+std::uint32_t ShowStats(toolkit::Dialog& dialog);
+int SaveStats(toolkit::Dialog& dialog, std::uint32_t pos);
+void MsgError(toolkit::Dialog& dialog, int control_id);
+
+}  // namespace equipment

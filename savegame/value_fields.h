@@ -1,0 +1,61 @@
+// The main window's value fields: showing the unit at curPos, validating and
+// storing typed values against Lim, and the position check of every listed unit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "toolkit/toolkit.h"
+
+namespace savegame {
+
+// The main window's field ids, in Lim order.
+inline constexpr int kExperienceField = 102;
+inline constexpr int kStrengthField = 103;
+inline constexpr int kFuelField = 104;
+inline constexpr int kAmmoField = 105;
+inline constexpr int kEntrenchmentField = 106;
+inline constexpr int kMovesField = 107;
+inline constexpr int kXField = 108;
+inline constexpr int kYField = 109;
+inline constexpr int kPrestigeField = 110;
+inline constexpr int kTransportField = 115;
+inline constexpr int kUnitFields = 8;     // StoreUnit count for the unit alone
+inline constexpr int kAllFields = 9;      // ... and the prestige
+inline constexpr std::size_t kFieldChars = 7;  // characters of a field that count
+
+struct Limit {
+  std::uint32_t max;
+  std::uint32_t min;
+};
+extern std::array<Limit, 9> Lim;
+// Sets Lim to its initial values (X and Y at most 254).
+void InitLim();
+// Sets the X and Y maxima from the loaded game's byte 196: 255 when it is
+// below 38 read as signed, else 254.
+void SetCoordinateLimits();
+
+extern std::uint32_t curPos;  // image position of the unit shown
+extern std::int16_t curSel;   // its unit-list line
+
+// True when the side shown lists at least one unit (there is a current unit).
+bool HasCurrentUnit(const toolkit::Dialog& window);
+// Fills fields 102-109 and, with a catalogue, 115 from the unit at curPos.
+void ShowUnit(toolkit::Dialog& window);
+// Field 110 from the prestige word of the side shown.
+void ShowPrestige(toolkit::Dialog& window);
+// Validates fields 102 .. 102 + count - 1 and writes them into the unit at
+// curPos (count 9: also the prestige). On a bad value: "Illegal Value!", focus
+// on that field, nothing written, 0. Without a current unit only the prestige
+// is validated and stored.
+int StoreUnit(toolkit::Dialog& window, int count);
+
+struct PositionCheck {
+  int ok;     // 1: every listed unit within the limits
+  int index;  // otherwise the unit-list line reported
+};
+// Checks every listed unit (last line first) against the X and Y maxima; the
+// first one out of limits is reported, selected and shown.
+PositionCheck TestLim(toolkit::Dialog& window);
+
+}  // namespace savegame

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/fixed_text.h"
 #include "toolkit/toolkit.h"
@@ -28,5 +29,11 @@ int OpenFileName(common::FixedText<N>& destination, std::string_view filter,
   destination = path;
   return 1;
 }
+
+// The filter text as the chooser's list of description and pattern pairs.
+std::vector<toolkit::FileFilter> SplitFilter(std::string_view filter);
+// The directory of a chosen file: `path` up to where the file name starts
+// (`name_offset`), without the separator before the name.
+std::string ChosenDirectory(std::string_view path, std::size_t name_offset);
 
 }  // namespace app

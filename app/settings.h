@@ -39,6 +39,9 @@ std::string FormatIni();                    // the exact bytes SaveIni writes
 // "muro.ini"; empty when the path names no directory.
 std::filesystem::path SettingsPathFor(const std::filesystem::path& executable);
 // The executable SaveIni writes beside; the running program's own by default.
+// An empty path puts back the default.
 void SetExecutablePath(std::filesystem::path executable);
+// The executable SaveIni writes beside; empty when it is not known.
+std::filesystem::path ExecutablePath();
 
 }  // namespace app

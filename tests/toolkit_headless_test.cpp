@@ -158,6 +158,12 @@ TEST_F(HeadlessToolkit, TypedTextIsReadBackAndCutToTheAskedLength) {
   Open();
 }
 
+TEST_F(HeadlessToolkit, TheFirstTabStopHasTheFocusWhenTheDialogOpens) {
+  Script({user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), probe::kEdit); }),
+          user::Click(2)});
+  Open();
+}
+
 TEST_F(HeadlessToolkit, TabMovesThroughTabStopsInTemplateOrder) {
   Script({user::Focus(probe::kEdit), user::Press(Key::Tab), user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.Focus(), probe::kList);

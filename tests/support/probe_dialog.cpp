@@ -35,10 +35,12 @@ constexpr std::array kBareControls{
 
 }  // namespace
 
-const toolkit::Template kProbe{
-    .name = "PROBE", .caption = "Probe", .rect = {20, 20, 200, 112}, .controls = kProbeControls};
-const toolkit::Template kBare{
-    .name = "BARE", .caption = "Bare", .rect = {20, 20, 110, 50}, .controls = kBareControls};
+const toolkit::Template kProbe{"PROBE", "Probe", {20, 20, 200, 112}, "MS Sans Serif", 8,
+                                toolkit::frame::kCaption | toolkit::frame::kModalFrame, "",
+                                kProbeControls};
+const toolkit::Template kBare{"BARE", "Bare", {20, 20, 110, 50}, "MS Sans Serif", 8,
+                               toolkit::frame::kCaption | toolkit::frame::kModalFrame, "",
+                               kBareControls};
 
 namespace {
 const bool registered = toolkit::RegisterTemplate(kProbe) && toolkit::RegisterTemplate(kBare);

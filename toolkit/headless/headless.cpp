@@ -220,6 +220,15 @@ int Backend::RunModal(const Template& tmpl, Dialog* /*owner*/, DialogProc proc,
   } pop{stack_};
 
   Deliver(stack_.back(), Message::Init(param));
+  if (dialog.focus_ == kNoId) {
+    // Like the old dialog manager: the first enabled tab stop takes the focus
+    // unless the procedure placed it.
+    for (const auto& state : dialog.states_)
+      if ((state.control->style & style::kTabStop) && state.enabled) {
+        dialog.focus_ = state.control->id;
+        break;
+      }
+  }
   while (!dialog.ended_) {
     const Step& step = NextStep(Describe(tmpl));
     Apply(stack_.back(), step);

@@ -1,0 +1,61 @@
+#include "app/chooser.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "app/settings.h"
+
+namespace app {
+
+std::vector<toolkit::FileFilter> SplitFilter(std::string_view filter) {
+  std::vector<toolkit::FileFilter> filters;
+  if (filter.empty()) return filters;
+  const char separator = filter.back();
+  // Each piece ends at a separator; an empty piece ends the list.
+  auto next = [&]() -> std::optional<std::string_view> {
+    const std::size_t end = filter.find(separator);
+    if (end == std::string_view::npos || end == 0) return std::nullopt;
+    std::string_view piece = filter.substr(0, end);
+    filter.remove_prefix(end + 1);
+    return piece;
+  };
+  while (true) {
+    const auto description = next();
+    if (!description) break;
+    const auto pattern = next();
+    if (!pattern) break;
+    filters.push_back({std::string(*description), std::string(*pattern)});
+  }
+  return filters;
+}
+
+std::string ChosenDirectory(std::string_view path, std::size_t name_offset) {
+  std::string_view directory = path.substr(0, std::min(name_offset, path.size()));
+  // The chooser says where the name starts, so what stands before it is a
+  // separator whatever the platform calls one.
+  if (!directory.empty() && (directory.back() == '/' || directory.back() == '\\'))
+    directory.remove_suffix(1);
+  return std::string(directory);
+}
+
+int OpenFileName(std::string& destination, std::string_view filter, toolkit::Dialog* owner) {
+  const toolkit::OpenFileRequest request{SplitFilter(filter), szDirName.str()};
+  const std::optional<toolkit::OpenFileResult> chosen = toolkit::GetOpenFileName(request);
+  if (!chosen) return 0;
+  if (chosen->path.size() > PathText::kCapacity) {
+    // No field of ours could hold it; a silent failure would look like a lost click.
+    const std::string name(
+        std::string_view(chosen->path).substr(std::min(chosen->name_offset, chosen->path.size())));
+    toolkit::MessageBox(owner,
+                        "The path of the file \"" + name + "\" is too long to be used (at most " +
+                            std::to_string(PathText::kCapacity) + " characters).",
+                        "Error", toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
+    return 0;
+  }
+  destination = chosen->path;
+  szDirName = ChosenDirectory(chosen->path, chosen->name_offset);
+  return 1;
+}
+
+}  // namespace app

@@ -1,0 +1,197 @@
+#include "app/settings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace app {
+
+PathText szEqpName;
+PathText szDirName;
+std::array<PresetText, kPresets> MaxArr;
+std::array<std::int16_t, kFlags> MaxTrue{};
+
+namespace {
+
+constexpr const char* kIniName = "muro.ini";
+constexpr char kEndOfFile = 26;  // what an old editor leaves at the end of a text file
+
+constexpr std::array<std::string_view, kPresets> kDefaultPresets{"599", "15", "255",
+                                                                 "255", "8",  "5"};
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool IsDirectorySeparator(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
+// The settings text with every CR dropped and nothing from the first byte 26.
+std::string Clean(std::string_view contents) {
+  contents = contents.substr(0, contents.find(kEndOfFile));
+  std::string text;
+  text.reserve(contents.size());
+  for (char c : contents)
+    if (c != '\r') text.push_back(c);
+  return text;
+}
+
+// Reads the items of the settings text one after the other. Once the end of
+// the text has been met, or a flag could not be read, it reads nothing more.
+class IniReader {
+ public:
+  explicit IniReader(std::string_view text) : text_(text) {}
+
+  // The characters up to the next line feed, which is consumed. Whatever
+  // does not fit the field is dropped.
+  std::string Line(std::size_t capacity) {
+    if (stopped_) return {};
+    const std::size_t end = text_.find('\n', pos_);
+    std::string_view line = text_.substr(pos_, end - pos_);
+    if (end == std::string_view::npos) {
+      stopped_ = true;
+      pos_ = text_.size();
+    } else {
+      pos_ = end + 1;
+    }
+    return std::string(line.substr(0, capacity));
+  }
+
+  // White space skipped, then the characters up to the next white space;
+  // whatever does not fit the field is dropped.
+  std::string Word(std::size_t capacity) {
+    if (stopped_) return {};
+    SkipSpace();
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && !IsSpace(text_[pos_])) ++pos_;
+    if (pos_ == text_.size()) stopped_ = true;
+    return std::string(text_.substr(start, std::min(pos_ - start, capacity)));
+  }
+
+  // White space skipped, then an optionally signed decimal number. Nothing
+  // when there is none or it does not fit 16 bits; reading then stops.
+  std::optional<std::int16_t> Flag() {
+    if (stopped_) return std::nullopt;
+    SkipSpace();
+    const std::size_t start = pos_;
+    if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+    const std::size_t digits = pos_;
+    while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
+    if (pos_ == text_.size()) stopped_ = true;
+    if (pos_ == digits) {
+      stopped_ = true;
+      return std::nullopt;
+    }
+    // from_chars takes no '+'; it refuses what does not fit 16 bits.
+    const std::size_t from = text_[start] == '+' ? start + 1 : start;
+    std::int16_t value = 0;
+    const auto [end, error] = std::from_chars(text_.data() + from, text_.data() + pos_, value);
+    if (error != std::errc() || end != text_.data() + pos_) {
+      stopped_ = true;
+      return std::nullopt;
+    }
+    return value;
+  }
+
+ private:
+  void SkipSpace() {
+    while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
+    if (pos_ == text_.size()) stopped_ = true;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  bool stopped_ = false;
+};
+
+std::optional<std::filesystem::path>& ExecutableOverride() {
+  static std::optional<std::filesystem::path> executable;
+  return executable;
+}
+
+// The running program's own path; empty when the system does not tell.
+std::filesystem::path OwnExecutable() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return path;
+}
+
+}  // namespace
+
+void ParseIni(std::string_view contents) {
+  const std::string text = Clean(contents);
+  IniReader reader(text);
+  szEqpName = reader.Line(PathText::kCapacity);
+  szDirName = reader.Line(PathText::kCapacity);
+  for (PresetText& preset : MaxArr) preset = reader.Word(PresetText::kCapacity);
+  for (std::int16_t& flag : MaxTrue) {
+    if (const auto value = reader.Flag()) flag = *value;
+  }
+}
+
+std::string FormatIni() {
+  std::string text;
+  text.append(szEqpName.view()).append("\r\n");
+  text.append(szDirName.view()).append("\r\n");
+  for (const PresetText& preset : MaxArr) text.append(preset.view()).push_back(' ');
+  for (std::int16_t flag : MaxTrue) text.append(std::to_string(flag)).push_back(' ');
+  return text;
+}
+
+int LoadIni() {
+  std::error_code error;
+  if (std::filesystem::is_directory(kIniName, error)) return 0;
+  std::ifstream in(kIniName, std::ios::binary);
+  if (!in) return 0;
+  const std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.close();
+  ParseIni(contents);
+  return 1;
+}
+
+std::filesystem::path SettingsPathFor(const std::filesystem::path& executable) {
+  const std::string path = executable.string();
+  std::size_t cut = path.size();
+  while (cut > 0 && !IsDirectorySeparator(path[cut - 1])) --cut;
+  if (cut == 0) return {};
+  return std::filesystem::path(path.substr(0, cut) + kIniName);
+}
+
+void SetExecutablePath(std::filesystem::path executable) {
+  if (executable.empty()) {
+    ExecutableOverride().reset();
+  } else {
+    ExecutableOverride() = std::move(executable);
+  }
+}
+
+std::filesystem::path ExecutablePath() {
+  return ExecutableOverride() ? *ExecutableOverride() : OwnExecutable();
+}
+
+void SaveIni() {
+  const std::filesystem::path target = SettingsPathFor(ExecutablePath());
+  if (target.empty()) return;
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out) return;
+  const std::string text = FormatIni();
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void DefMax() {
+  for (std::size_t i = 0; i < MaxArr.size(); ++i) {
+    MaxArr[i] = kDefaultPresets[i];
+    MaxTrue[i] = 1;
+  }
+}
+
+}  // namespace app

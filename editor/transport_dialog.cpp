@@ -1,0 +1,142 @@
+#include "editor/transport_dialog.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "common/bytes.h"
+#include "equipment/catalogue.h"
+#include "equipment/class_lists.h"
+#include "savegame/image.h"
+#include "savegame/unit_record.h"
+
+namespace editor {
+namespace {
+
+using toolkit::Control;
+using toolkit::Kind;
+using toolkit::kNoId;
+namespace st = toolkit::style;
+namespace unit = savegame::unit;
+
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+constexpr int kList = 101;
+constexpr int kGroup = 119;
+constexpr int kFirstClass = 120;  // "Infantry"; a button's class code is its id minus this
+constexpr int kLastClass = 137;   // "All"
+
+constexpr std::array kControls{
+    Control{120, Kind::RadioButton, "Infantry", {16, 38, 60, 12}, 0},
+    Control{129, Kind::RadioButton, "Tact. Bomber", {85, 38, 60, 12}, 0},
+    Control{121, Kind::RadioButton, "Tank", {16, 54, 60, 12}, 0},
+    Control{130, Kind::RadioButton, "Level bomber", {85, 54, 60, 12}, 0},
+    Control{122, Kind::RadioButton, "Recon", {16, 70, 60, 12}, 0},
+    Control{131, Kind::RadioButton, "Submarine", {85, 70, 60, 12}, 0},
+    Control{123, Kind::RadioButton, "Anti-tank", {16, 86, 60, 12}, 0},
+    Control{132, Kind::RadioButton, "Destroyer", {85, 86, 53, 12}, 0},
+    Control{124, Kind::RadioButton, "Artillery", {16, 102, 60, 12}, 0},
+    Control{133, Kind::RadioButton, "Capital ship", {85, 102, 60, 12}, 0},
+    Control{125, Kind::RadioButton, "Anti-aircraft", {16, 118, 60, 12}, 0},
+    Control{134, Kind::RadioButton, "Carrier", {85, 118, 60, 12}, 0},
+    Control{126, Kind::RadioButton, "Air-defense", {16, 134, 60, 12}, 0},
+    Control{135, Kind::RadioButton, "Land transp", {85, 134, 60, 12}, 0},
+    Control{127, Kind::RadioButton, "Fortification", {16, 150, 60, 12}, 0},
+    Control{136, Kind::RadioButton, "Air transp", {85, 150, 60, 12}, 0},
+    Control{128, Kind::RadioButton, "Fighter", {16, 166, 60, 12}, 0},
+    Control{137, Kind::RadioButton, "All", {85, 166, 60, 12}, 0},
+    Control{kList, Kind::ListBox, "", {154, 27, 83, 158}, st::kNotify | st::kVScroll | st::kBorder},
+    Control{kOk, Kind::DefPushButton, "OK", {54, 184, 50, 14}, st::kTabStop},
+    Control{kCancel, Kind::PushButton, "Cancel", {136, 184, 50, 14}, st::kTabStop},
+    // 0xB4 is the acute accent in Windows-1252.
+    Control{kNoId, Kind::Static, "It\xB4s possible to choose any unit as a transport",
+            {49, 3, 149, 13}, 0},
+    Control{kGroup, Kind::GroupBox, "Pick a transport vehicle", {12, 23, 136, 156}, 0},
+};
+
+constexpr toolkit::Template kTransport{
+    .name = "TRANSPORT",
+    .caption = "Transport",
+    .rect = {114, 43, 247, 201},
+    .font = "MS Sans Serif",
+    .points = 8,
+    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
+    .window_name = {},
+    .controls = kControls,
+};
+
+const bool registered = toolkit::RegisterTemplate(kTransport);
+
+// The loaded image as far as Size vouches for it.
+std::span<std::uint8_t> Image() {
+  return std::span(savegame::DStr)
+      .first(std::min<std::size_t>(savegame::Size, savegame::DStr.size()));
+}
+
+std::uint32_t Position(const toolkit::Dialog& dialog) {
+  return static_cast<std::uint32_t>(dialog.Param());
+}
+
+void OnInit(toolkit::Dialog& dialog) {
+  dialog.CheckRadio(kFirstClass, kLastClass, kFirstClass);
+  equipment::GetTransList(dialog, kList, 0);
+  dialog.SetFocus(kOk);  // the first tab stop
+}
+
+// The transport number the selected line stands for: 0 for "<None>" and for
+// a line that names no catalogue entry. Nothing when no line is selected.
+std::optional<std::uint16_t> ChosenNumber(const toolkit::Dialog& dialog) {
+  const int line = dialog.ListSelection(kList);
+  if (line < 0) return std::nullopt;
+  if (line == 0) return 0;
+  const std::optional<int> index = equipment::FindEqp(dialog.ListLine(kList, line));
+  if (!index) return 0;
+  return static_cast<std::uint16_t>(*index + 1);
+}
+
+void OnOk(toolkit::Dialog& dialog) {
+  const std::uint32_t pos = Position(dialog);
+  const std::span<std::uint8_t> image = Image();
+  const std::optional<std::uint16_t> number = ChosenNumber(dialog);
+  // A record that does not lie wholly in the image, or no choice at all, is
+  // left as it was; the caller then keeps showing the old transport.
+  if (!number || !common::Fits(image.size(), pos, unit::kSize)) {
+    dialog.End(0);
+    return;
+  }
+  unit::SetNumber(image, pos, unit::kTransport, *number);
+  dialog.End(1);
+}
+
+}  // namespace
+
+int ChTrans(toolkit::Dialog* owner, std::uint32_t pos) {
+  return toolkit::DialogBoxParam("Transport", owner, TRANSDLGPROC, static_cast<std::intptr_t>(pos));
+}
+
+bool TRANSDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
+  if (message.type == toolkit::Message::Type::Init) {
+    OnInit(dialog);
+    return true;
+  }
+  if (message.id >= kFirstClass && message.id <= kLastClass) {
+    // Refilling puts the selection back on "<None>".
+    equipment::GetTransList(dialog, kList, equipment::CheckR(dialog, kFirstClass, kLastClass));
+    return true;
+  }
+  switch (message.id) {
+    case kOk:
+      OnOk(dialog);
+      return true;
+    case kCancel:
+      dialog.End(0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace editor

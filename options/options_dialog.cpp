@@ -1,0 +1,135 @@
+#include "options/options_dialog.h"
+
+#include <cstddef>
+#include <string>
+
+#include "app/chooser.h"
+#include "app/settings.h"
+#include "common/number.h"
+
+namespace options {
+
+std::array<PresetLimit, 6> MaxLim{};
+
+namespace {
+
+using toolkit::Control;
+using toolkit::Kind;
+using toolkit::kNoId;
+namespace st = toolkit::style;
+
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+constexpr int kPath = 101;
+constexpr int kFirstValue = 102;  // 102 to 107, one per preset
+constexpr int kBrowse = 108;
+constexpr int kFirstFlag = 109;  // 109 to 115, the last one "Set to unmoved"
+
+constexpr std::size_t kTypedChars = 7;  // only the first characters of a value count
+constexpr const char* kEqpFilter = "Panzeqp (*.eqp)|*.eqp|";
+
+constexpr unsigned kValueStyle = st::kBorder | st::kTabStop;
+
+constexpr std::array kControls{
+    Control{kOk, Kind::DefPushButton, "OK", {127, 15, 38, 14}, st::kTabStop},
+    Control{kCancel, Kind::PushButton, "Cancel", {127, 33, 38, 14}, st::kTabStop},
+    Control{kNoId, Kind::Static, "Set val to be used by \"Max\"", {6, 8, 110, 11}, 0},
+    Control{102, Kind::Edit, "", {64, 26, 37, 12}, kValueStyle},
+    Control{103, Kind::Edit, "", {64, 40, 37, 12}, kValueStyle},
+    Control{104, Kind::Edit, "", {64, 54, 37, 12}, kValueStyle},
+    Control{105, Kind::Edit, "", {64, 67, 37, 12}, kValueStyle},
+    Control{106, Kind::Edit, "", {64, 80, 37, 12}, kValueStyle},
+    Control{107, Kind::Edit, "", {64, 94, 37, 12}, kValueStyle},
+    Control{kNoId, Kind::Static,
+            "Location of panzequp.eqp : \n (should be in the \"dat\" directory on your CD)",
+            {6, 124, 149, 21}, 0},
+    Control{kPath, Kind::Edit, "", {6, 149, 111, 12}, st::kBorder | st::kReadOnly},
+    Control{kBrowse, Kind::PushButton, "Browse", {127, 148, 38, 14}, st::kTabStop},
+    Control{109, Kind::CheckBox, "Experience :", {6, 26, 53, 12}, st::kTabStop},
+    Control{110, Kind::CheckBox, "Strenght :", {6, 40, 44, 12}, st::kTabStop},
+    Control{111, Kind::CheckBox, "Fuel :", {6, 54, 31, 12}, st::kTabStop},
+    Control{112, Kind::CheckBox, "Ammo :", {6, 67, 43, 12}, st::kTabStop},
+    Control{113, Kind::CheckBox, "Ent :", {6, 80, 31, 12}, st::kTabStop},
+    Control{114, Kind::CheckBox, "Move :", {6, 94, 36, 12}, st::kTabStop},
+    Control{115, Kind::CheckBox, "Set to unmoved", {6, 108, 60, 12}, st::kTabStop},
+};
+
+constexpr toolkit::Template kOptions{
+    .name = "OPTIONS",
+    .caption = "Options",
+    .rect = {156, 90, 181, 165},
+    .font = "MS Sans Serif",
+    .points = 8,
+    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
+    .window_name = {},
+    .controls = kControls,
+};
+
+const bool registered = toolkit::RegisterTemplate(kOptions);
+
+void OnInit(toolkit::Dialog& dialog) {
+  MaxLim = {{{599, 0}, {255, 0}, {255, 0}, {255, 0}, {255, 0}, {255, 0}}};
+  for (int i = 0; i < app::kPresets; ++i)
+    dialog.SetText(kFirstValue + i, app::MaxArr[static_cast<std::size_t>(i)].view());
+  dialog.SetText(kPath, app::szEqpName.view());
+  for (int i = 0; i < app::kFlags; ++i)
+    dialog.Check(kFirstFlag + i, app::MaxTrue[static_cast<std::size_t>(i)] != 0);
+  dialog.SetFocus(kOk);  // the first tab stop
+}
+
+// Stores everything only when every value is in range; otherwise reports the
+// first bad field, puts the focus there and stores nothing at all.
+void OnOk(toolkit::Dialog& dialog) {
+  std::array<std::int32_t, app::kPresets> values{};
+  for (int i = 0; i < app::kPresets; ++i) {
+    const auto slot = static_cast<std::size_t>(i);
+    const int field = kFirstValue + i;
+    const std::int32_t value = common::ReadNumber(dialog.Text(field, kTypedChars), kTypedChars);
+    if (value > MaxLim[slot].max || value < MaxLim[slot].min) {
+      toolkit::MessageBox(&dialog, "Illegal Value!", "Error", toolkit::Icon::Exclamation);
+      dialog.SetFocus(field);
+      return;
+    }
+    values[slot] = value;
+  }
+  for (int i = 0; i < app::kFlags; ++i)
+    app::MaxTrue[static_cast<std::size_t>(i)] = dialog.IsChecked(kFirstFlag + i) ? 1 : 0;
+  for (std::size_t slot = 0; slot < values.size(); ++slot)
+    app::MaxArr[slot] = std::to_string(values[slot]);
+  app::szEqpName = dialog.Text(kPath);
+  dialog.End(1);
+}
+
+// Only the field changes; the path reaches szEqpName on OK.
+void OnBrowse(toolkit::Dialog& dialog) {
+  app::PathText path;
+  if (app::OpenFileName(path, kEqpFilter, &dialog)) dialog.SetText(kPath, path.view());
+}
+
+}  // namespace
+
+int Option(toolkit::Dialog* owner) {
+  return toolkit::DialogBoxParam("Options", owner, OPTDLGPROC);
+}
+
+bool OPTDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
+  if (message.type == toolkit::Message::Type::Init) {
+    OnInit(dialog);
+    return true;
+  }
+  switch (message.id) {
+    case kOk:
+      OnOk(dialog);
+      return true;
+    case kCancel:
+      dialog.End(0);
+      return true;
+    case kBrowse:
+      OnBrowse(dialog);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace options

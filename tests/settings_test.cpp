@@ -1,0 +1,300 @@
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Presets = std::array<std::string, app::kPresets>;
+using Flags = std::array<std::int16_t, app::kFlags>;
+
+constexpr std::int16_t K = 9;  // a flag value that reading must keep
+const Presets kDefaultPresets{"599", "15", "255", "255", "8", "5"};
+const Presets kNoPresets{};
+const Flags kFirstRunFlags{1, 1, 1, 1, 1, 1, 0};
+const Flags kKeptFlags{K, K, K, K, K, K, K};
+
+const std::string kFirstRunFile =
+    "c:\\game\\data\\panzequp.eqp\r\nc:\\game\\data\r\n599 15 255 255 8 5 1 1 1 1 1 1 0 ";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+Presets CurrentPresets() {
+  Presets presets;
+  for (std::size_t i = 0; i < presets.size(); ++i) presets[i] = app::MaxArr[i].str();
+  return presets;
+}
+
+// Every value set to something that reading must replace or keep visibly.
+void FillSettings() {
+  app::szEqpName = "old path";
+  app::szDirName = "old dir";
+  for (auto& preset : app::MaxArr) preset = "old";
+  app::MaxTrue = kKeptFlags;
+}
+
+// Each test runs in a directory of its own, made current, with the
+// executable said to lie in it; everything is put back afterwards.
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    dir_ = fs::temp_directory_path() / ("muro-settings-" + std::to_string(random()));
+    fs::create_directories(dir_);
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+    app::SetExecutablePath(dir_ / "muro");
+    app::szEqpName.clear();
+    app::szDirName.clear();
+    for (auto& preset : app::MaxArr) preset.clear();
+    app::MaxTrue.fill(0);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    app::SetExecutablePath({});
+    std::error_code error;
+    fs::remove_all(dir_, error);
+  }
+
+  fs::path dir_;
+  fs::path previous_;
+};
+
+TEST_F(Settings, FirstRunSettingsAreWrittenByteForByteAndReadBack) {
+  app::szEqpName = "c:\\game\\data\\panzequp.eqp";
+  app::szDirName = "c:\\game\\data";
+  app::DefMax();
+  EXPECT_EQ(app::FormatIni(), kFirstRunFile);
+
+  app::SaveIni();
+  const std::string written = ReadFile(dir_ / "muro.ini");
+  EXPECT_EQ(written.size(), 74u);
+  EXPECT_EQ(written, kFirstRunFile);
+
+  FillSettings();
+  ASSERT_EQ(app::LoadIni(), 1);
+  EXPECT_EQ(app::szEqpName, "c:\\game\\data\\panzequp.eqp");
+  EXPECT_EQ(app::szDirName, "c:\\game\\data");
+  EXPECT_EQ(CurrentPresets(), kDefaultPresets);
+  EXPECT_EQ(app::MaxTrue, kFirstRunFlags);
+}
+
+TEST_F(Settings, APathOf79CharactersIsWrittenAndReadBackUnchanged) {
+  const std::string path = "c:\\" + std::string(72, 'p') + ".eqp";
+  ASSERT_EQ(path.size(), 79u);
+  app::szEqpName = path;
+  app::szDirName = path;
+  app::DefMax();
+  app::SaveIni();
+  FillSettings();
+  ASSERT_EQ(app::LoadIni(), 1);
+  EXPECT_EQ(app::szEqpName, path);
+  EXPECT_EQ(app::szDirName, path);
+  EXPECT_EQ(CurrentPresets(), kDefaultPresets);
+}
+
+struct ReadCase {
+  const char* what;
+  std::string contents;
+  std::string eqp;
+  std::string dir;
+  Presets presets;
+  Flags flags;
+};
+
+TEST_F(Settings, ReadingTakesEachItemByItsRule) {
+  const std::string long_line(100, 'a');
+  const std::string cut_line(79, 'a');
+  const std::string rest = "599 15 255 255 8 5 1 1 1 1 1 1 0 ";
+  const ReadCase cases[] = {
+      {"the file the program writes", kFirstRunFile, "c:\\game\\data\\panzequp.eqp",
+       "c:\\game\\data", kDefaultPresets, kFirstRunFlags},
+      {"only line 1, without a line end", "c:\\game\\data\\panzequp.eqp",
+       "c:\\game\\data\\panzequp.eqp", "", kNoPresets, kKeptFlags},
+      {"line 1 with its line end and nothing more", "p.eqp\r\n", "p.eqp", "", kNoPresets,
+       kKeptFlags},
+      {"an empty line 2", "p.eqp\r\n\r\n" + rest, "p.eqp", "", kDefaultPresets, kFirstRunFlags},
+      {"line 3 over several lines, with tabs and runs of blanks",
+       "p.eqp\r\nd\r\n599\n15\t255   255\r\n8\t\t5\n1 1\v1\f1 1\n\n1\n  0", "p.eqp", "d",
+       kDefaultPresets, kFirstRunFlags},
+      {"LF line ends alone", "p.eqp\nd\n" + rest, "p.eqp", "d", kDefaultPresets,
+       kFirstRunFlags},
+      {"carriage returns anywhere", "c:\\ga\rme\r\nd\r\r\n5\r99 15 255 255 8 5 1 1 1 1 1 1 0\r",
+       "c:\\game", "d", kDefaultPresets, kFirstRunFlags},
+      {"byte 26 ends the file", "p.eqp\r\nd\x1a\r\n" + rest, "p.eqp", "d", kNoPresets,
+       kKeptFlags},
+      {"byte 26 within line 3", "p.eqp\r\nd\r\n599 15 2\x1a" "55 255 8 5 1 1 1 1 1 1 0 ",
+       "p.eqp", "d", {"599", "15", "2", "", "", ""}, kKeptFlags},
+      {"the end of the file within the presets", "p\r\nd\r\n599 15", "p", "d",
+       {"599", "15", "", "", "", ""}, kKeptFlags},
+      {"the end of the file within the flags", "p\r\nd\r\n599 15 255 255 8 5 1 0 1", "p", "d",
+       kDefaultPresets, {1, 0, 1, K, K, K, K}},
+      {"a flag written as abc", "p\r\nd\r\n599 15 255 255 8 5 1 0 abc 1 1 1 1 ", "p", "d",
+       kDefaultPresets, {1, 0, K, K, K, K, K}},
+      {"a sign without digits", "p\r\nd\r\n599 15 255 255 8 5 1 - 1 1 1 1 1 ", "p", "d",
+       kDefaultPresets, {1, K, K, K, K, K, K}},
+      {"signed flags at the ends of 16 bits",
+       "p\r\nd\r\n599 15 255 255 8 5 -1 +1 -32768 32767 007 0 -0 ", "p", "d", kDefaultPresets,
+       {-1, 1, -32768, 32767, 7, 0, 0}},
+      {"a flag of 40000", "p\r\nd\r\n599 15 255 255 8 5 1 1 40000 1 1 1 1 ", "p", "d",
+       kDefaultPresets, {1, 1, K, K, K, K, K}},
+      {"a flag of -32769", "p\r\nd\r\n599 15 255 255 8 5 -32769 1 1 1 1 1 1 ", "p", "d",
+       kDefaultPresets, kKeptFlags},
+      {"a flag of thirty digits",
+       "p\r\nd\r\n599 15 255 255 8 5 1 1 1 1 1 " + std::string(30, '9') + " 1 ", "p", "d",
+       kDefaultPresets, {1, 1, 1, 1, 1, K, K}},
+      {"a line 1 of 100 characters", long_line + "\r\nd\r\n" + rest, cut_line, "d",
+       kDefaultPresets, kFirstRunFlags},
+      {"a line 2 of 100 characters", "p\r\n" + long_line + "\r\n" + rest, "p", cut_line,
+       kDefaultPresets, kFirstRunFlags},
+      {"a preset of 13 characters", "p\r\nd\r\n1234567890123 15 255 255 8 5 1 1 1 1 1 1 0 ",
+       "p", "d", {"123456789", "15", "255", "255", "8", "5"}, kFirstRunFlags},
+      {"an empty file", "", "", "", kNoPresets, kKeptFlags},
+      {"line ends alone", "\r\n\r\n", "", "", kNoPresets, kKeptFlags},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    FillSettings();
+    app::ParseIni(c.contents);
+    EXPECT_EQ(app::szEqpName, c.eqp);
+    EXPECT_EQ(app::szDirName, c.dir);
+    EXPECT_EQ(CurrentPresets(), c.presets);
+    EXPECT_EQ(app::MaxTrue, c.flags);
+  }
+}
+
+TEST_F(Settings, LoadingReadsTheFileOfTheCurrentDirectory) {
+  WriteFile(dir_ / "muro.ini", "p.eqp\nd\n1 2 3 4 5 6 0 1 0 1 0 1 1 ");
+  FillSettings();
+  EXPECT_EQ(app::LoadIni(), 1);
+  EXPECT_EQ(app::szEqpName, "p.eqp");
+  EXPECT_EQ(app::szDirName, "d");
+  EXPECT_EQ(CurrentPresets(), (Presets{"1", "2", "3", "4", "5", "6"}));
+  EXPECT_EQ(app::MaxTrue, (Flags{0, 1, 0, 1, 0, 1, 1}));
+}
+
+TEST_F(Settings, AnEmptyFileStillCountsAsRead) {
+  WriteFile(dir_ / "muro.ini", "");
+  FillSettings();
+  EXPECT_EQ(app::LoadIni(), 1);
+  EXPECT_EQ(app::szEqpName, "");
+  EXPECT_EQ(CurrentPresets(), kNoPresets);
+  EXPECT_EQ(app::MaxTrue, kKeptFlags);
+}
+
+TEST_F(Settings, WithoutASettingsFileNothingChanges) {
+  for (bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "muro.ini is a directory" : "there is no muro.ini");
+    if (directory) fs::create_directory(dir_ / "muro.ini");
+    FillSettings();
+    EXPECT_EQ(app::LoadIni(), 0);
+    EXPECT_EQ(app::szEqpName, "old path");
+    EXPECT_EQ(app::szDirName, "old dir");
+    EXPECT_EQ(CurrentPresets(), (Presets{"old", "old", "old", "old", "old", "old"}));
+    EXPECT_EQ(app::MaxTrue, kKeptFlags);
+  }
+}
+
+TEST_F(Settings, SettingsAreReadHereButWrittenBesideTheExecutable) {
+  fs::create_directories(dir_ / "bin");
+  fs::create_directories(dir_ / "work");
+  fs::current_path(dir_ / "work");
+  app::SetExecutablePath(dir_ / "bin" / "muro-editor");
+  const std::string here = "here.eqp\r\nhere\r\n1 2 3 4 5 6 1 1 1 1 1 1 1 ";
+  WriteFile(dir_ / "work" / "muro.ini", here);
+
+  ASSERT_EQ(app::LoadIni(), 1);
+  EXPECT_EQ(app::szEqpName, "here.eqp");
+  app::szEqpName = "changed.eqp";
+  app::SaveIni();
+
+  EXPECT_EQ(ReadFile(dir_ / "bin" / "muro.ini"),
+            "changed.eqp\r\nhere\r\n1 2 3 4 5 6 1 1 1 1 1 1 1 ");
+  EXPECT_EQ(ReadFile(dir_ / "work" / "muro.ini"), here);
+}
+
+TEST_F(Settings, WritingReplacesTheWholeFile) {
+  WriteFile(dir_ / "muro.ini", std::string(500, 'x'));
+  app::szEqpName = "p";
+  app::SaveIni();
+  EXPECT_EQ(ReadFile(dir_ / "muro.ini"), "p\r\n\r\n      0 0 0 0 0 0 0 ");
+}
+
+TEST_F(Settings, TheFileLiesInTheExecutablesDirectoryWhateverItIsCalled) {
+  const struct {
+    const char* executable;
+    const char* expected;
+  } cases[] = {
+      {"/opt/game/muro", "/opt/game/muro.ini"},
+      {"/opt/game/MURO.EXE", "/opt/game/muro.ini"},
+      {"/opt/MURO.EXE.d/editor", "/opt/MURO.EXE.d/muro.ini"},
+      {"/muro", "/muro.ini"},
+      {"relative/muro", "relative/muro.ini"},
+      {"muro", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.executable);
+    EXPECT_EQ(app::SettingsPathFor(c.executable), fs::path(c.expected));
+  }
+}
+
+TEST_F(Settings, NothingIsWrittenWhereTheExecutablesDirectoryIsUnknownOrMissing) {
+  app::szEqpName = "p";
+  app::SetExecutablePath("muro");  // no directory at all
+  app::SaveIni();
+  app::SetExecutablePath(dir_ / "missing" / "muro");
+  app::SaveIni();
+  EXPECT_FALSE(fs::exists(dir_ / "muro.ini"));
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+TEST_F(Settings, ByDefaultTheExecutableIsTheRunningProgram) {
+  app::SetExecutablePath({});
+  const fs::path own = app::ExecutablePath();
+  EXPECT_TRUE(own.is_absolute()) << own;
+  EXPECT_EQ(own.filename(), "settings_test");
+  EXPECT_TRUE(fs::is_regular_file(own)) << own;
+}
+
+TEST_F(Settings, FirstRunDefaultsLeaveTheUnmovedFlagAlone) {
+  for (std::int16_t unmoved : {0, 1}) {
+    SCOPED_TRACE(unmoved);
+    FillSettings();
+    app::MaxTrue[app::kUnmovedFlag] = unmoved;
+    app::DefMax();
+    EXPECT_EQ(CurrentPresets(), kDefaultPresets);
+    EXPECT_EQ(app::MaxTrue, (Flags{1, 1, 1, 1, 1, 1, unmoved}));
+  }
+}
+
+TEST_F(Settings, RandomFilesKeepTheFirstLineRule) {
+  std::mt19937 random(1234);
+  const std::string alphabet = "ab09-+ \t\n\r\x1a\v\f";
+  for (int round = 0; round < 300; ++round) {
+    std::string contents(random() % 300, '\0');
+    for (char& c : contents) c = alphabet[random() % alphabet.size()];
+    app::ParseIni(contents);
+
+    std::string line = contents.substr(0, contents.find('\x1a'));
+    std::erase(line, '\r');
+    line = line.substr(0, line.find('\n')).substr(0, 79);
+    ASSERT_EQ(app::szEqpName, line) << "contents: " << testing::PrintToString(contents);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Helpers for tests that drive real Qt dialogs (offscreen) through the Qt
+// back end.
+//
+// A modal dialog keeps the test inside its own event loop until it ends, so
+// the user's actions are queued before it opens, in a qt_test::Script. Each
+// step waits until its window is the active modal window, then acts on it:
+//   On("probe", fn)          a toolkit dialog opened from that template (case
+//                            ignored); fn gets its QDialog and may click,
+//                            type, press keys, read controls, ...
+//   AnswerMessageBox(id)     presses kIdOk or kIdCancel on the message box
+//   ChooseFile(path)         picks an existing file in the file chooser
+//   CancelChooser()          cancels the file chooser
+//   Until(what, condition)   waits for a condition, acting on nothing
+// Steps run in order while any modal loop spins (a timer polls every few
+// milliseconds). A step whose window does not come within a few seconds
+// fails the test, and every modal window is then closed so the test ends.
+//
+// The fixture QtTest installs a fresh Qt back end for each test and fails the
+// test when script steps were never used or a window is still open at its end:
+//
+//   TEST_F(QtTest, OkClosesTheDialog) {
+//     user.On("probe", [](QDialog& d) {
+//       qt_test::Type(d, 101, "12");
+//       qt_test::Click(d, 1);
+//     });
+//     EXPECT_EQ(toolkit::DialogBoxParam("probe", nullptr, PROC), 1);
+//   }
+//
+// The test program needs no main of its own: the QApplication is made on
+// first use (on the offscreen platform unless QT_QPA_PLATFORM names another).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include "toolkit/qt/qt_backend.h"
+#include "toolkit/toolkit.h"
+
+namespace qt_test {
+
+// The test program's QApplication.
+QApplication& App();
+
+// The modal window on top (toolkit dialog, message box, file chooser), or nullptr.
+QWidget* ActiveModal();
+
+// The handle a toolkit dialog's procedure works through, or nullptr when the
+// window is not a toolkit dialog.
+toolkit::Dialog* Handle(QWidget& dialog);
+
+// The control of a toolkit dialog with that id (object name "id<N>"), as a
+// W; nullptr, and the test fails, when there is none.
+QWidget* FindControl(QWidget& dialog, int id);
+template <class W = QWidget>
+W* Control(QWidget& dialog, int id) {
+  QWidget* widget = FindControl(dialog, id);
+  W* typed = qobject_cast<W*>(widget);
+  if (widget != nullptr && typed == nullptr)
+    ADD_FAILURE() << "control " << id << " is a " << widget->metaObject()->className();
+  return typed;
+}
+
+// The user's actions on real widgets, as mouse and key events.
+void Click(QWidget& dialog, int id);                      // button, check box, radio button
+void ClickLine(QWidget& dialog, int id, int line);        // a list box line
+void DoubleClickLine(QWidget& dialog, int id, int line);
+void Type(QWidget& dialog, int id, const QString& text);  // replaces an edit's text by typing
+void Press(QWidget& dialog, int id, Qt::Key key);         // a key to a control (kNoId: the dialog)
+
+class Script {
+ public:
+  Script() = default;
+  Script(const Script&) = delete;
+  Script& operator=(const Script&) = delete;
+  ~Script();
+
+  Script& On(std::string_view template_name, std::function<void(QDialog&)> action);
+  Script& AnswerMessageBox(int button = toolkit::kIdOk,
+                           std::function<void(QMessageBox&)> check = {});
+  Script& ChooseFile(std::string path, std::function<void(QFileDialog&)> check = {});
+  Script& CancelChooser(std::function<void(QFileDialog&)> check = {});
+  Script& Until(std::string what, std::function<bool()> condition);
+
+  std::size_t steps_left() const { return steps_.size(); }
+  // Drops the steps left and stops acting.
+  void Stop();
+
+  static constexpr std::chrono::milliseconds kPatience{5000};
+
+ private:
+  struct Step {
+    std::string what;
+    std::function<QWidget*()> find;  // the window to act on once it is there
+    std::function<void(QWidget&)> act;
+  };
+  Script& Add(Step step);
+  void Tick();
+
+  std::deque<Step> steps_;
+  std::unique_ptr<QTimer> timer_;
+  std::chrono::steady_clock::time_point waiting_since_;
+  bool rescuing_ = false;
+};
+
+class QtTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  Script user;
+  std::unique_ptr<toolkit::qt::QtBackend> backend;
+};
+
+}  // namespace qt_test

@@ -1,0 +1,314 @@
+#include "editor/transport_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "equipment/catalogue.h"
+#include "equipment/class_lists.h"
+#include "savegame/image.h"
+#include "tests/support/headless_test.h"
+
+namespace {
+
+namespace user = toolkit::headless::user;
+using toolkit::headless::HeadlessDialog;
+using toolkit::headless::Key;
+using toolkit::headless::Step;
+
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+constexpr int kList = 101;
+constexpr int kInfantry = 120;
+constexpr int kAll = 137;
+
+constexpr std::uint32_t kImageSize = 300;
+constexpr std::uint32_t kPos = 100;  // the unit's record
+constexpr std::uint32_t kLow = kPos + 23;
+constexpr std::uint32_t kHigh = kPos + 24;
+constexpr std::uint32_t kMounted = kPos + 34;
+
+// "Type 000" to "Type 423".
+std::string NameOf(int index) { return "Type " + std::to_string(1000 + index).substr(1); }
+
+// Entry i is named "Type i" and has class i mod 17, so every class holds
+// entries; a class shows entry i on line i / 17 + 1, after "<None>".
+int LineInClass(int index) { return index / equipment::kClasses + 1; }
+int LineInAll(int index) { return index + 1; }
+
+class TransportPicker : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    for (int i = 0; i < equipment::kTypes; ++i) {
+      equipment::eqpStr[static_cast<std::size_t>(i)] = NameOf(i);
+      equipment::eqpClass[static_cast<std::size_t>(i)] =
+          static_cast<std::uint8_t>(i % equipment::kClasses);
+    }
+    ResetImage();
+  }
+  void TearDown() override {
+    equipment::eqpStr.fill({});
+    equipment::eqpClass.fill(0);
+    savegame::DStr.clear();
+    savegame::Size = 0;
+    HeadlessTest::TearDown();
+  }
+
+  // Every byte differs from its neighbours; the unit carries transport 261
+  // and is mounted.
+  static void ResetImage() {
+    savegame::DStr.assign(kImageSize, 0);
+    for (std::uint32_t i = 0; i < kImageSize; ++i)
+      savegame::DStr[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    savegame::DStr[kLow] = 5;
+    savegame::DStr[kHigh] = 1;
+    savegame::DStr[kMounted] = 1;
+    savegame::DStr.shrink_to_fit();  // so that the sanitizer sees any read past the end
+    savegame::Size = kImageSize;
+  }
+
+  int Open(std::uint32_t pos = kPos) { return editor::ChTrans(nullptr, pos); }
+
+  // The image must equal `before` except for the two transport bytes.
+  static void ExpectTransport(const std::vector<std::uint8_t>& before, int low, int high) {
+    ASSERT_EQ(savegame::DStr.size(), before.size());
+    EXPECT_EQ(savegame::DStr[kLow], low);
+    EXPECT_EQ(savegame::DStr[kHigh], high);
+    for (std::uint32_t i = 0; i < before.size(); ++i) {
+      if (i == kLow || i == kHigh) continue;
+      EXPECT_EQ(savegame::DStr[i], before[i]) << "byte " << i;
+    }
+  }
+};
+
+TEST_F(TransportPicker, OpensOnInfantryAndNoneWhateverTheUnitCarries) {
+  Script({user::Inspect([](HeadlessDialog& d) {
+            EXPECT_TRUE(d.IsChecked(kInfantry));
+            for (int id = kInfantry + 1; id <= kAll; ++id) EXPECT_FALSE(d.IsChecked(id)) << id;
+            std::vector<std::string> infantry{"<None>"};
+            for (int i = 0; i < equipment::kTypes; i += equipment::kClasses)
+              infantry.push_back(NameOf(i));
+            EXPECT_EQ(d.Lines(kList), infantry);
+            EXPECT_EQ(d.ListSelection(kList), 0);
+            EXPECT_EQ(d.Focus(), kOk);
+          }),
+          user::Click(kCancel)});
+  EXPECT_EQ(Open(), 0);
+}
+
+TEST_F(TransportPicker, NoneWritesZeroToBothBytesWhateverClassIsShown) {
+  for (int button : {kInfantry, 132, kAll}) {
+    SCOPED_TRACE(button);
+    ResetImage();
+    const std::vector<std::uint8_t> before = savegame::DStr;
+    Script({user::Click(button), user::Click(kOk)});
+    EXPECT_EQ(Open(), 1);
+    ExpectTransport(before, 0, 0);
+  }
+}
+
+struct Choice {
+  int button;  // class shown
+  int line;
+  int low, high;
+};
+
+TEST_F(TransportPicker, TheChosenEntryIsWrittenAsItsNumberLowByteFirst) {
+  const std::vector<Choice> cases{
+      {kAll, LineInAll(0), 1, 0},      // entry 0 is number 1
+      {kAll, LineInAll(255), 0, 1},    // number 256
+      {kAll, LineInAll(423), 168, 1},  // number 424
+      {kInfantry, LineInClass(0), 1, 0},
+      {kInfantry, LineInClass(408), 153, 1},  // entry 408 is infantry: number 409
+  };
+  for (const Choice& c : cases) {
+    SCOPED_TRACE(testing::Message() << "button " << c.button << " line " << c.line);
+    ResetImage();
+    const std::vector<std::uint8_t> before = savegame::DStr;
+    Script({user::Click(c.button), user::Select(kList, c.line), user::Click(kOk)});
+    EXPECT_EQ(Open(), 1);
+    ExpectTransport(before, c.low, c.high);
+  }
+}
+
+TEST_F(TransportPicker, AnEntryOfAnyClassCanBeChosenAndItsNumberDoesNotDependOnTheClassShown) {
+  // Entry k is of class k mod 17: a destroyer, a fighter, a submarine, an air
+  // transport and a land transport, each through its own class and through "All".
+  for (int entry : {12, 8, 28, 16, 15, 7}) {
+    const int button = 120 + entry % equipment::kClasses;
+    for (const Choice& c : {Choice{button, LineInClass(entry), entry + 1, 0},
+                            Choice{kAll, LineInAll(entry), entry + 1, 0}}) {
+      SCOPED_TRACE(testing::Message() << "entry " << entry << " button " << c.button);
+      ResetImage();
+      const std::vector<std::uint8_t> before = savegame::DStr;
+      Script({user::Click(c.button), user::Select(kList, c.line), user::Click(kOk)});
+      EXPECT_EQ(Open(), 1);
+      ExpectTransport(before, c.low, c.high);
+    }
+  }
+}
+
+TEST_F(TransportPicker, ANameGivenTwiceWritesTheNumberOfItsFirstEntry) {
+  equipment::eqpStr[10] = "Twin";   // class 10, level bomber
+  equipment::eqpStr[300] = "Twin";  // class 11, submarine
+  equipment::eqpStr[40] = "";
+  equipment::eqpStr[200] = "";
+  const std::vector<Choice> cases{
+      {131, LineInClass(300), 11, 0},  // the submarine, shown under its own class
+      {kAll, LineInAll(300), 11, 0},
+      {kAll, LineInAll(200), 41, 0},  // an empty line: the first empty name
+  };
+  for (const Choice& c : cases) {
+    SCOPED_TRACE(testing::Message() << "button " << c.button << " line " << c.line);
+    ResetImage();
+    const std::vector<std::uint8_t> before = savegame::DStr;
+    Script({user::Click(c.button), user::Select(kList, c.line), user::Click(kOk)});
+    EXPECT_EQ(Open(), 1);
+    ExpectTransport(before, c.low, c.high);
+  }
+}
+
+TEST_F(TransportPicker, NoneMeansNoTransportEvenWhenAnEntryIsCalledSo) {
+  equipment::eqpStr[5] = equipment::kNoTransport;
+  const std::vector<std::uint8_t> before = savegame::DStr;
+  Script({user::Click(kAll), user::Click(kOk)});
+  EXPECT_EQ(Open(), 1);
+  ExpectTransport(before, 0, 0);
+}
+
+TEST_F(TransportPicker, ALineThatNamesNoCatalogueEntryWritesZero) {
+  const std::vector<std::uint8_t> before = savegame::DStr;
+  Script({user::Click(kAll),
+          user::Inspect([](HeadlessDialog&) { equipment::eqpStr[7] = "Renamed"; }),
+          user::Select(kList, LineInAll(7)), user::Click(kOk)});
+  EXPECT_EQ(Open(), 1);
+  ExpectTransport(before, 0, 0);
+}
+
+TEST_F(TransportPicker, AClassButtonRefillsTheListAndPutsTheSelectionBackOnNone) {
+  const std::vector<std::uint8_t> before = savegame::DStr;
+  Script({user::Click(kAll), user::Select(kList, 5), user::Click(121),
+          user::Inspect([](HeadlessDialog& d) {
+            EXPECT_EQ(d.ListSelection(kList), 0);
+            EXPECT_EQ(d.ListCount(kList), 1 + 25);
+            EXPECT_EQ(d.ListLine(kList, 1), NameOf(1));
+          }),
+          user::Select(kList, 3), user::Click(121),
+          user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.ListSelection(kList), 0); }),
+          user::Click(kOk)});
+  EXPECT_EQ(Open(), 1);
+  ExpectTransport(before, 0, 0);
+}
+
+TEST_F(TransportPicker, AClassWithoutEntriesStillOffersNone) {
+  for (auto& code : equipment::eqpClass)
+    if (code == 14) code = 0;
+  const std::vector<std::uint8_t> before = savegame::DStr;
+  Script({user::Click(134), user::Inspect([](HeadlessDialog& d) {
+            EXPECT_EQ(d.Lines(kList), std::vector<std::string>{"<None>"});
+            EXPECT_EQ(d.ListSelection(kList), 0);
+          }),
+          user::Click(kOk)});
+  EXPECT_EQ(Open(), 1);
+  ExpectTransport(before, 0, 0);
+}
+
+TEST_F(TransportPicker, EveryWayOfCancellingLeavesTheRecordAlone) {
+  const std::vector<Step> closers{user::Click(kCancel), user::Press(Key::Escape), user::Close()};
+  for (const Step& close : closers) {
+    ResetImage();
+    const std::vector<std::uint8_t> before = savegame::DStr;
+    Script({user::Click(kAll), user::Select(kList, 10), close});
+    EXPECT_EQ(Open(), 0);
+    EXPECT_EQ(savegame::DStr, before);
+  }
+}
+
+TEST_F(TransportPicker, ADoubleClickChoosesNothing) {
+  const std::vector<std::uint8_t> before = savegame::DStr;
+  Script({user::DoubleClick(kList, 2), user::Inspect([](HeadlessDialog& d) {
+            EXPECT_FALSE(d.ended());
+            EXPECT_EQ(d.ListSelection(kList), 2);
+          }),
+          user::Click(kCancel)});
+  EXPECT_EQ(Open(), 0);
+  EXPECT_EQ(savegame::DStr, before);
+}
+
+TEST_F(TransportPicker, OkWithNoLineSelectedLeavesTheTransportAsItWas) {
+  const std::vector<std::uint8_t> before = savegame::DStr;
+  Script({user::Inspect([](HeadlessDialog& d) { d.ListSelect(kList, -1); }), user::Click(kOk)});
+  EXPECT_EQ(Open(), 0);
+  EXPECT_EQ(savegame::DStr, before);
+}
+
+TEST_F(TransportPicker, ARecordNotWhollyInTheImageIsNeverWritten) {
+  // The last position whose record fits is kImageSize - 49.
+  for (std::uint32_t pos :
+       {kImageSize - 48, kImageSize - 24, kImageSize, kImageSize + 100, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(pos);
+    const std::vector<std::uint8_t> before = savegame::DStr;
+    Script({user::Click(kAll), user::Select(kList, 1), user::Click(kOk)});
+    EXPECT_EQ(Open(pos), 0);
+    EXPECT_EQ(savegame::DStr, before);
+  }
+}
+
+TEST_F(TransportPicker, TheLastRecordOfTheImageCanBeWritten) {
+  const std::uint32_t pos = kImageSize - 49;
+  Script({user::Click(kAll), user::Select(kList, LineInAll(299)), user::Click(kOk)});
+  EXPECT_EQ(Open(pos), 1);
+  EXPECT_EQ(savegame::DStr[pos + 23], 300 % 256);
+  EXPECT_EQ(savegame::DStr[pos + 24], 300 / 256);
+}
+
+TEST_F(TransportPicker, OnlyTheBytesThatSizeVouchesForCountAsTheImage) {
+  savegame::Size = kPos + 40;  // the record runs past Size
+  const std::vector<std::uint8_t> before = savegame::DStr;
+  Script({user::Click(kOk)});
+  EXPECT_EQ(Open(), 0);
+  EXPECT_EQ(savegame::DStr, before);
+}
+
+TEST_F(TransportPicker, TemplateOffersEveryClassInOneGroupAndOnlyOkAndCancelAsTabStops) {
+  const toolkit::Template* tmpl = toolkit::FindTemplate("Transport");
+  ASSERT_NE(tmpl, nullptr);
+  EXPECT_EQ(tmpl->caption, "Transport");
+  EXPECT_EQ(tmpl->rect, (toolkit::Rect{114, 43, 247, 201}));
+  EXPECT_EQ(tmpl->frame & toolkit::frame::kSystemMenu, 0u);
+
+  std::vector<int> radios, tab_stops;
+  std::size_t first_radio = tmpl->controls.size();
+  for (std::size_t i = 0; i < tmpl->controls.size(); ++i) {
+    const toolkit::Control& c = tmpl->controls[i];
+    if (c.style & toolkit::style::kTabStop) tab_stops.push_back(c.id);
+    if (c.kind != toolkit::Kind::RadioButton) continue;
+    if (radios.empty()) first_radio = i;
+    EXPECT_EQ(i, first_radio + radios.size()) << "radio buttons not in one run";
+    radios.push_back(c.id);
+    const int code = c.id - kInfantry;
+    EXPECT_EQ(c.text, code == equipment::kAll ? "All" : equipment::ClassName(code)) << c.id;
+  }
+  EXPECT_EQ(radios, (std::vector<int>{120, 129, 121, 130, 122, 131, 123, 132, 124, 133, 125, 134,
+                                      126, 135, 127, 136, 128, 137}));
+  EXPECT_EQ(tab_stops, (std::vector<int>{kOk, kCancel}));
+
+  const toolkit::Control* list = toolkit::FindControl(*tmpl, kList);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->kind, toolkit::Kind::ListBox);
+  EXPECT_EQ(list->style,
+            toolkit::style::kNotify | toolkit::style::kVScroll | toolkit::style::kBorder);
+  EXPECT_EQ(toolkit::FindControl(*tmpl, 119)->text, "Pick a transport vehicle");
+  // 0xB4 is the acute accent in Windows-1252, not an apostrophe.
+  const std::string_view rule = "It\xB4s possible to choose any unit as a transport";
+  EXPECT_TRUE(std::ranges::any_of(tmpl->controls, [&](const toolkit::Control& c) {
+    return c.kind == toolkit::Kind::Static && c.text == rule;
+  }));
+}
+
+}  // namespace

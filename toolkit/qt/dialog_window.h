@@ -1,0 +1,99 @@
+// One modal dialog built from a template: a QDialog with a widget per
+// control, and the toolkit::Dialog handle its procedure works through.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "toolkit/qt/qt_backend.h"
+#include "toolkit/toolkit.h"
+
+class QAbstractButton;
+class QListWidget;
+
+namespace toolkit::qt {
+
+QFont DialogFont(std::string_view face, int points);
+
+class DialogWindow : public QDialog, public Dialog {
+  Q_OBJECT
+
+ public:
+  DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t param, QWidget* parent);
+
+  // Sends the opening message, then runs the modal loop unless the
+  // procedure ended the dialog already; returns the procedure's result.
+  int Run();
+
+  const Template& Tmpl() const override { return *tmpl_; }
+  std::intptr_t Param() const override { return param_; }
+  using Dialog::Text;
+  std::string Text(int id) const override;
+  void SetText(int id, std::string_view text) override;
+  std::string Caption() const override;
+  void SetCaption(std::string_view text) override;
+  bool IsChecked(int id) const override;
+  void Check(int id, bool on) override;
+  bool IsEnabled(int id) const override;
+  void Enable(int id, bool on) override;
+  int Focus() const override;
+  void SetFocus(int id) override;
+  void ListReset(int id) override;
+  int ListAdd(int id, std::string_view line) override;
+  void ListInsert(int id, int index, std::string_view line) override;
+  void ListDelete(int id, int index) override;
+  int ListCount(int id) const override;
+  int ListSelection(int id) const override;
+  void ListSelect(int id, int index) override;
+  std::string ListLine(int id, int index) const override;
+  void End(int result) override;
+  void Post(int id, Notify code) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ public slots:
+  // Qt's ways of cancelling a dialog go to the procedure as command 2.
+  void reject() override;
+
+ private:
+  struct Item {
+    const Control* control = nullptr;
+    QWidget* widget = nullptr;
+    std::string text;      // what was last set, for every kind but edits
+    bool checked = false;  // kinds that hold no check of their own
+    int selection = -1;    // list boxes: the selection last seen
+  };
+
+  Item* Find(int id);
+  const Item* Find(int id) const;
+  QListWidget* List(int id, Item** item = nullptr);
+  const QListWidget* List(int id) const;
+  QWidget* Create(std::size_t index, BaseUnits base);
+  void CheckRadioRun(std::size_t index);
+  void ShowSelection(Item& item, int index);
+  void OnListSelection(Item& item);
+  bool HandleKey(const QKeyEvent& event, const Item* from);
+  void PressEnter(const Item* from);
+  void Deliver(const Message& message);
+  void SchedulePosted();
+  void DeliverPosted();
+
+  const Template* tmpl_;
+  DialogProc proc_;
+  std::intptr_t param_;
+  std::vector<Item> items_;  // template order
+  std::deque<Message> posted_;
+  int depth_ = 0;  // procedure calls under way
+  bool posted_pending_ = false;
+  bool ended_ = false;
+  int result_ = 0;
+};
+
+}  // namespace toolkit::qt

@@ -1,0 +1,58 @@
+// The real-window back end of the toolkit, on Qt 6 Widgets. This header
+// includes no Qt header, so the program's entry can use it as it is.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "toolkit/toolkit.h"
+
+namespace toolkit::qt {
+
+// A font's dialog base units, in pixels: the average width of its letters
+// and its height.
+struct BaseUnits {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const BaseUnits&, const BaseUnits&) = default;
+};
+
+// The base units of the font a dialog uses for that face and size (a face the
+// system lacks falls back to its sans-serif face). Needs a QApplication.
+BaseUnits MeasureBaseUnits(std::string_view face, int points);
+
+// A rectangle in dialog units converted to pixels with the given base units;
+// each coordinate is rounded on its own, as the old dialog manager did.
+Rect DialogToPixels(const Rect& units, BaseUnits base);
+
+// The name of the local socket by which later starts of `name` find this
+// one: the name and the user's name.
+std::string InstanceServerName(std::string_view name);
+
+// Construct it after the QApplication, then install it with SetBackend.
+class QtBackend : public Backend {
+ public:
+  QtBackend();
+  ~QtBackend() override;
+  QtBackend(const QtBackend&) = delete;
+  QtBackend& operator=(const QtBackend&) = delete;
+
+  int RunModal(const Template& tmpl, Dialog* owner, DialogProc proc,
+               std::intptr_t param) override;
+  int ShowMessage(Dialog* owner, std::string_view text, std::string_view caption, Icon icon,
+                  Buttons buttons) override;
+  std::optional<OpenFileResult> ChooseFile(const OpenFileRequest& request) override;
+  bool ClaimSingleInstance(std::string_view name) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Creates the QApplication, installs a QtBackend, runs `body` and returns
+// its result; the back end is uninstalled before the application ends.
+int RunApplication(int& argc, char** argv, int (*body)());
+
+}  // namespace toolkit::qt

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "toolkit/toolkit.h"
@@ -12,7 +13,7 @@ namespace equipment {
 
 extern std::vector<std::uint8_t> eqpImage;  // the file while the dialog is open
 extern std::int16_t RDONLY;   // the file could only be opened for reading this run
-extern std::uint32_t statPos; // image position of the record shown
+extern std::uint32_t statPos; // image position of the record shown; 0 when none
 
 // Opens the dialog over `owner`; the result is not used.
 int View(toolkit::Dialog* owner);
@@ -23,5 +24,15 @@ int SaveEqp();      // writes eqpImage over the file; 0 on failure
 std::uint32_t ShowStats(toolkit::Dialog& dialog);
 int SaveStats(toolkit::Dialog& dialog, std::uint32_t pos);
 void MsgError(toolkit::Dialog& dialog, int control_id);
+
+// How LoadAllEqp and SaveEqp open the file: std::fopen unless a test puts in
+// its own, for instance one that refuses writing where permissions cannot
+// (the tests may run as root).
+using FileOpener = std::FILE* (*)(const char* path, const char* mode);
+extern FileOpener eqpOpen;
+
+// For tests: back to the state at program start (RDONLY clear, no image,
+// statPos 0, the file opened with std::fopen).
+void ResetStatsEditor();
 
 }  // namespace equipment

@@ -1,0 +1,380 @@
+#include "equipment/stats_dialog.h"
+
+#include <array>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/settings.h"
+#include "common/bytes.h"
+#include "common/number.h"
+#include "equipment/catalogue.h"
+#include "equipment/class_lists.h"
+
+namespace equipment {
+
+std::vector<std::uint8_t> eqpImage;
+std::int16_t RDONLY = 0;
+std::uint32_t statPos = 0;
+namespace {
+
+std::FILE* OpenFile(const char* path, const char* mode) { return std::fopen(path, mode); }
+
+}  // namespace
+
+FileOpener eqpOpen = OpenFile;
+
+namespace {
+
+using toolkit::Control;
+using toolkit::Dialog;
+using toolkit::Kind;
+using toolkit::kNoId;
+namespace st = toolkit::style;
+
+// Control ids.
+constexpr int kSave = 1;
+constexpr int kExit = 2;
+constexpr int kList = 101;
+constexpr int kDate = 102;
+constexpr int kTarget = 117;
+constexpr int kGroup = 119;
+constexpr int kFirstClass = 120;
+constexpr int kLastClass = 137;
+
+// Record offsets of the date and the target type; the target type is shown only.
+constexpr std::uint32_t kMonthOffset = 46;
+constexpr std::uint32_t kYearOffset = 47;
+constexpr std::uint32_t kTargetOffset = 28;
+constexpr int kFirstMonth = 1, kLastMonth = 12;
+constexpr int kFirstYear = 30, kLastYear = 45;
+
+// The statistic fields 103 to 116 with their record offsets, in the order
+// they are checked and stored.
+struct Stat {
+  int id;
+  std::uint32_t offset;
+};
+constexpr std::array<Stat, 14> kStats{{
+    {103, 41},  // Val
+    {104, 36},  // Mvt
+    {105, 33},  // Spt
+    {106, 37},  // Fuel
+    {107, 38},  // Amm
+    {108, 31},  // Int
+    {109, 32},  // Rng
+    {110, 21},  // Sa
+    {111, 22},  // Ha
+    {112, 23},  // Aa
+    {113, 24},  // Na
+    {114, 25},  // Gd
+    {115, 26},  // Ad
+    {116, 27},  // Cd
+}};
+constexpr std::size_t kStatChars = 7;  // characters of a statistic field that are read
+constexpr std::size_t kDateChars = 9;
+
+constexpr unsigned kRadio = 0;
+constexpr unsigned kField = st::kBorder;
+constexpr unsigned kTabField = st::kBorder | st::kTabStop;
+
+constexpr std::array kStatControls{
+    // Class buttons, row by row: left column class 0 to 8, right column 9 to 16 and "All".
+    Control{120, Kind::RadioButton, "Infantry", {10, 21, 51, 12}, kRadio},
+    Control{129, Kind::RadioButton, "Tact. Bomber", {67, 21, 55, 12}, kRadio},
+    Control{121, Kind::RadioButton, "Tank", {10, 38, 51, 12}, kRadio},
+    Control{130, Kind::RadioButton, "Level bomber", {67, 38, 55, 12}, kRadio},
+    Control{122, Kind::RadioButton, "Recon", {10, 55, 51, 12}, kRadio},
+    Control{131, Kind::RadioButton, "Submarine", {67, 55, 55, 12}, kRadio},
+    Control{123, Kind::RadioButton, "Anti-tank", {10, 72, 51, 12}, kRadio},
+    Control{132, Kind::RadioButton, "Destroyer", {67, 72, 55, 12}, kRadio},
+    Control{124, Kind::RadioButton, "Artillery", {10, 89, 51, 12}, kRadio},
+    Control{133, Kind::RadioButton, "Capital ship", {67, 89, 55, 12}, kRadio},
+    Control{125, Kind::RadioButton, "Anti-aircraft", {10, 106, 51, 12}, kRadio},
+    Control{134, Kind::RadioButton, "Carrier", {67, 106, 55, 12}, kRadio},
+    Control{126, Kind::RadioButton, "Air-defense", {10, 123, 51, 12}, kRadio},
+    Control{135, Kind::RadioButton, "Land transp", {67, 123, 55, 12}, kRadio},
+    Control{127, Kind::RadioButton, "Fortification", {10, 140, 51, 12}, kRadio},
+    Control{136, Kind::RadioButton, "Air transp", {67, 140, 55, 12}, kRadio},
+    Control{128, Kind::RadioButton, "Fighter", {10, 157, 51, 12}, kRadio},
+    Control{137, Kind::RadioButton, "All", {67, 157, 55, 12}, kRadio},
+    Control{kList, Kind::ListBox, "", {134, 10, 83, 173},
+            st::kNotify | st::kVScroll | st::kBorder | st::kTabStop},
+    Control{kSave, Kind::DefPushButton, "Save", {118, 192, 50, 14}, st::kTabStop},
+    Control{kGroup, Kind::GroupBox, "View", {6, 6, 120, 172}, 0},
+    Control{kNoId, Kind::Static, "Date :", {225, 12, 21, 12}, 0},
+    Control{kDate, Kind::Edit, "", {247, 10, 26, 12}, kField},
+    Control{kNoId, Kind::Static, "Val :", {225, 34, 21, 12}, 0},
+    Control{103, Kind::Edit, "", {247, 32, 26, 12}, kField},
+    Control{kNoId, Kind::Static, "Mvt :", {225, 56, 21, 12}, 0},
+    Control{104, Kind::Edit, "", {247, 54, 26, 12}, kField},
+    Control{kNoId, Kind::Static, "Spt :", {225, 78, 21, 12}, 0},
+    Control{105, Kind::Edit, "", {247, 76, 26, 12}, kField},
+    Control{kNoId, Kind::Static, "Fuel :", {225, 100, 21, 12}, 0},
+    Control{106, Kind::Edit, "", {247, 98, 26, 12}, kField},
+    Control{kNoId, Kind::Static, "Amm :", {225, 122, 21, 12}, 0},
+    Control{107, Kind::Edit, "", {247, 120, 26, 12}, kField},
+    Control{kNoId, Kind::Static, "Int :", {225, 144, 21, 12}, 0},
+    Control{108, Kind::Edit, "", {247, 142, 26, 12}, kField},
+    Control{kNoId, Kind::Static, "Rng :", {225, 166, 21, 12}, 0},
+    Control{109, Kind::Edit, "", {247, 164, 26, 12}, kField},
+    Control{kNoId, Kind::Static, "Sa :", {294, 12, 21, 12}, 0},
+    Control{110, Kind::Edit, "", {316, 10, 26, 12}, kField},
+    Control{kNoId, Kind::Static, "Ha :", {294, 34, 21, 12}, 0},
+    Control{111, Kind::Edit, "", {316, 32, 26, 12}, kField},
+    Control{kNoId, Kind::Static, "Aa :", {294, 56, 21, 12}, 0},
+    Control{112, Kind::Edit, "", {316, 54, 26, 12}, kField},
+    Control{kNoId, Kind::Static, "Na :", {294, 78, 21, 12}, 0},
+    Control{113, Kind::Edit, "", {316, 76, 26, 12}, kField},
+    Control{kNoId, Kind::Static, "Gd :", {294, 100, 21, 12}, 0},
+    Control{114, Kind::Edit, "", {316, 98, 26, 12}, kField},
+    Control{kNoId, Kind::Static, "Ad :", {294, 122, 21, 12}, 0},
+    Control{115, Kind::Edit, "", {316, 120, 26, 12}, kField},
+    Control{kNoId, Kind::Static, "Cd :", {294, 144, 21, 12}, 0},
+    Control{116, Kind::Edit, "", {316, 142, 26, 12}, kTabField},
+    Control{kNoId, Kind::Static, "Tt :", {294, 166, 21, 12}, 0},
+    Control{kTarget, Kind::Edit, "", {316, 164, 26, 12}, kTabField | st::kReadOnly},
+    Control{kExit, Kind::PushButton, "Exit", {185, 192, 50, 14}, st::kTabStop},
+};
+
+constexpr toolkit::Template kStat{
+    .name = "STAT",
+    .caption = "Edit statistics",
+    .rect = {70, 87, 353, 212},
+    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
+    .window_name = "",
+    .controls = kStatControls,
+};
+
+[[maybe_unused]] const bool registered = toolkit::RegisterTemplate(kStat);
+
+constexpr std::string_view kConfirm =
+    "Saving these stats will modify the panzequp.eqp file.\n Are you sure you want to do this?\n";
+
+// True when pos is the start of one of the 424 records and the whole record
+// lies inside the image.
+bool IsRecord(std::uint32_t pos) {
+  if (pos < kFirstRecord) return false;
+  const std::uint32_t from_first = pos - kFirstRecord;
+  return from_first % kRecordSize == 0 && from_first / kRecordSize < kTypes &&
+         common::Fits(eqpImage.size(), pos, kRecordSize);
+}
+
+// The record of the list's selected line, or 0 when the line names none or
+// the file is too short to hold it.
+std::uint32_t SelectedRecord(const Dialog& dialog) {
+  const int line = dialog.ListSelection(kList);
+  if (line < 0) return 0;
+  const std::optional<int> index = FindEqp(dialog.ListLine(kList, line));
+  if (!index) return 0;
+  const std::uint32_t pos = RecordPos(*index);
+  return IsRecord(pos) ? pos : 0;
+}
+
+std::string TargetText(std::uint8_t code) {
+  switch (code) {
+    case 0: return "Soft";
+    case 1: return "Hard";
+    case 2: return "Air";
+    case 3: return "Naval";
+    default: return std::to_string(code);
+  }
+}
+
+// Far more than any equipment file holds; a longer "file" (a device, say) is
+// not read into memory.
+constexpr std::size_t kMaxImage = 16u << 20;
+
+// Reads the open file from its start to its end into image; false on a read
+// error, when the memory cannot be had or beyond kMaxImage. Reading to the end
+// rather than trusting a seek also refuses what is no plain file.
+bool ReadWhole(std::FILE* file, std::vector<std::uint8_t>& image) {
+  std::array<std::uint8_t, 4096> chunk{};
+  try {
+    for (;;) {
+      const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
+      if (image.size() + n > kMaxImage) return false;
+      image.insert(image.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+      if (n < chunk.size()) return std::ferror(file) == 0;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void ReleaseImage() { std::vector<std::uint8_t>().swap(eqpImage); }
+
+std::string QuotedPath() { return "\"" + app::szEqpName.str() + "\""; }
+
+void OnInit(Dialog& dialog) {
+  if (!LoadAllEqp()) {
+    // Without an image there is nothing to show or save: say so and close.
+    toolkit::MessageBox(&dialog, "The equipment file " + QuotedPath() + " cannot be opened.",
+                        "Error", toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
+    dialog.End(0);
+    return;
+  }
+  dialog.CheckRadio(kFirstClass, kLastClass, kFirstClass);
+  GetViewList(dialog, kList, 0);
+  statPos = ShowStats(dialog);
+  if (RDONLY) dialog.Enable(kSave, false);
+}
+
+void OnSelectionChange(Dialog& dialog) {
+  if (!SaveStats(dialog, statPos)) {
+    dialog.ListSelect(kList, sI);
+    return;
+  }
+  statPos = ShowStats(dialog);
+  sI = static_cast<std::int16_t>(dialog.ListSelection(kList));
+}
+
+void OnClass(Dialog& dialog) {
+  if (!SaveStats(dialog, statPos)) return;
+  GetViewList(dialog, kList, CheckR(dialog, kFirstClass, kLastClass));
+  statPos = ShowStats(dialog);
+}
+
+void OnSave(Dialog& dialog) {
+  if (RDONLY) return;  // the button is disabled then; nothing could be written
+  if (!SaveStats(dialog, statPos)) return;
+  if (toolkit::MessageBox(&dialog, kConfirm, "Note", toolkit::Icon::Exclamation,
+                          toolkit::Buttons::OkCancel) != toolkit::kIdOk)
+    return;
+  if (!SaveEqp())
+    toolkit::MessageBox(&dialog, "The equipment file " + QuotedPath() + " was not saved.",
+                        "Error", toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
+}
+
+void OnExit(Dialog& dialog) {
+  ReleaseImage();
+  dialog.End(1);
+}
+
+}  // namespace
+
+int View(Dialog* owner) { return toolkit::DialogBoxParam("Stat", owner, VIEWDLGPROC); }
+
+bool VIEWDLGPROC(Dialog& dialog, const toolkit::Message& message) {
+  if (message.type == toolkit::Message::Type::Init) {
+    OnInit(dialog);
+    return true;
+  }
+  const int id = message.id;
+  if (id == kList) {
+    if (message.code != toolkit::Notify::SelChange) return false;
+    OnSelectionChange(dialog);
+    return true;
+  }
+  if (id >= kFirstClass && id <= kLastClass) {
+    OnClass(dialog);
+    return true;
+  }
+  if (id == kSave) {
+    OnSave(dialog);
+    return true;
+  }
+  if (id == kExit) {
+    OnExit(dialog);
+    return true;
+  }
+  return false;
+}
+
+int LoadAllEqp() {
+  const char* path = app::szEqpName.c_str();
+  bool read_only = false;
+  std::FILE* file = eqpOpen(path, "r+b");
+  if (file == nullptr) {
+    file = eqpOpen(path, "rb");
+    if (file == nullptr) return 0;
+    read_only = true;
+  }
+  // Read aside, so that a failed read leaves no half image behind; the flag
+  // is only set for a file that could be browsed.
+  std::vector<std::uint8_t> image;
+  const bool read = ReadWhole(file, image);
+  std::fclose(file);
+  if (!read) return 0;
+  eqpImage = std::move(image);
+  if (read_only) RDONLY = 1;
+  return 1;
+}
+
+int SaveEqp() {
+  std::FILE* file = eqpOpen(app::szEqpName.c_str(), "r+b");
+  if (file == nullptr) return 0;
+  bool written = eqpImage.empty() ||
+                 std::fwrite(eqpImage.data(), 1, eqpImage.size(), file) == eqpImage.size();
+  // Buffered bytes that cannot be flushed show up only when closing.
+  written = (std::fclose(file) == 0) && written;
+  return written ? 1 : 0;
+}
+
+std::uint32_t ShowStats(Dialog& dialog) {
+  const std::uint32_t pos = SelectedRecord(dialog);
+  if (pos == 0) {
+    dialog.SetText(kDate, "");
+    for (const Stat& stat : kStats) dialog.SetText(stat.id, "");
+    dialog.SetText(kTarget, "");
+    return 0;
+  }
+  dialog.SetText(kDate, std::to_string(eqpImage[pos + kMonthOffset]) + "/" +
+                            std::to_string(eqpImage[pos + kYearOffset]));
+  for (const Stat& stat : kStats)
+    dialog.SetText(stat.id, std::to_string(eqpImage[pos + stat.offset]));
+  dialog.SetText(kTarget, TargetText(eqpImage[pos + kTargetOffset]));
+  return pos;
+}
+
+int SaveStats(Dialog& dialog, std::uint32_t pos) {
+  if (RDONLY) return 1;
+  if (!IsRecord(pos)) return 1;  // no record shown: nothing to check or store
+
+  std::array<std::uint8_t, kStats.size()> values{};
+  for (std::size_t i = 0; i < kStats.size(); ++i) {
+    const std::int32_t value = common::ReadNumber(dialog.Text(kStats[i].id, kStatChars), kStatChars);
+    if (value < 0 || value > 255) {
+      MsgError(dialog, kStats[i].id);
+      return 0;
+    }
+    values[i] = static_cast<std::uint8_t>(value);
+  }
+
+  const std::string date = dialog.Text(kDate, kDateChars);
+  const std::size_t slash = date.find('/');
+  if (slash == std::string::npos) {
+    MsgError(dialog, kDate);
+    return 0;
+  }
+  const std::string_view before = std::string_view(date).substr(0, slash);
+  const std::string_view after = std::string_view(date).substr(slash + 1);
+  const std::int32_t month = common::ReadNumber(before, before.size());
+  const std::int32_t year = common::ReadNumber(after, after.size());
+  if (month < kFirstMonth || month > kLastMonth || year < kFirstYear || year > kLastYear) {
+    MsgError(dialog, kDate);
+    return 0;
+  }
+
+  eqpImage[pos + kMonthOffset] = static_cast<std::uint8_t>(month);
+  eqpImage[pos + kYearOffset] = static_cast<std::uint8_t>(year);
+  for (std::size_t i = 0; i < kStats.size(); ++i) eqpImage[pos + kStats[i].offset] = values[i];
+  return 1;
+}
+
+void MsgError(Dialog& dialog, int control_id) {
+  toolkit::MessageBox(&dialog, "Illegal Value!", "Error", toolkit::Icon::Exclamation,
+                      toolkit::Buttons::Ok);
+  dialog.SetFocus(control_id);
+}
+
+void ResetStatsEditor() {
+  RDONLY = 0;
+  statPos = 0;
+  ReleaseImage();
+  eqpOpen = OpenFile;
+}
+
+}  // namespace equipment

@@ -1,0 +1,874 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/settings.h"
+#include "equipment/catalogue.h"
+#include "equipment/class_lists.h"
+#include "equipment/stats_dialog.h"
+#include "tests/fixtures/equipment_file.h"
+#include "tests/support/headless_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace user = toolkit::headless::user;
+using equipment::eqpImage;
+using equipment::RecordPos;
+using fixtures::EquipmentFile;
+using fixtures::Stat;
+using toolkit::headless::HeadlessDialog;
+using toolkit::headless::Key;
+
+constexpr int kSave = 1;
+constexpr int kExit = 2;
+constexpr int kList = 101;
+constexpr int kDate = 102;
+constexpr int kVal = 103;
+constexpr int kMvt = 104;
+constexpr int kSpt = 105;
+constexpr int kSa = 110;
+constexpr int kTt = 117;
+constexpr int kInfantry = 120;
+constexpr int kTank = 121;
+constexpr int kSubmarine = 131;
+constexpr int kAirTransport = 136;
+constexpr int kAll = 137;
+
+// The statistic fields and the record bytes they stand for.
+struct Field {
+  int id;
+  Stat stat;
+};
+constexpr Field kFields[] = {
+    {103, Stat::Val}, {104, Stat::Mvt}, {105, Stat::Spt}, {106, Stat::Fuel}, {107, Stat::Amm},
+    {108, Stat::Int}, {109, Stat::Rng}, {110, Stat::Sa},  {111, Stat::Ha},   {112, Stat::Aa},
+    {113, Stat::Na},  {114, Stat::Gd},  {115, Stat::Ad},  {116, Stat::Cd},
+};
+
+constexpr const char* kConfirm =
+    "Saving these stats will modify the panzequp.eqp file.\n Are you sure you want to do this?\n";
+
+// The fixture's classes cycle through 0 to 16, so line n of a class list is
+// catalogue index code + 17 n.
+constexpr int Index(int class_code, int line) { return class_code + EquipmentFile::kClasses * line; }
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Equal bytes, or where they first differ.
+::testing::AssertionResult SameBytes(const std::vector<std::uint8_t>& actual,
+                                     const std::vector<std::uint8_t>& expected) {
+  if (actual.size() != expected.size())
+    return ::testing::AssertionFailure()
+           << "length " << actual.size() << ", expected " << expected.size();
+  const auto [a, e] = std::ranges::mismatch(actual, expected);
+  if (a == actual.end()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "byte " << (a - actual.begin()) << " is " << int(*a)
+                                       << ", expected " << int(*e);
+}
+
+std::FILE* RefuseWriting(const char* path, const char* mode) {
+  if (std::string_view(mode).find('+') != std::string_view::npos) return nullptr;
+  return std::fopen(path, mode);
+}
+
+std::FILE* OpenFullDevice(const char* /*path*/, const char* mode) {
+  return std::fopen("/dev/full", mode);
+}
+
+// What the fields show for record `index` of `file`.
+std::string ShownDate(const EquipmentFile& file, int index) {
+  return std::to_string(file.Get(index, Stat::Month)) + "/" +
+         std::to_string(file.Get(index, Stat::Year));
+}
+
+void ExpectShows(const HeadlessDialog& d, const EquipmentFile& file, int index) {
+  SCOPED_TRACE("record " + std::to_string(index));
+  EXPECT_EQ(d.Text(kDate), ShownDate(file, index));
+  for (const Field& field : kFields)
+    EXPECT_EQ(d.Text(field.id), std::to_string(file.Get(index, field.stat))) << field.id;
+  EXPECT_EQ(equipment::statPos, RecordPos(index));
+}
+
+void ExpectEmpty(const HeadlessDialog& d) {
+  for (int id = kDate; id <= kTt; ++id) EXPECT_EQ(d.Text(id), "") << id;
+  EXPECT_EQ(equipment::statPos, 0u);
+}
+
+class StatsDialog : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    equipment::ResetStatsEditor();
+    equipment::ClearCatalogue();
+    dir_ = fs::temp_directory_path() / ("muro-stats-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir_);
+    path_ = dir_ / "panzequp.eqp";
+    ASSERT_LE(path_.string().size(), app::PathText::kCapacity);
+  }
+  void TearDown() override {
+    equipment::ResetStatsEditor();
+    equipment::ClearCatalogue();
+    app::szEqpName.clear();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+    HeadlessTest::TearDown();
+  }
+
+  // Writes `file` as the equipment file, reads the catalogue from it and
+  // names it in the settings, as start-up does.
+  void Install(const EquipmentFile& file) {
+    ASSERT_TRUE(file.Write(path_));
+    ASSERT_EQ(equipment::LoadEQP(path_.string()), 1);
+    app::szEqpName = path_.string();
+  }
+  std::vector<std::uint8_t> OnDisk() const { return ReadBytes(path_); }
+  int Open() { return equipment::View(nullptr); }
+
+  int Shown(std::string_view text) const {
+    return static_cast<int>(std::ranges::count_if(
+        backend.messages(), [&](const auto& m) { return m.text == text; }));
+  }
+
+  fs::path dir_;
+  fs::path path_;
+};
+
+// ---- The template ----------------------------------------------------------
+
+TEST_F(StatsDialog, TemplateStatHasTheControlsInTheirOrderAndPlaces) {
+  const toolkit::Template* stat = toolkit::FindTemplate("Stat");
+  ASSERT_NE(stat, nullptr);
+  EXPECT_EQ(stat->name, "STAT");
+  EXPECT_EQ(stat->caption, "Edit statistics");
+  EXPECT_EQ(stat->rect, (toolkit::Rect{70, 87, 353, 212}));
+  EXPECT_EQ(stat->font, "MS Sans Serif");
+  EXPECT_EQ(stat->points, 8);
+  EXPECT_EQ(stat->frame, toolkit::frame::kCaption | toolkit::frame::kModalFrame);
+
+  std::vector<int> ids;
+  for (const toolkit::Control& c : stat->controls) ids.push_back(c.id);
+  std::vector<int> expected;
+  for (int row = 0; row < 9; ++row) expected.insert(expected.end(), {120 + row, 129 + row});
+  expected.insert(expected.end(), {kList, kSave, 119});
+  for (int id = kDate; id <= kTt; ++id) expected.insert(expected.end(), {toolkit::kNoId, id});
+  expected.push_back(kExit);
+  EXPECT_EQ(ids, expected);
+
+  namespace st = toolkit::style;
+  for (int id = 120; id <= 137; ++id) {
+    const toolkit::Control* c = toolkit::FindControl(*stat, id);
+    const int code = id - 120;
+    const bool left = id <= 128;
+    EXPECT_EQ(c->kind, toolkit::Kind::RadioButton);
+    EXPECT_EQ(c->text, code < 17 ? equipment::ClassName(code) : "All") << id;
+    EXPECT_EQ(c->rect, (toolkit::Rect{left ? 10 : 67, 21 + 17 * (code % 9), left ? 51 : 55, 12}))
+        << id;
+    EXPECT_EQ(c->style & st::kTabStop, 0u);
+  }
+
+  const toolkit::Control* list = toolkit::FindControl(*stat, kList);
+  EXPECT_EQ(list->kind, toolkit::Kind::ListBox);
+  EXPECT_EQ(list->rect, (toolkit::Rect{134, 10, 83, 173}));
+  EXPECT_EQ(list->style, st::kNotify | st::kVScroll | st::kBorder | st::kTabStop);
+  const toolkit::Control* save = toolkit::FindControl(*stat, kSave);
+  EXPECT_EQ(save->kind, toolkit::Kind::DefPushButton);
+  EXPECT_EQ(save->text, "Save");
+  EXPECT_EQ(save->rect, (toolkit::Rect{118, 192, 50, 14}));
+  const toolkit::Control* exit = toolkit::FindControl(*stat, kExit);
+  EXPECT_EQ(exit->kind, toolkit::Kind::PushButton);
+  EXPECT_EQ(exit->text, "Exit");
+  EXPECT_EQ(exit->rect, (toolkit::Rect{185, 192, 50, 14}));
+  const toolkit::Control* group = toolkit::FindControl(*stat, 119);
+  EXPECT_EQ(group->kind, toolkit::Kind::GroupBox);
+  EXPECT_EQ(group->text, "View");
+  EXPECT_EQ(group->rect, (toolkit::Rect{6, 6, 120, 172}));
+
+  constexpr const char* kLabels[] = {"Date :", "Val :", "Mvt :", "Spt :", "Fuel :", "Amm :",
+                                     "Int :",  "Rng :", "Sa :",  "Ha :",  "Aa :",   "Na :",
+                                     "Gd :",   "Ad :",  "Cd :",  "Tt :"};
+  for (int id = kDate; id <= kTt; ++id) {
+    SCOPED_TRACE(id);
+    // Each field follows its label.
+    const auto field = std::ranges::find(stat->controls, id, &toolkit::Control::id);
+    ASSERT_NE(field, stat->controls.begin());
+    ASSERT_NE(field, stat->controls.end());
+    const toolkit::Control& label = *std::prev(field);
+    const int column = id <= 109 ? 0 : 1;
+    const int row = column == 0 ? id - kDate : id - kSa;
+    const int x = column == 0 ? 247 : 316;
+    const int y = 10 + 22 * row;
+    EXPECT_EQ(field->kind, toolkit::Kind::Edit);
+    EXPECT_EQ(field->text, "");
+    EXPECT_EQ(field->rect, (toolkit::Rect{x, y, 26, 12}));
+    unsigned style = st::kBorder;
+    if (id >= 116) style |= st::kTabStop;
+    if (id == kTt) style |= st::kReadOnly;
+    EXPECT_EQ(field->style, style);
+    EXPECT_EQ(label.kind, toolkit::Kind::Static);
+    EXPECT_EQ(label.text, kLabels[id - kDate]);
+    EXPECT_EQ(label.rect, (toolkit::Rect{x - 22, y + 2, 21, 12}));
+  }
+}
+
+// ---- Opening, showing and moving -------------------------------------------
+
+TEST_F(StatsDialog, OpeningListsTheInfantryAndShowsTheFirstTypeUntilExitReleasesTheImage) {
+  EquipmentFile file;
+  file.Date(0, 6, 41).Set(0, Stat::Val, 123).Set(0, Stat::Cd, 255).Set(0, Stat::Tt, 3);
+  Install(file);
+  Script({user::Inspect([&](HeadlessDialog& d) {
+            EXPECT_TRUE(d.IsChecked(kInfantry));
+            for (int id = 121; id <= 137; ++id) EXPECT_FALSE(d.IsChecked(id)) << id;
+            std::vector<std::string> infantry;
+            for (int i = 0; i < equipment::kTypes; i += EquipmentFile::kClasses)
+              infantry.push_back(EquipmentFile::DefaultName(i));
+            EXPECT_EQ(d.Lines(kList), infantry);
+            EXPECT_EQ(d.ListSelection(kList), 0);
+            EXPECT_EQ(equipment::sI, 0);
+            EXPECT_EQ(d.Text(kDate), "6/41");
+            EXPECT_EQ(d.Text(kVal), "123");
+            EXPECT_EQ(d.Text(116), "255");
+            EXPECT_EQ(d.Text(kTt), "Naval");
+            ExpectShows(d, file, 0);
+            EXPECT_TRUE(d.IsEnabled(kSave));
+            EXPECT_TRUE(SameBytes(eqpImage, file.Bytes()));
+          }),
+          user::Click(kExit)});
+  EXPECT_EQ(Open(), 1);
+  EXPECT_TRUE(eqpImage.empty());
+  EXPECT_TRUE(backend.messages().empty());
+}
+
+TEST_F(StatsDialog, TargetTypeShowsItsNameOrElseItsNumber) {
+  struct Case {
+    std::uint8_t code;
+    const char* shown;
+  };
+  constexpr Case kCases[] = {{0, "Soft"}, {1, "Hard"}, {2, "Air"}, {3, "Naval"}, {4, "4"}, {255, "255"}};
+  EquipmentFile file;
+  for (int line = 0; line < std::ssize(kCases); ++line)
+    file.Set(Index(0, line), Stat::Tt, kCases[line].code);
+  Install(file);
+  toolkit::headless::Script script;
+  for (int line = 0; line < std::ssize(kCases); ++line) {
+    if (line > 0) script.push_back(user::Select(kList, line));
+    script.push_back(user::Inspect([&, line](HeadlessDialog& d) {
+      EXPECT_EQ(d.Text(kTt), kCases[line].shown) << int(kCases[line].code);
+    }));
+  }
+  // Stored records keep their target type, whatever it is.
+  script.push_back(user::Click(kSave));
+  script.push_back(user::Answer(toolkit::kIdOk));
+  script.push_back(user::Click(kExit));
+  Script(std::move(script));
+  Open();
+  EXPECT_TRUE(SameBytes(OnDisk(), file.Bytes()));
+}
+
+TEST_F(StatsDialog, ClassButtonsChooseTheTypesListed) {
+  EquipmentFile file;
+  Install(file);
+  Script({user::Click(kTank), user::Inspect([&](HeadlessDialog& d) {
+            EXPECT_EQ(d.ListCount(kList), 25);
+            EXPECT_EQ(d.ListLine(kList, 1), EquipmentFile::DefaultName(Index(1, 1)));
+            EXPECT_EQ(d.ListSelection(kList), 0);
+            ExpectShows(d, file, Index(1, 0));
+          }),
+          user::Click(kAirTransport), user::Inspect([&](HeadlessDialog& d) {
+            EXPECT_EQ(d.ListCount(kList), 24);
+            ExpectShows(d, file, Index(16, 0));
+          }),
+          user::Click(kAll), user::Select(kList, 423), user::Inspect([&](HeadlessDialog& d) {
+            EXPECT_EQ(d.ListCount(kList), equipment::kTypes);
+            ExpectShows(d, file, 423);
+            EXPECT_EQ(equipment::sI, 423);
+          }),
+          user::Click(kExit)});
+  Open();
+}
+
+TEST_F(StatsDialog, ClickingTheCheckedClassButtonStoresRefillsAndShowsTheFirstLine) {
+  EquipmentFile file;
+  Install(file);
+  Script({user::Select(kList, 3), user::Type(kVal, "77"), user::Click(kInfantry),
+          user::Inspect([&](HeadlessDialog& d) {
+            EXPECT_TRUE(d.IsChecked(kInfantry));
+            EXPECT_EQ(d.ListCount(kList), 25);
+            EXPECT_EQ(d.ListSelection(kList), 0);
+            EXPECT_EQ(equipment::sI, 0);
+            ExpectShows(d, file, 0);
+            EXPECT_EQ(eqpImage[RecordPos(Index(0, 3)) + std::size_t(Stat::Val)], 77);
+          }),
+          user::Click(kExit)});
+  Open();
+}
+
+TEST_F(StatsDialog, DuplicateNamesShowAndStoreTheFirstRecordOfThatName) {
+  EquipmentFile file;
+  file.Name(Index(0, 1), "Twin").Name(Index(0, 2), "Twin");
+  file.Set(Index(0, 1), Stat::Val, 11).Set(Index(0, 2), Stat::Val, 22);
+  Install(file);
+  Script({user::Select(kList, 2), user::Inspect([&](HeadlessDialog& d) {
+            EXPECT_EQ(d.ListLine(kList, 2), "Twin");
+            EXPECT_EQ(d.Text(kVal), "11");
+            ExpectShows(d, file, Index(0, 1));
+          }),
+          user::Type(kVal, "99"), user::Select(kList, 0), user::Click(kSave),
+          user::Answer(toolkit::kIdOk), user::Click(kExit)});
+  Open();
+  EquipmentFile expected = file;
+  expected.Set(Index(0, 1), Stat::Val, 99);
+  EXPECT_TRUE(SameBytes(OnDisk(), expected.Bytes()));
+}
+
+TEST_F(StatsDialog, EachOpeningReadsTheFileTheSettingsNameNow) {
+  EquipmentFile first;
+  first.Set(0, Stat::Val, 111);
+  Install(first);
+  EquipmentFile second;
+  second.Set(0, Stat::Val, 222).Name(0, "Renamed");  // the catalogue is not read again
+  const fs::path other = dir_ / "other.eqp";
+  ASSERT_TRUE(second.Write(other));
+  Script({user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kVal), "111"); }),
+          user::Click(kExit)});
+  Open();
+  app::szEqpName = other.string();
+  Script({user::Inspect([&](HeadlessDialog& d) {
+            EXPECT_EQ(d.ListLine(kList, 0), EquipmentFile::DefaultName(0));
+            EXPECT_EQ(d.Text(kVal), "222");
+            ExpectShows(d, second, 0);
+          }),
+          user::Click(kExit)});
+  Open();
+}
+
+// ---- Validation ------------------------------------------------------------
+
+struct DateCase {
+  const char* typed;
+  int month;  // 0: refused
+  int year;
+};
+
+void PrintTo(const DateCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+
+class DateField : public StatsDialog, public ::testing::WithParamInterface<DateCase> {};
+
+TEST_P(DateField, IsStoredOnlyWithAMonthOf1To12AndAYearOf30To45) {
+  const DateCase c = GetParam();
+  SCOPED_TRACE(c.typed);
+  EquipmentFile file;
+  Install(file);
+  EquipmentFile expected = file;
+  if (c.month != 0) {
+    Script({user::Type(kDate, c.typed), user::Click(kSave), user::Answer(toolkit::kIdOk),
+            user::Click(kExit)});
+    expected.Date(0, std::uint8_t(c.month), std::uint8_t(c.year));
+  } else {
+    Script({user::Type(kDate, c.typed), user::Click(kSave), user::Answer(),
+            user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), kDate); }),
+            user::Click(kExit)});
+  }
+  Open();
+  EXPECT_TRUE(SameBytes(OnDisk(), expected.Bytes()));
+  EXPECT_EQ(Shown("Illegal Value!"), c.month == 0 ? 1 : 0);
+  EXPECT_EQ(Shown(kConfirm), c.month == 0 ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, DateField,
+    ::testing::Values(DateCase{"12/45", 12, 45}, DateCase{"1/30", 1, 30},
+                      DateCase{"6/41/2", 6, 41}, DateCase{" 3 / 33", 3, 33},
+                      DateCase{"13/40", 0, 0}, DateCase{"0/40", 0, 0}, DateCase{"6/29", 0, 0},
+                      DateCase{"6/46", 0, 0}, DateCase{"641", 0, 0}, DateCase{"", 0, 0},
+                      DateCase{"6/", 0, 0}));
+
+struct NumberCase {
+  const char* typed;
+  int stored;  // -1: refused
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+
+class StatisticField : public StatsDialog, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(StatisticField, IsStoredAsItsLeadingNumberWhenThatIs0To255) {
+  const NumberCase c = GetParam();
+  SCOPED_TRACE(c.typed);
+  EquipmentFile file;
+  Install(file);
+  EquipmentFile expected = file;
+  if (c.stored >= 0) {
+    Script({user::Type(kVal, c.typed), user::Click(kSave), user::Answer(toolkit::kIdOk),
+            user::Click(kExit)});
+    expected.Set(0, Stat::Val, std::uint8_t(c.stored));
+  } else {
+    Script({user::Type(kVal, c.typed), user::Click(kSave), user::Answer(),
+            user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), kVal); }),
+            user::Click(kExit)});
+  }
+  Open();
+  EXPECT_TRUE(SameBytes(OnDisk(), expected.Bytes()));
+  EXPECT_EQ(Shown("Illegal Value!"), c.stored < 0 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, StatisticField,
+    ::testing::Values(NumberCase{"", 0}, NumberCase{"abc", 0}, NumberCase{"12abc", 12},
+                      NumberCase{"   7", 7}, NumberCase{"255", 255}, NumberCase{"0", 0},
+                      NumberCase{"256", -1}, NumberCase{"-1", -1}, NumberCase{"1000", -1},
+                      NumberCase{"12345678", -1}));
+
+TEST_F(StatsDialog, TheFirstBadFieldFrom103To116ThenTheDateGetsTheFocusAndNothingIsStored) {
+  EquipmentFile file;
+  Install(file);
+  const std::vector<std::uint8_t> before = file.Bytes();
+  auto unchanged = [&] {
+    return user::Inspect([&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(eqpImage, before)); });
+  };
+  auto focus_on = [](int id) {
+    return user::Inspect([id](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), id); });
+  };
+  Script({user::Type(kVal, "50"), user::Type(kSpt, "300"), user::Type(kSa, "-4"),
+          user::Type(kDate, "13/40"), user::Focus(kVal),
+          user::Click(kSave), user::Answer(), focus_on(kSpt), unchanged(),
+          user::Type(kSpt, "5"), user::Select(kList, 1), user::Answer(), focus_on(kSa), unchanged(),
+          user::Type(kSa, "4"), user::Click(kTank), user::Answer(), focus_on(kDate), unchanged(),
+          user::Type(kDate, "1/40"), user::Click(kSave), user::Answer(toolkit::kIdOk),
+          user::Click(kExit)});
+  Open();
+  EXPECT_EQ(Shown("Illegal Value!"), 3);
+  for (const auto& m : backend.messages()) {
+    EXPECT_EQ(m.owner, "STAT");
+    EXPECT_EQ(m.icon, toolkit::Icon::Exclamation);
+    if (m.text == "Illegal Value!") {
+      EXPECT_EQ(m.caption, "Error");
+      EXPECT_EQ(m.buttons, toolkit::Buttons::Ok);
+    } else {
+      EXPECT_EQ(m.text, kConfirm);
+      EXPECT_EQ(m.caption, "Note");
+      EXPECT_EQ(m.buttons, toolkit::Buttons::OkCancel);
+    }
+  }
+  EquipmentFile expected = file;
+  expected.Set(0, Stat::Val, 50).Set(0, Stat::Spt, 5).Set(0, Stat::Sa, 4).Date(0, 1, 40);
+  EXPECT_TRUE(SameBytes(OnDisk(), expected.Bytes()));
+}
+
+TEST_F(StatsDialog, AStoredMonthOfZeroHoldsTheRecordUntilAValidDateIsTyped) {
+  EquipmentFile file;
+  file.Date(0, 0, 40);
+  Install(file);
+  auto still_on_first = [&] {
+    return user::Inspect([&](HeadlessDialog& d) {
+      EXPECT_EQ(d.Lines(kList)[0], EquipmentFile::DefaultName(0));
+      EXPECT_EQ(d.ListSelection(kList), 0);
+      EXPECT_EQ(d.Text(kDate), "0/40");
+      EXPECT_EQ(d.Focus(), kDate);
+      EXPECT_EQ(equipment::statPos, RecordPos(0));
+    });
+  };
+  Script({user::Select(kList, 1), user::Answer(), still_on_first(),
+          user::Click(kTank), user::Answer(), still_on_first(),
+          user::Inspect([](HeadlessDialog& d) { EXPECT_TRUE(d.IsChecked(kTank)); }),
+          user::Click(kSave), user::Answer(), still_on_first(),
+          user::Type(kDate, "3/40"), user::Select(kList, 1),
+          user::Inspect([&](HeadlessDialog& d) {
+            ExpectShows(d, file, Index(0, 1));
+            EXPECT_EQ(equipment::sI, 1);
+          }),
+          user::Click(kExit)});
+  Open();
+  EXPECT_EQ(Shown("Illegal Value!"), 3);
+  EXPECT_EQ(Shown(kConfirm), 0);
+  EXPECT_TRUE(SameBytes(OnDisk(), file.Bytes()));
+}
+
+TEST_F(StatsDialog, AStoredMonthOfZeroDoesNotHoldAReadOnlyFile) {
+  EquipmentFile file;
+  file.Date(0, 0, 40);
+  Install(file);
+  equipment::eqpOpen = RefuseWriting;
+  Script({user::Select(kList, 1),
+          user::Inspect([&](HeadlessDialog& d) { ExpectShows(d, file, Index(0, 1)); }),
+          user::Select(kList, 0), user::Click(kTank),
+          user::Inspect([&](HeadlessDialog& d) { ExpectShows(d, file, Index(1, 0)); }),
+          user::Click(kExit)});
+  Open();
+  EXPECT_TRUE(backend.messages().empty());
+}
+
+TEST_F(StatsDialog, ARefusedSelectionGoesBackToTheLineShownWithoutASecondCheck) {
+  EquipmentFile file;
+  Install(file);
+  Script({user::Select(kList, 2), user::Type(kMvt, "999"), user::Select(kList, 5), user::Answer(),
+          user::Inspect([&](HeadlessDialog& d) {
+            EXPECT_EQ(d.ListSelection(kList), 2);
+            EXPECT_EQ(equipment::sI, 2);
+            EXPECT_EQ(d.Text(kMvt), "999");  // what the user typed stays
+            EXPECT_EQ(d.Focus(), kMvt);
+            EXPECT_EQ(equipment::statPos, RecordPos(Index(0, 2)));
+          }),
+          user::Click(kExit)});
+  Open();
+  EXPECT_EQ(backend.messages().size(), 1u);
+}
+
+// ---- Saving ----------------------------------------------------------------
+
+TEST_F(StatsDialog, ConfirmedSaveWritesEachFieldToItsOwnByteAndNeverTheTargetType) {
+  EquipmentFile file;
+  file.Set(0, Stat::Tt, 1).Trailing({0x5A, 0xA5, 0x00, 0xFF});
+  Install(file);
+  toolkit::headless::Script script;
+  for (std::size_t i = 0; i < std::size(kFields); ++i)
+    script.push_back(user::Type(kFields[i].id, std::to_string(200 + i)));
+  script.push_back(user::Type(kDate, "11/44"));
+  script.push_back(user::Type(kTt, "Air"));  // read-only: takes no typing
+  script.push_back(user::Inspect([](HeadlessDialog& d) {
+    EXPECT_EQ(d.Text(kTt), "Hard");
+    d.SetText(kTt, "Naval");  // even a changed text is not read back
+  }));
+  script.push_back(user::Click(kSave));
+  script.push_back(user::Answer(toolkit::kIdOk));
+  script.push_back(user::Click(kExit));
+  Script(std::move(script));
+  Open();
+  EquipmentFile expected = file;
+  for (std::size_t i = 0; i < std::size(kFields); ++i)
+    expected.Set(0, kFields[i].stat, std::uint8_t(200 + i));
+  expected.Date(0, 11, 44);
+  EXPECT_TRUE(SameBytes(OnDisk(), expected.Bytes()));
+}
+
+TEST_F(StatsDialog, ExitWithoutAConfirmedSaveLeavesTheFileAsItWas) {
+  EquipmentFile file;
+  Install(file);
+  // By the button, then by Escape; the second opening reads the file afresh.
+  Script({user::Type(kVal, "77"), user::Select(kList, 1), user::Type(kVal, "88"),
+          user::Click(kExit)});
+  EXPECT_EQ(Open(), 1);
+  EXPECT_TRUE(SameBytes(OnDisk(), file.Bytes()));
+  Script({user::Inspect([&](HeadlessDialog& d) { ExpectShows(d, file, 0); }),
+          user::Type(kVal, "77"), user::Select(kList, 1), user::Press(Key::Escape)});
+  EXPECT_EQ(Open(), 1);
+  EXPECT_TRUE(SameBytes(OnDisk(), file.Bytes()));
+  EXPECT_TRUE(eqpImage.empty());
+  EXPECT_TRUE(backend.messages().empty());
+}
+
+TEST_F(StatsDialog, CancelledSaveKeepsTheChangesForALaterConfirmedSave) {
+  EquipmentFile file;
+  Install(file);
+  const std::vector<std::uint8_t> before = file.Bytes();
+  Script({user::Type(kVal, "77"), user::Select(kList, 1), user::Type(kVal, "66"),
+          user::Click(kSave), user::Answer(toolkit::kIdCancel),
+          user::Inspect([&](HeadlessDialog& d) {
+            EXPECT_TRUE(SameBytes(OnDisk(), before));
+            EXPECT_EQ(eqpImage[RecordPos(0) + std::size_t(Stat::Val)], 77);
+            EXPECT_EQ(eqpImage[RecordPos(Index(0, 1)) + std::size_t(Stat::Val)], 66);
+            EXPECT_EQ(d.Text(kVal), "66");
+          }),
+          user::Press(Key::Enter), user::Answer(toolkit::kIdOk), user::Click(kExit)});
+  Open();
+  EXPECT_EQ(Shown(kConfirm), 2);
+  EquipmentFile expected = file;
+  expected.Set(0, Stat::Val, 77).Set(Index(0, 1), Stat::Val, 66);
+  EXPECT_TRUE(SameBytes(OnDisk(), expected.Bytes()));
+}
+
+TEST_F(StatsDialog, AReadOnlyFileIsOnlyBrowsedForTheRestOfTheRun) {
+  EquipmentFile file;
+  Install(file);
+  const equipment::FileOpener normal = equipment::eqpOpen;
+  equipment::eqpOpen = RefuseWriting;
+  Script({user::Inspect([](HeadlessDialog& d) { EXPECT_FALSE(d.IsEnabled(kSave)); }),
+          user::Type(kVal, "77"), user::Type(kDate, "nonsense"), user::Select(kList, 1),
+          user::Select(kList, 0),
+          user::Inspect([&](HeadlessDialog& d) {
+            ExpectShows(d, file, 0);
+            EXPECT_TRUE(SameBytes(eqpImage, file.Bytes()));
+          }),
+          user::Type(kVal, "77"), user::Press(Key::Enter), user::Click(kSave),
+          user::Click(kExit)});
+  Open();
+  EXPECT_EQ(equipment::RDONLY, 1);
+  EXPECT_TRUE(backend.messages().empty());
+  EXPECT_TRUE(SameBytes(OnDisk(), file.Bytes()));
+
+  // The file is writable again, but not for this run.
+  equipment::eqpOpen = normal;
+  Script({user::Inspect([](HeadlessDialog& d) { EXPECT_FALSE(d.IsEnabled(kSave)); }),
+          user::Click(kExit)});
+  Open();
+
+  equipment::ResetStatsEditor();
+  Script({user::Inspect([](HeadlessDialog& d) { EXPECT_TRUE(d.IsEnabled(kSave)); }),
+          user::Click(kExit)});
+  Open();
+  EXPECT_EQ(equipment::RDONLY, 0);
+}
+
+TEST_F(StatsDialog, AFileWithoutWritePermissionOpensReadOnly) {
+  EquipmentFile file;
+  Install(file);
+  fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  if (std::FILE* f = std::fopen(path_.c_str(), "r+b")) {
+    std::fclose(f);
+    GTEST_SKIP() << "permissions do not keep this user from writing (root)";
+  }
+  Script({user::Inspect([&](HeadlessDialog& d) {
+            EXPECT_FALSE(d.IsEnabled(kSave));
+            ExpectShows(d, file, 0);
+          }),
+          user::Click(kExit)});
+  Open();
+  EXPECT_EQ(equipment::RDONLY, 1);
+}
+
+// ---- Files that cannot be used ---------------------------------------------
+
+TEST_F(StatsDialog, AFileThatCannotBeReadIsNamedAndTheDialogClosesAtOnce) {
+  EquipmentFile file;
+  Install(file);
+  const fs::path missing = dir_ / "missing.eqp";
+  for (const fs::path& path : {missing, dir_}) {
+    SCOPED_TRACE(path.string());
+    app::szEqpName = path.string();
+    const std::size_t shown = backend.messages().size();
+    Script({user::Answer()});
+    Open();
+    ASSERT_EQ(backend.messages().size(), shown + 1);  // no confirmation: Save never ran
+    const auto& message = backend.messages().back();
+    EXPECT_NE(message.text.find(path.string()), std::string::npos) << message.text;
+    EXPECT_NE(message.text.find("cannot be opened"), std::string::npos) << message.text;
+    EXPECT_EQ(message.caption, "Error");
+    EXPECT_EQ(message.icon, toolkit::Icon::Exclamation);
+    EXPECT_EQ(message.buttons, toolkit::Buttons::Ok);
+    const auto closed = backend.last_closed("STAT");
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(closed->IsChecked(kInfantry));
+    EXPECT_EQ(closed->ListCount(kList), 0);
+    ExpectEmpty(*closed);
+    EXPECT_TRUE(eqpImage.empty());
+    EXPECT_EQ(equipment::RDONLY, 0);
+  }
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_TRUE(SameBytes(OnDisk(), file.Bytes()));
+}
+
+TEST_F(StatsDialog, SaveThatCannotOpenTheFileSaysSoCreatesNothingAndKeepsTheChanges) {
+  EquipmentFile file;
+  Install(file);
+  Script({user::Type(kVal, "77"), user::Inspect([&](HeadlessDialog&) { fs::remove(path_); }),
+          user::Click(kSave), user::Answer(toolkit::kIdOk), user::Answer(),
+          user::Inspect([&](HeadlessDialog&) {
+            EXPECT_FALSE(fs::exists(path_));
+            EXPECT_EQ(eqpImage[RecordPos(0) + std::size_t(Stat::Val)], 77);
+            ASSERT_TRUE(file.Write(path_));
+          }),
+          user::Click(kSave), user::Answer(toolkit::kIdOk), user::Click(kExit)});
+  Open();
+  ASSERT_EQ(backend.messages().size(), 3u);
+  const auto& failure = backend.messages()[1];
+  EXPECT_NE(failure.text.find("was not saved"), std::string::npos) << failure.text;
+  EXPECT_NE(failure.text.find(path_.string()), std::string::npos) << failure.text;
+  EXPECT_EQ(failure.caption, "Error");
+  EXPECT_EQ(failure.icon, toolkit::Icon::Exclamation);
+  EXPECT_EQ(failure.buttons, toolkit::Buttons::Ok);
+  EquipmentFile expected = file;
+  expected.Set(0, Stat::Val, 77);
+  EXPECT_TRUE(SameBytes(OnDisk(), expected.Bytes()));
+}
+
+TEST_F(StatsDialog, SaveThatWritesTooFewBytesSaysTheFileWasNotSaved) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to run out of space on";
+  EquipmentFile file;
+  Install(file);
+  Script({user::Type(kVal, "77"),
+          user::Inspect([](HeadlessDialog&) { equipment::eqpOpen = OpenFullDevice; }),
+          user::Click(kSave), user::Answer(toolkit::kIdOk), user::Answer(), user::Click(kExit)});
+  Open();
+  ASSERT_EQ(backend.messages().size(), 2u);
+  EXPECT_NE(backend.messages()[1].text.find("was not saved"), std::string::npos);
+  EXPECT_EQ(backend.messages()[1].caption, "Error");
+  EXPECT_TRUE(SameBytes(OnDisk(), file.Bytes()));
+}
+
+class ShortFile : public StatsDialog, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ShortFile, EmptiesTheFieldsOfMissingRecordsAndIsSavedAsItIs) {
+  EquipmentFile file;
+  Install(file);  // the catalogue comes from the whole file
+  EquipmentFile cut = file;
+  cut.TruncateTo(GetParam());
+  ASSERT_TRUE(cut.Write(path_));
+  Script({user::Inspect([](HeadlessDialog& d) {
+            EXPECT_EQ(d.ListCount(kList), 25);
+            EXPECT_EQ(d.ListSelection(kList), 0);
+            ExpectEmpty(d);
+          }),
+          user::Type(kVal, "999"), user::Type(kDate, "x"), user::Select(kList, 1),
+          user::Inspect([](HeadlessDialog& d) { ExpectEmpty(d); }),
+          user::Type(kVal, "999"), user::Click(kTank),
+          user::Inspect([](HeadlessDialog& d) {
+            EXPECT_EQ(d.ListLine(kList, 0), EquipmentFile::DefaultName(1));
+            ExpectEmpty(d);
+          }),
+          user::Type(kVal, "999"), user::Click(kSave), user::Answer(toolkit::kIdOk),
+          user::Click(kExit)});
+  Open();
+  EXPECT_EQ(Shown(kConfirm), 1);
+  EXPECT_EQ(backend.messages().size(), 1u);
+  EXPECT_TRUE(SameBytes(OnDisk(), cut.Bytes()));
+}
+
+// Record 0 ends at byte 102: these files hold none of it, or only part.
+INSTANTIATE_TEST_SUITE_P(Lengths, ShortFile,
+                         ::testing::Values(std::size_t{0}, std::size_t{1}, std::size_t{51},
+                                           std::size_t{52}, std::size_t{101}));
+
+TEST_F(StatsDialog, ARecordEndingAtTheEndOfTheFileIsEditedAndOneByteLessHidesIt) {
+  EquipmentFile file;
+  Install(file);
+  const std::size_t end = RecordPos(Index(0, 1)) + EquipmentFile::kRecordSize;
+  EquipmentFile cut = file;
+  cut.TruncateTo(end);
+  ASSERT_TRUE(cut.Write(path_));
+  Script({user::Select(kList, 1),
+          user::Inspect([&](HeadlessDialog& d) { ExpectShows(d, file, Index(0, 1)); }),
+          user::Type(kVal, "77"), user::Select(kList, 2),
+          user::Inspect([](HeadlessDialog& d) { ExpectEmpty(d); }),
+          user::Click(kSave), user::Answer(toolkit::kIdOk), user::Click(kExit)});
+  Open();
+  EquipmentFile expected = cut;
+  expected.Set(Index(0, 1), Stat::Val, 77);
+  EXPECT_TRUE(SameBytes(OnDisk(), expected.Bytes()));
+
+  cut.TruncateTo(end - 1);
+  ASSERT_TRUE(cut.Write(path_));
+  Script({user::Select(kList, 1), user::Inspect([](HeadlessDialog& d) { ExpectEmpty(d); }),
+          user::Click(kExit)});
+  Open();
+}
+
+TEST_F(StatsDialog, AnEmptyClassShowsNothingAndBlocksNothing) {
+  EquipmentFile file;
+  for (int line = 0; Index(11, line) < equipment::kTypes; ++line) file.Class(Index(11, line), 0);
+  Install(file);
+  Script({user::Click(kSubmarine), user::Inspect([](HeadlessDialog& d) {
+            EXPECT_EQ(d.ListCount(kList), 0);
+            EXPECT_EQ(d.ListSelection(kList), -1);
+            ExpectEmpty(d);
+          }),
+          user::Type(kVal, "999"), user::Type(kDate, "x"), user::Click(kSave),
+          user::Answer(toolkit::kIdOk), user::Click(kSubmarine), user::Click(kInfantry),
+          user::Inspect([&](HeadlessDialog& d) { ExpectShows(d, file, 0); }),
+          user::Click(kExit)});
+  Open();
+  EXPECT_EQ(backend.messages().size(), 1u);
+  EXPECT_TRUE(SameBytes(OnDisk(), file.Bytes()));
+}
+
+TEST_F(StatsDialog, RandomFilesOfAnyLengthAreBrowsedWithinTheImage) {
+  std::mt19937 random(424);
+  for (int round = 0; round < 6; ++round) {
+    std::vector<std::uint8_t> bytes(random() % (EquipmentFile::kFullSize + 100));
+    std::ranges::generate(bytes, [&] { return static_cast<std::uint8_t>(random()); });
+    {
+      std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    SCOPED_TRACE(bytes.size());
+    equipment::ResetStatsEditor();
+    ASSERT_EQ(equipment::LoadEQP(path_.string()), 1);
+    app::szEqpName = path_.string();
+    equipment::eqpOpen = RefuseWriting;
+    toolkit::headless::Script script{user::Click(kAll)};
+    for (int line = 1; line < equipment::kTypes; ++line) script.push_back(user::Select(kList, line));
+    script.push_back(user::Inspect([&](HeadlessDialog& d) {
+      EXPECT_EQ(d.ListSelection(kList), equipment::kTypes - 1);
+      // The last line shows the first record of its name, if the file holds it.
+      const auto index = equipment::FindEqp(d.ListLine(kList, equipment::kTypes - 1));
+      ASSERT_TRUE(index);
+      const bool held = RecordPos(*index) + EquipmentFile::kRecordSize <= bytes.size();
+      EXPECT_EQ(d.Text(kTt).empty(), !held);
+      EXPECT_EQ(equipment::statPos, held ? RecordPos(*index) : 0u);
+    }));
+    script.push_back(user::Click(kExit));
+    Script(std::move(script));
+    Open();
+  }
+}
+
+// ---- The file operations on their own --------------------------------------
+
+TEST_F(StatsDialog, LoadAllEqpReadsTheWholeFileOrLeavesTheImageAlone) {
+  EquipmentFile file;
+  file.Trailing(std::vector<std::uint8_t>(70, 0xEE));
+  Install(file);
+  ASSERT_EQ(equipment::LoadAllEqp(), 1);
+  EXPECT_TRUE(SameBytes(eqpImage, file.Bytes()));
+  EXPECT_EQ(equipment::RDONLY, 0);
+  app::szEqpName = (dir_ / "missing.eqp").string();
+  EXPECT_EQ(equipment::LoadAllEqp(), 0);
+  EXPECT_TRUE(SameBytes(eqpImage, file.Bytes()));
+  EXPECT_EQ(equipment::RDONLY, 0);
+}
+
+TEST_F(StatsDialog, SaveEqpWritesTheImageFromTheStartWithoutCuttingOrCreatingTheFile) {
+  EquipmentFile file;
+  Install(file);
+  ASSERT_EQ(equipment::LoadAllEqp(), 1);
+  eqpImage[0] ^= 0xFF;
+  eqpImage.back() ^= 0xFF;
+  {
+    std::ofstream grow(path_, std::ios::binary | std::ios::app);
+    grow << "tail";
+  }
+  ASSERT_EQ(equipment::SaveEqp(), 1);
+  std::vector<std::uint8_t> expected = eqpImage;
+  expected.insert(expected.end(), {'t', 'a', 'i', 'l'});
+  EXPECT_TRUE(SameBytes(OnDisk(), expected));
+
+  app::szEqpName = (dir_ / "missing.eqp").string();
+  EXPECT_EQ(equipment::SaveEqp(), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "missing.eqp"));
+}
+
+TEST_F(StatsDialog, SaveStatsStoresOnlyAtTheStartOfARecordInsideTheImage) {
+  EquipmentFile file;
+  file.Trailing(std::vector<std::uint8_t>(60, 0xEE));  // room for one more "record"
+  Install(file);
+  ASSERT_EQ(equipment::LoadAllEqp(), 1);
+  HeadlessDialog dialog(backend, *toolkit::FindTemplate("STAT"), 0);
+  dialog.SetText(kDate, "2/33");
+  for (const Field& field : kFields) dialog.SetText(field.id, "9");
+  for (std::uint32_t pos : {0u, 1u, 51u, 53u, RecordPos(1) - 1, equipment::kFileSize,
+                            equipment::kFileSize + 5, UINT32_MAX - 10, UINT32_MAX}) {
+    EXPECT_EQ(equipment::SaveStats(dialog, pos), 1) << pos;
+    EXPECT_TRUE(SameBytes(eqpImage, file.Bytes())) << pos;
+  }
+  EXPECT_EQ(equipment::SaveStats(dialog, RecordPos(423)), 1);
+  EquipmentFile expected = file;
+  for (const Field& field : kFields) expected.Set(423, field.stat, 9);
+  expected.Date(423, 2, 33);
+  EXPECT_TRUE(SameBytes(eqpImage, expected.Bytes()));
+  EXPECT_TRUE(backend.messages().empty());
+}
+
+}  // namespace

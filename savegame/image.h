@@ -50,7 +50,8 @@ int isProgLine();
 // Appends side `side`'s occupied units to the unit list and PosArr, then
 // selects line 0. Callers clear the list first.
 void Add2List(toolkit::Dialog& window, int side);
-// Image position of side `side`'s prestige word (low byte first).
+// Image position of side `side`'s prestige word (low byte first); without a
+// game, UINT32_MAX, which no image reaches.
 std::uint32_t PrestigePos(int side);
 // Drops the image (Exit).
 void ReleaseImage();

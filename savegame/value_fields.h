@@ -52,7 +52,7 @@ int StoreUnit(toolkit::Dialog& window, int count);
 
 struct PositionCheck {
   int ok;     // 1: every listed unit within the limits
-  int index;  // otherwise the unit-list line reported
+  int index;  // otherwise the unit-list line reported; -1 when ok
 };
 // Checks every listed unit (last line first) against the X and Y maxima; the
 // first one out of limits is reported, selected and shown.

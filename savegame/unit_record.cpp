@@ -1,0 +1,48 @@
+#include "savegame/unit_record.h"
+
+#include "common/bytes.h"
+
+namespace savegame::unit {
+namespace {
+
+// Image position of a record byte, in wider arithmetic so that the sum
+// cannot wrap back into the image.
+std::uint64_t At(std::uint32_t record, std::uint32_t offset) {
+  return std::uint64_t{record} + offset;
+}
+
+}  // namespace
+
+std::uint8_t GetByte(std::span<const std::uint8_t> image, std::uint32_t record,
+                     std::uint32_t offset) {
+  const std::uint64_t pos = At(record, offset);
+  return common::Fits(image.size(), pos, 1) ? image[pos] : 0;
+}
+
+void SetByte(std::span<std::uint8_t> image, std::uint32_t record, std::uint32_t offset,
+             std::uint8_t value) {
+  const std::uint64_t pos = At(record, offset);
+  if (common::Fits(image.size(), pos, 1)) image[pos] = value;
+}
+
+unsigned GetExperience(std::span<const std::uint8_t> image, std::uint32_t record) {
+  return GetByte(image, record, kExperienceHundreds) * 100u +
+         GetByte(image, record, kExperienceUnits);
+}
+
+void SetExperience(std::span<std::uint8_t> image, std::uint32_t record, unsigned value) {
+  SetByte(image, record, kExperienceUnits, static_cast<std::uint8_t>(value % 100));
+  SetByte(image, record, kExperienceHundreds, static_cast<std::uint8_t>(value / 100));
+}
+
+std::uint16_t GetNumber(std::span<const std::uint8_t> image, std::uint32_t record,
+                        std::uint32_t offset) {
+  return common::Get16(image, At(record, offset));
+}
+
+void SetNumber(std::span<std::uint8_t> image, std::uint32_t record, std::uint32_t offset,
+               std::uint16_t value) {
+  common::Put16(image, At(record, offset), value);
+}
+
+}  // namespace savegame::unit

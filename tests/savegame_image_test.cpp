@@ -1,0 +1,499 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "savegame/image.h"
+#include "savegame/unit_record.h"
+#include "tests/fixtures/saved_game.h"
+#include "tests/support/headless_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace user = toolkit::headless::user;
+using fixtures::SavedGame;
+using toolkit::Control;
+using toolkit::Kind;
+using toolkit::headless::HeadlessDialog;
+using toolkit::headless::ShownMessage;
+
+// A window with the main window's unit list, enough for Add2List.
+constexpr std::array kUnitsControls{
+    Control{savegame::kUnitList,
+            Kind::ListBox,
+            "",
+            {4, 21, 82, 173},
+            toolkit::style::kBorder | toolkit::style::kVScroll | toolkit::style::kNotify},
+    Control{1, Kind::PushButton, "Close", {91, 215, 38, 14}, toolkit::style::kTabStop},
+};
+const toolkit::Template kUnits{.name = "UNITS",
+                               .caption = "Units",
+                               .rect = {0, 0, 140, 231},
+                               .window_name = {},
+                               .controls = kUnitsControls};
+const bool registered = toolkit::RegisterTemplate(kUnits);
+
+bool UNITSDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
+  if (message.type != toolkit::Message::Type::Command || message.id != 1) return false;
+  dialog.End(0);
+  return true;
+}
+
+struct Listing {
+  std::vector<std::string> lines;
+  int selection = -1;
+  std::vector<std::uint32_t> positions;  // the PosArr entries of the lines
+};
+
+class SavedGameImage : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    ASSERT_TRUE(registered);
+    savegame::ReleaseImage();
+    savegame::szFileName.clear();
+    savegame::PosArr.fill(0);
+    savegame::AXIS = 1;
+    std::string pattern = (fs::temp_directory_path() / "muro_image_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    HeadlessTest::TearDown();
+  }
+
+  fs::path Write(const SavedGame& game, const std::string& name = "game.sav") {
+    const fs::path path = dir / name;
+    EXPECT_TRUE(game.Write(path));
+    return path;
+  }
+  int LoadGame(const SavedGame& game, const std::string& name = "game.sav") {
+    return savegame::LoadFile(Write(game, name).string(), nullptr);
+  }
+  // Loads a file that must be refused: answers its message box.
+  int LoadRefused(const fs::path& path) {
+    Script({user::Answer()});
+    return savegame::LoadFile(path.string(), nullptr);
+  }
+
+  // Lists side `side` into a fresh unit list, as the main window does.
+  Listing List(int side) {
+    Listing listing;
+    Script({user::Inspect([&](HeadlessDialog& window) {
+              savegame::Add2List(window, side);
+              listing.lines = window.Lines(savegame::kUnitList);
+              listing.selection = window.ListSelection(savegame::kUnitList);
+              for (std::size_t i = 0; i < listing.lines.size(); ++i)
+                listing.positions.push_back(savegame::PosArr[i]);
+            }),
+            user::Click(1)});
+    toolkit::DialogBoxParam("Units", nullptr, UNITSDLGPROC);
+    return listing;
+  }
+
+  static void ExpectError(const ShownMessage& message, const std::string& text) {
+    EXPECT_EQ(message.text, text);
+    EXPECT_EQ(message.caption, "Error");
+    EXPECT_EQ(message.icon, toolkit::Icon::Exclamation);
+    EXPECT_EQ(message.buttons, toolkit::Buttons::Ok);
+  }
+
+  fs::path dir;
+};
+
+// A game with a few units on both sides.
+SavedGame SmallGame() {
+  SavedGame game;
+  game.Unit(1, 0).Name("1 Aardvark");
+  game.Unit(1, 4).Name("2 Bittern");
+  game.Unit(0, 1).Name("3 Caracal");
+  return game;
+}
+
+// ---- Locating the table ---------------------------------------------------------
+
+TEST_F(SavedGameImage, TheFirstOfTwoMarkersFixesThePositions) {
+  SavedGame game = SmallGame();
+  game.Marker(30000).AlsoMarker(36000);
+  ASSERT_EQ(LoadGame(game), 1);
+  EXPECT_EQ(savegame::Offset, 40000u - 30000u + 106u);
+  const Listing side1 = List(1);
+  EXPECT_EQ(side1.lines, (std::vector<std::string>{"1 Aardvark", "2 Bittern"}));
+  EXPECT_EQ(side1.positions, (std::vector<std::uint32_t>{game.SlotPos(1, 0), game.SlotPos(1, 4)}));
+  EXPECT_EQ(savegame::PrestigePos(1), game.PrestigePos(1));
+}
+
+TEST_F(SavedGameImage, ProgramAnywhereMovesEveryPositionBy16) {
+  struct Case {
+    const char* what;
+    std::optional<std::uint32_t> program;
+    bool partial_at_end;  // "Progra" in the last six bytes: not a match
+    int found;
+  };
+  const Case cases[] = {
+      {"absent", std::nullopt, false, 0},
+      {"at the start", 0, false, 1},
+      {"after the marker", 38000, false, 1},
+      {"in the last seven bytes", 40000 - 7, false, 1},
+      {"cut off at the end", std::nullopt, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SavedGame game = SmallGame();
+    if (c.program) game.Program(*c.program);
+    if (c.partial_at_end)
+      for (std::uint32_t i = 0; i < 6; ++i) game.Poke(40000 - 6 + i, "Progra"[i]);
+    ASSERT_EQ(LoadGame(game), 1);
+    EXPECT_EQ(savegame::isProgLine(), c.found);
+    EXPECT_EQ(savegame::Offset, game.layout().Offset());
+    EXPECT_EQ(savegame::Size - savegame::Offset, 36000u - (c.found ? 122u : 106u));
+    EXPECT_EQ(savegame::PrestigePos(1), game.PrestigePos(1));
+    EXPECT_EQ(savegame::PrestigePos(0), game.PrestigePos(0));
+    EXPECT_EQ(List(0).positions, std::vector<std::uint32_t>{game.SlotPos(0, 1)});
+  }
+}
+
+TEST_F(SavedGameImage, WithoutAMarkerThePositionsCountBackFromTheEnd) {
+  SavedGame game = SmallGame();
+  game.NoMarker().TotalSize(31000);
+  ASSERT_EQ(LoadGame(game), 1);
+  EXPECT_EQ(savegame::Offset, 0u);
+  EXPECT_EQ(savegame::PrestigePos(1), 31000u - 7700u);
+  EXPECT_EQ(savegame::PrestigePos(0), 31000u - 7698u);
+  EXPECT_EQ(List(1).positions,
+            (std::vector<std::uint32_t>{31000u - 27957u, 31000u - 27957u + 4 * 98u}));
+  EXPECT_EQ(List(0).positions, std::vector<std::uint32_t>{31000u - 27957u + 49u + 98u});
+}
+
+// ---- Listing a side -------------------------------------------------------------
+
+TEST_F(SavedGameImage, OnlyOccupiedSlotsAreListedInSlotOrder) {
+  SavedGame game;
+  game.Unit(1, 159).Name("9 Zander");
+  game.Unit(1, 0).Name("12 Aardvark");
+  game.Unit(1, 7).Name("4 Gecko");
+  game.Unit(0, 3).Name("5 Dormouse");
+  ASSERT_EQ(LoadGame(game), 1);
+
+  const Listing side1 = List(1);
+  EXPECT_EQ(side1.lines, (std::vector<std::string>{"12 Aardvark", "4 Gecko", "9 Zander"}));
+  EXPECT_EQ(side1.positions, (std::vector<std::uint32_t>{game.SlotPos(1, 0), game.SlotPos(1, 7),
+                                                         game.SlotPos(1, 159)}));
+  EXPECT_EQ(side1.selection, 0);
+
+  const Listing side0 = List(0);
+  EXPECT_EQ(side0.lines, std::vector<std::string>{"5 Dormouse"});
+  EXPECT_EQ(side0.positions, std::vector<std::uint32_t>{game.SlotPos(0, 3)});
+}
+
+TEST_F(SavedGameImage, ASideWithoutUnitsListsNothingAndSelectsNothing) {
+  SavedGame game;
+  game.Unit(1, 2).Name("1 Aardvark");
+  ASSERT_EQ(LoadGame(game), 1);
+  const Listing side0 = List(0);
+  EXPECT_TRUE(side0.lines.empty());
+  EXPECT_EQ(side0.selection, -1);
+}
+
+TEST_F(SavedGameImage, AFullTableListsAll160UnitsOfEitherSide) {
+  SavedGame game;
+  for (int slot = 0; slot < 160; ++slot) {
+    game.Unit(1, slot).Name(std::to_string(slot) + " Allyunit");
+    game.Unit(0, slot).Name(std::to_string(slot) + " Axisunit");
+  }
+  ASSERT_EQ(LoadGame(game), 1);
+  for (int side : {1, 0}) {
+    SCOPED_TRACE(side);
+    const Listing listing = List(side);
+    ASSERT_EQ(listing.lines.size(), 160u);
+    for (int slot = 0; slot < 160; ++slot) {
+      EXPECT_EQ(listing.positions[slot], game.SlotPos(side, slot));
+      EXPECT_EQ(listing.lines[slot], game.Unit(side, slot).name());
+    }
+  }
+}
+
+TEST_F(SavedGameImage, NamesAreListedUpToTheirEndMarkAndNeverBeyondTheField) {
+  SavedGame game;
+  game.Unit(1, 0).Name("12345678901234567890");  // fills the field, no end mark
+  game.Unit(1, 1).Name("7 \xC4hrenmaus");        // bytes above 127 pass unchanged
+  ASSERT_EQ(LoadGame(game), 1);
+  EXPECT_EQ(List(1).lines, (std::vector<std::string>{"12345678901234567890", "7 \xC4hrenmaus"}));
+}
+
+TEST_F(SavedGameImage, WithoutAGameNothingIsListedAndNothingSaved) {
+  ASSERT_EQ(LoadGame(SmallGame()), 1);
+  savegame::ReleaseImage();
+  EXPECT_TRUE(List(1).lines.empty());
+  EXPECT_EQ(savegame::Save(nullptr), 0);
+  EXPECT_TRUE(backend.messages().empty());
+}
+
+// ---- Reading and writing the file ----------------------------------------------
+
+TEST_F(SavedGameImage, FilesOfAnyLengthAreReadWholeAndSavedBackByteForByte) {
+  for (std::uint32_t size : {31000u, 63999u, 64000u, 64001u, 128000u, 200017u}) {
+    SCOPED_TRACE(size);
+    SavedGame game = SmallGame();
+    game.TotalSize(size).Marker(size - 1000);
+    const std::vector<std::uint8_t> bytes = game.Bytes();
+    const fs::path path = Write(game);
+    ASSERT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
+    EXPECT_EQ(savegame::Size, size);
+    EXPECT_EQ(savegame::DStr, bytes);
+    EXPECT_EQ(savegame::szFileName, path.string());
+
+    // Spoil the file on disk: Save must write every byte of the image back.
+    ASSERT_TRUE(fixtures::WriteGameBytes(path, std::vector<std::uint8_t>(size, 0)));
+    EXPECT_EQ(savegame::Save(nullptr), 1);
+    EXPECT_EQ(fixtures::ReadGameBytes(path), bytes);
+  }
+}
+
+TEST_F(SavedGameImage, SaveWritesTheChangedImageInPlace) {
+  const fs::path path = Write(SmallGame());
+  ASSERT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
+  savegame::DStr[12345] ^= 0xFF;
+  ASSERT_EQ(savegame::Save(nullptr), 1);
+  EXPECT_EQ(fixtures::ReadGameBytes(path), savegame::DStr);
+}
+
+TEST_F(SavedGameImage, LoadAsksTheChooserForSavedGames) {
+  const fs::path path = Write(SmallGame());
+  Script({user::Choose(path.string())});
+  EXPECT_EQ(savegame::Load(nullptr), 1);
+  EXPECT_EQ(savegame::szFileName, path.string());
+  ASSERT_EQ(backend.chooser_requests().size(), 1u);
+  EXPECT_EQ(backend.chooser_requests()[0].filters,
+            (std::vector<toolkit::FileFilter>{{"Saved Games (*.sav)", "*.sav"}}));
+}
+
+TEST_F(SavedGameImage, AFailedLoadKeepsThePreviousGame) {
+  const fs::path good = Write(SmallGame(), "good.sav");
+  SavedGame short_game;
+  short_game.TotalSize(20000).NoMarker();
+  const fs::path too_short = Write(short_game, "short.sav");
+  fs::create_directory(dir / "folder.sav");
+
+  struct Case {
+    const char* what;
+    std::function<int()> load;
+  };
+  const Case cases[] = {
+      {"chooser cancelled",
+       [&] {
+         Script({user::CancelChooser()});
+         return savegame::Load(nullptr);
+       }},
+      {"cannot be opened", [&] { return LoadRefused(dir / "folder.sav"); }},
+      {"too short", [&] { return LoadRefused(too_short); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(savegame::LoadFile(good.string(), nullptr), 1);
+    const Listing before = List(1);
+    const auto image = savegame::DStr;
+    const std::uint32_t offset = savegame::Offset;
+
+    EXPECT_EQ(c.load(), 0);
+    EXPECT_EQ(savegame::DStr, image);
+    EXPECT_EQ(savegame::Size, image.size());
+    EXPECT_EQ(savegame::Offset, offset);
+    EXPECT_EQ(savegame::szFileName, good.string());
+    for (std::size_t i = 0; i < before.positions.size(); ++i)
+      EXPECT_EQ(savegame::PosArr[i], before.positions[i]);
+
+    // A later Save writes the kept game to its own file.
+    savegame::DStr[100] ^= 0x55;
+    ASSERT_EQ(savegame::Save(nullptr), 1);
+    EXPECT_EQ(fixtures::ReadGameBytes(good), savegame::DStr);
+    EXPECT_EQ(fixtures::ReadGameBytes(too_short), short_game.Bytes());
+  }
+}
+
+// ---- Files that cannot be edited ------------------------------------------------
+
+TEST_F(SavedGameImage, AFileThatCannotBeOpenedForEditingIsRefusedWithAMessage) {
+  fs::create_directory(dir / "folder.sav");
+  const fs::path read_only = Write(SmallGame(), "locked.sav");
+  fs::permissions(read_only, fs::perms::owner_read | fs::perms::group_read);
+  // Permissions do not stop a privileged user; then only the other cases run.
+  const bool permissions_hold = ::access(read_only.c_str(), W_OK) != 0;
+
+  struct Case {
+    const char* file;
+    bool run;
+  };
+  const Case cases[] = {
+      {"folder.sav", true}, {"missing.sav", true}, {"locked.sav", permissions_hold}};
+  for (const Case& c : cases) {
+    if (!c.run) continue;
+    SCOPED_TRACE(c.file);
+    const std::size_t shown = backend.messages().size();
+    EXPECT_EQ(LoadRefused(dir / c.file), 0);
+    ASSERT_EQ(backend.messages().size(), shown + 1);
+    ExpectError(backend.messages().back(), std::string(c.file) + " cannot be opened for editing.");
+    EXPECT_TRUE(savegame::DStr.empty());
+    EXPECT_TRUE(savegame::szFileName.empty());
+  }
+}
+
+TEST_F(SavedGameImage, FilesTooShortForThePositionsAreRefused) {
+  struct Case {
+    const char* what;
+    std::uint32_t size;
+    std::optional<std::uint32_t> marker;
+    std::optional<std::uint32_t> program;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"empty", 0, std::nullopt, std::nullopt, false},
+      {"shorter than byte 196", 150, std::nullopt, std::nullopt, false},
+      {"no marker, exactly long enough", 27957, std::nullopt, std::nullopt, true},
+      {"no marker, one byte short", 27956, std::nullopt, std::nullopt, false},
+      {"marker just late enough", 40000, 28063, std::nullopt, true},
+      {"marker one byte too early", 40000, 28062, std::nullopt, false},
+      {"marker just late enough with Program", 40000, 28079, 39000, true},
+      {"marker too early once Program counts", 40000, 28063, 39000, false},
+      {"marker before the distance to the table base", 40000, 50, std::nullopt, false},
+      {"marker at the start", 40000, 0, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SavedGame game;
+    game.TotalSize(c.size);
+    if (c.marker)
+      game.Marker(*c.marker);
+    else
+      game.NoMarker();
+    if (c.program) game.Program(*c.program);
+    const fs::path path = Write(game, "cut.sav");
+    savegame::ReleaseImage();
+    if (c.accepted) {
+      EXPECT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
+      EXPECT_EQ(savegame::Size - savegame::Offset, game.layout().Base());
+    } else {
+      const std::size_t shown = backend.messages().size();
+      EXPECT_EQ(LoadRefused(path), 0);
+      ASSERT_EQ(backend.messages().size(), shown + 1);
+      ExpectError(backend.messages().back(), "cut.sav is too short to be a saved game.");
+      EXPECT_TRUE(savegame::DStr.empty());
+    }
+  }
+}
+
+TEST_F(SavedGameImage, APathTooLongToKeepIsRefused) {
+  // szFileName holds 119 characters: a longer path could not be saved to.
+  const std::size_t stem = dir.string().size() + 1;
+  for (std::size_t length : {119u, 120u}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - stem - 4, 'n') + ".sav";
+    const fs::path path = Write(SmallGame(), name);
+    ASSERT_EQ(path.string().size(), length);
+    if (length == 119) {
+      EXPECT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
+      EXPECT_EQ(savegame::szFileName, path.string());
+    } else {
+      const std::string kept = savegame::szFileName.str();
+      EXPECT_EQ(LoadRefused(path), 0);
+      ExpectError(backend.messages().back(), "The path of " + name + " is too long.");
+      EXPECT_EQ(savegame::szFileName, kept);
+    }
+  }
+}
+
+TEST_F(SavedGameImage, ASaveThatFailsSaysSoAndKeepsTheImage) {
+  struct Case {
+    const char* what;
+    void (*spoil)(const fs::path&);
+    const char* message;
+    bool file_after;
+  };
+  const Case cases[] = {
+      {"file removed", [](const fs::path& p) { fs::remove(p); }, " cannot be opened for saving.",
+       false},
+      {"replaced by a folder",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+       },
+       " cannot be opened for saving.", true},
+      {"device full",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_symlink("/dev/full", p);
+       },
+       " could not be written completely.", true},
+  };
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = Write(SmallGame(), std::string("save ") + c.what + ".sav");
+    ASSERT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
+    savegame::DStr[500] ^= 0x0F;
+    const auto image = savegame::DStr;
+    c.spoil(path);
+
+    Script({user::Answer()});
+    EXPECT_EQ(savegame::Save(nullptr), 0);
+    ExpectError(backend.messages().back(), path.filename().string() + c.message);
+    EXPECT_EQ(savegame::DStr, image);
+    EXPECT_EQ(fs::exists(fs::symlink_status(path)), c.file_after);  // never created anew
+  }
+}
+
+// ---- Any file at all ------------------------------------------------------------
+
+TEST_F(SavedGameImage, RandomFilesAreEitherRefusedOrListedInsideTheImage) {
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    const auto size = std::uniform_int_distribution<std::uint32_t>(0, 45000)(random);
+    std::vector<std::uint8_t> bytes(size);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    std::optional<std::uint32_t> marker;
+    bool program = false;
+    if (size >= 7 && random() % 4 != 0) {
+      marker = std::uniform_int_distribution<std::uint32_t>(0, size - 6)(random);
+      std::copy_n("Allied", 6, bytes.begin() + *marker);
+      if (random() % 2 && *marker + 6 <= size - 7) {
+        const auto at = std::uniform_int_distribution<std::uint32_t>(*marker + 6, size - 7)(random);
+        std::copy_n("Program", 7, bytes.begin() + at);
+        program = true;
+      }
+    }
+    const fs::path path = dir / "random.sav";
+    ASSERT_TRUE(fixtures::WriteGameBytes(path, bytes));
+    const fixtures::Layout layout{size, marker, program};
+    savegame::ReleaseImage();
+
+    if (!layout.Fits()) {
+      EXPECT_EQ(LoadRefused(path), 0);
+      EXPECT_TRUE(savegame::DStr.empty());
+      continue;
+    }
+    ASSERT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
+    EXPECT_EQ(savegame::Offset, layout.Offset());
+    for (int side : {1, 0}) {
+      const Listing listing = List(side);
+      EXPECT_LE(listing.lines.size(), 160u);
+      for (std::size_t i = 0; i < listing.lines.size(); ++i) {
+        EXPECT_LE(listing.positions[i] + std::uint64_t{savegame::unit::kSize}, size);
+        EXPECT_LE(listing.lines[i].size(), savegame::unit::kNameSize);
+      }
+      EXPECT_LE(savegame::PrestigePos(side) + std::uint64_t{2}, size);
+    }
+  }
+}
+
+}  // namespace

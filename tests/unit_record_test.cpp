@@ -1,0 +1,236 @@
+#include "savegame/unit_record.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
+#include "savegame/image.h"
+#include "savegame/value_fields.h"
+#include "tests/fixtures/saved_game.h"
+#include "tests/support/headless_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace user = toolkit::headless::user;
+namespace unit = savegame::unit;
+using fixtures::SavedGame;
+using toolkit::Control;
+using toolkit::Kind;
+using toolkit::headless::HeadlessDialog;
+
+// A 49-byte record filled with 1, 2, 3 ... so that every byte is told apart.
+std::vector<std::uint8_t> Numbered(std::size_t size = unit::kSize) {
+  std::vector<std::uint8_t> image(size);
+  std::iota(image.begin(), image.end(), std::uint8_t{1});
+  return image;
+}
+
+// ---- The two accessors ----------------------------------------------------------
+
+TEST(UnitRecord, ExperienceIsHundredsTimesAHundredPlusUnits) {
+  struct Case {
+    std::uint8_t units, hundreds;
+    unsigned shown;
+  };
+  for (const Case& c : {Case{35, 2, 235}, Case{0, 0, 0}, Case{99, 5, 599}, Case{150, 1, 250},
+                        Case{255, 255, 25755}}) {
+    auto image = Numbered();
+    image[unit::kExperienceUnits] = c.units;
+    image[unit::kExperienceHundreds] = c.hundreds;
+    EXPECT_EQ(unit::GetExperience(image, 0), c.shown);
+  }
+}
+
+TEST(UnitRecord, StoringExperienceSplitsItIntoUnitsAndHundreds) {
+  struct Case {
+    unsigned value;
+    std::uint8_t units, hundreds;
+  };
+  for (const Case& c : {Case{599, 99, 5}, Case{235, 35, 2}, Case{100, 0, 1}, Case{0, 0, 0}}) {
+    SCOPED_TRACE(c.value);
+    auto image = Numbered();
+    auto expected = image;
+    expected[unit::kExperienceUnits] = c.units;
+    expected[unit::kExperienceHundreds] = c.hundreds;
+    unit::SetExperience(image, 0, c.value);
+    EXPECT_EQ(image, expected);
+  }
+}
+
+TEST(UnitRecord, NumbersAreFull16BitValuesLowByteFirst) {
+  struct Case {
+    std::uint32_t offset;
+    std::uint16_t number;
+    std::uint8_t low, high;
+  };
+  const Case cases[] = {
+      {unit::kTransport, 256, 0, 1},   // a transport, though its low byte is 0
+      {unit::kTransport, 0, 0, 0},     // the only "no transport"
+      {unit::kEquipment, 300, 44, 1},  // above 255
+      {unit::kEquipment, 65535, 255, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    auto image = Numbered();
+    image[c.offset] = c.low;
+    image[c.offset + 1] = c.high;
+    EXPECT_EQ(unit::GetNumber(image, 0, c.offset), c.number);
+
+    auto written = Numbered();
+    unit::SetNumber(written, 0, c.offset, c.number);
+    EXPECT_EQ(written, image);
+  }
+}
+
+TEST(UnitRecord, AccessorsNeverReachOutsideTheImage) {
+  const std::vector<std::uint8_t> original = Numbered(64);
+  auto image = original;
+  struct Case {
+    std::uint32_t record, offset;
+  };
+  // The last one wraps to position 4 in 32-bit arithmetic.
+  for (const Case& c : {Case{40, unit::kExperienceUnits}, Case{15, unit::kY + 20},
+                        Case{0xFFFFFFF0u, unit::kCountry}}) {
+    EXPECT_EQ(unit::GetByte(image, c.record, c.offset), 0);
+    unit::SetByte(image, c.record, c.offset, 0xAA);
+  }
+  // A number whose high byte would be the first byte after the image.
+  EXPECT_EQ(unit::GetNumber(image, 63 - unit::kTransport, unit::kTransport), 0);
+  unit::SetNumber(image, 63 - unit::kTransport, unit::kTransport, 0xABCD);
+  unit::SetExperience(image, 40, 599);
+  EXPECT_EQ(unit::GetExperience(image, 40), 0u);
+  EXPECT_EQ(image, original);
+}
+
+// ---- Storing a unit through the fields ---------------------------------------------
+
+constexpr unsigned kField = toolkit::style::kBorder | toolkit::style::kTabStop;
+constexpr std::array kFieldsControls{
+    Control{savegame::kUnitList,
+            Kind::ListBox,
+            "",
+            {4, 21, 82, 173},
+            toolkit::style::kBorder | toolkit::style::kVScroll | toolkit::style::kNotify},
+    Control{102, Kind::Edit, "", {139, 45, 28, 12}, kField},
+    Control{103, Kind::Edit, "", {139, 59, 28, 12}, kField},
+    Control{104, Kind::Edit, "", {139, 73, 28, 12}, kField},
+    Control{105, Kind::Edit, "", {139, 87, 28, 12}, kField},
+    Control{106, Kind::Edit, "", {139, 101, 28, 12}, kField},
+    Control{107, Kind::Edit, "", {139, 115, 28, 12}, kField},
+    Control{108, Kind::Edit, "", {139, 129, 28, 12}, kField},
+    Control{109, Kind::Edit, "", {139, 143, 28, 12}, kField},
+    Control{110, Kind::Edit, "", {139, 21, 28, 12}, kField},
+    Control{115, Kind::Edit, "", {44, 196, 76, 12}, kField | toolkit::style::kReadOnly},
+    Control{1, Kind::PushButton, "Close", {91, 215, 38, 14}, toolkit::style::kTabStop},
+};
+const toolkit::Template kFields{.name = "FIELDS",
+                                .caption = "Fields",
+                                .rect = {0, 0, 180, 231},
+                                .window_name = {},
+                                .controls = kFieldsControls};
+const bool registered = toolkit::RegisterTemplate(kFields);
+
+bool FIELDSDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
+  if (message.type != toolkit::Message::Type::Command || message.id != 1) return false;
+  dialog.End(0);
+  return true;
+}
+
+class StoringAUnit : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    ASSERT_TRUE(registered);
+    savegame::ReleaseImage();
+    savegame::AXIS = 1;
+    savegame::InitLim();
+    std::string pattern = (fs::temp_directory_path() / "muro_record_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    path = fs::path(pattern) / "game.sav";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(path.parent_path(), ignored);
+    HeadlessTest::TearDown();
+  }
+
+  // Loads the game, shows line `line` of side 1, types `typed` into the
+  // fields 102 .. (when given) and stores all nine.
+  void ShowAndStore(const SavedGame& game, int line, std::vector<std::string> typed) {
+    ASSERT_TRUE(game.Write(path));
+    ASSERT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
+    toolkit::headless::Script steps{user::Inspect([line](HeadlessDialog& window) {
+      savegame::Add2List(window, 1);
+      savegame::curSel = static_cast<std::int16_t>(line);
+      savegame::curPos = savegame::PosArr[static_cast<std::size_t>(line)];
+      savegame::ShowUnit(window);
+      savegame::ShowPrestige(window);
+    })};
+    for (std::size_t k = 0; k < typed.size(); ++k)
+      steps.push_back(user::Type(102 + static_cast<int>(k), typed[k]));
+    steps.push_back(user::Inspect(
+        [](HeadlessDialog& window) { EXPECT_EQ(savegame::StoreUnit(window, 9), 1); }));
+    steps.push_back(user::Click(1));
+    Script(std::move(steps));
+    toolkit::DialogBoxParam("Fields", nullptr, FIELDSDLGPROC);
+  }
+
+  fs::path path;
+};
+
+TEST_F(StoringAUnit, OnlyTheNamedBytesChangeAnywhereInTheFile) {
+  SavedGame game;
+  for (int slot = 0; slot < 4; ++slot) {
+    game.Unit(1, slot).Name(std::to_string(slot) + " Numbat");
+    game.Unit(0, slot).Name(std::to_string(slot) + " Quokka");
+  }
+  game.Prestige(1, 500).Prestige(0, 600);
+  const std::uint32_t pos = game.SlotPos(1, 2);
+  std::vector<std::uint8_t> expected = game.Bytes();
+  const auto put = [&](std::uint32_t offset, std::uint8_t value) {
+    expected[pos + offset] = value;
+  };
+  put(unit::kExperienceUnits, 45);
+  put(unit::kExperienceHundreds, 3);
+  put(unit::kStrength, 14);
+  put(unit::kFuel, 60);
+  put(unit::kAmmo, 7);
+  put(unit::kEntrenchment, 5);
+  put(unit::kMoves, 2);
+  put(unit::kX, 33);
+  put(unit::kY, 44);
+  common::Put16(expected, game.PrestigePos(1), 1234);
+
+  ShowAndStore(game, 2, {"345", "14", "60", "7", "5", "2", "33", "44", "1234"});
+  EXPECT_EQ(savegame::DStr, expected);
+  for (std::uint32_t offset : fixtures::kUninterpreted)
+    EXPECT_EQ(savegame::DStr[pos + offset], game.Unit(1, 2).UninterpretedValue(offset)) << offset;
+
+  ASSERT_EQ(savegame::Save(nullptr), 1);
+  EXPECT_EQ(fixtures::ReadGameBytes(path), expected);
+}
+
+TEST_F(StoringAUnit, StoringUnchangedFieldsNormalisesOnlyTheExperienceBytes) {
+  SavedGame game;
+  game.Unit(1, 0).Name("8 Kudu").ExperienceBytes(150, 1);  // shown as 250
+  game.Unit(1, 1).Name("9 Tapir").ExperienceBytes(35, 2);
+  std::vector<std::uint8_t> expected = game.Bytes();
+  expected[game.SlotPos(1, 0) + unit::kExperienceUnits] = 50;
+  expected[game.SlotPos(1, 0) + unit::kExperienceHundreds] = 2;
+
+  ShowAndStore(game, 0, {});
+  EXPECT_EQ(savegame::DStr, expected);
+
+  ShowAndStore(game, 1, {});  // a unit within the limits stores back unchanged
+  EXPECT_EQ(savegame::DStr, game.Bytes());
+}
+
+}  // namespace

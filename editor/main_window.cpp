@@ -1,0 +1,295 @@
+#include "editor/main_window.h"
+
+#include <array>
+#include <string>
+
+#include "editor/info_dialog.h"
+#include "editor/transport_dialog.h"
+#include "editor/unit_commands.h"
+#include "equipment/catalogue.h"
+#include "equipment/class_lists.h"
+#include "equipment/stats_dialog.h"
+#include "options/options_dialog.h"
+#include "savegame/image.h"
+#include "savegame/unit_record.h"
+#include "savegame/value_fields.h"
+
+namespace editor {
+
+std::int16_t LOAD = 0;
+
+namespace {
+
+using toolkit::Control;
+using toolkit::Kind;
+using toolkit::kNoId;
+namespace st = toolkit::style;
+
+constexpr unsigned kField = st::kBorder | st::kTabStop;
+constexpr unsigned kButton = st::kTabStop;
+constexpr unsigned kList = st::kBorder | st::kVScroll | st::kNotify;
+
+constexpr std::array kEditorControls{
+    Control{120, Kind::RadioButton, "Infantry", {177, 30, 60, 10}, 0},
+    Control{121, Kind::RadioButton, "Tank", {177, 43, 52, 10}, 0},
+    Control{122, Kind::RadioButton, "Recon", {177, 56, 49, 10}, 0},
+    Control{123, Kind::RadioButton, "Anti-tank", {177, 69, 50, 10}, 0},
+    Control{124, Kind::RadioButton, "Artillery", {177, 82, 50, 10}, 0},
+    Control{125, Kind::RadioButton, "Anti-aircraft", {177, 95, 51, 10}, 0},
+    Control{126, Kind::RadioButton, "Air-defense", {177, 108, 50, 10}, 0},
+    Control{127, Kind::RadioButton, "Fortification", {177, 121, 56, 10}, 0},
+    Control{128, Kind::RadioButton, "Fighter", {177, 134, 60, 10}, 0},
+    Control{129, Kind::RadioButton, "Tact. Bomber", {177, 147, 56, 10}, 0},
+    Control{130, Kind::RadioButton, "Level bomber", {177, 160, 60, 10}, 0},
+    Control{131, Kind::RadioButton, "All", {177, 173, 43, 10}, 0},
+    Control{savegame::kPrestigeField, Kind::Edit, "", {139, 21, 28, 12}, kField},
+    Control{savegame::kUnitList, Kind::ListBox, "", {4, 21, 82, 173}, kList},
+    Control{savegame::kExperienceField, Kind::Edit, "", {139, 45, 28, 12}, kField},
+    Control{savegame::kStrengthField, Kind::Edit, "", {139, 59, 28, 12}, kField},
+    Control{savegame::kFuelField, Kind::Edit, "", {139, 73, 28, 12}, kField},
+    Control{savegame::kAmmoField, Kind::Edit, "", {139, 87, 28, 12}, kField},
+    Control{savegame::kEntrenchmentField, Kind::Edit, "", {139, 101, 28, 12}, kField},
+    Control{savegame::kMovesField, Kind::Edit, "", {139, 115, 28, 12}, kField},
+    Control{savegame::kXField, Kind::Edit, "", {139, 129, 28, 12}, kField},
+    Control{savegame::kYField, Kind::Edit, "", {139, 143, 28, 12}, kField},
+    Control{kMaxButton, Kind::PushButton, "Max", {134, 159, 34, 14}, kButton},
+    Control{kDeleteButton, Kind::PushButton, "Delete", {134, 176, 34, 14}, kButton},
+    Control{savegame::kTransportField, Kind::Edit, "", {44, 196, 76, 12},
+            st::kBorder | st::kReadOnly | st::kTabStop},
+    Control{kShowGroup, Kind::GroupBox, "Show", {173, 17, 70, 173}, 0},
+    Control{kReplaceButton, Kind::PushButton, "Replace", {267, 2, 50, 14}, kButton},
+    Control{kReplaceList, Kind::ListBox, "", {250, 21, 82, 173}, kList},
+    Control{kLoadButton, Kind::PushButton, "Load", {5, 215, 38, 14}, kButton},
+    Control{kSaveButton, Kind::PushButton, "Save", {48, 215, 38, 14}, kButton},
+    Control{kExitButton, Kind::PushButton, "Exit", {91, 215, 38, 14}, kButton},
+    Control{kOptionsButton, Kind::PushButton, "Options", {134, 215, 38, 14}, kButton},
+    Control{kSideButton, Kind::PushButton, "Axis >>", {294, 215, 38, 14}, kButton},
+    Control{kNoId, Kind::Static, "Experience :", {96, 46, 41, 11}, 0},
+    Control{kNoId, Kind::Static, "Strenght :", {96, 59, 42, 11}, 0},
+    Control{kNoId, Kind::Static, "Fuel :", {96, 74, 29, 11}, 0},
+    Control{kNoId, Kind::Static, "Ammo :", {96, 88, 27, 11}, 0},
+    Control{kNoId, Kind::Static, "Ent :", {96, 102, 24, 11}, 0},
+    Control{kNoId, Kind::Static, "Move :", {96, 116, 31, 11}, 0},
+    Control{kNoId, Kind::Static, "X-Coord :", {96, 130, 34, 11}, 0},
+    Control{kNoId, Kind::Static, "Y-Coord :", {96, 144, 33, 11}, 0},
+    Control{kNoId, Kind::Static, "Units :", {6, 8, 60, 8}, 0},
+    Control{kNoId, Kind::Static, "Prestige :", {97, 22, 38, 10}, 0},
+    Control{kNoId, Kind::Static, "Replace Unit  with :", {171, 5, 68, 11}, 0},
+    Control{kNoId, Kind::Static, "Transport :", {4, 197, 39, 9}, 0},
+    Control{kChangeButton, Kind::PushButton, "Change", {125, 195, 35, 14}, kButton},
+    Control{kMaxAllButton, Kind::PushButton, "Max all", {93, 159, 34, 14}, kButton},
+    Control{kInfoButton, Kind::PushButton, "Info", {93, 176, 34, 14}, kButton},
+    Control{kStatsButton, Kind::PushButton, "Edit Stats", {177, 215, 38, 14}, kButton},
+};
+
+// No system menu: "Exit" is the only way out.
+constexpr toolkit::Template kEditor{
+    .name = "EDITOR",
+    .caption = "Axis",
+    .rect = {0, 0, 337, 231},
+    .font = "MS Sans Serif",
+    .points = 8,
+    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,
+    .window_name = "Muro",
+    .controls = kEditorControls,
+};
+
+const bool registered = toolkit::RegisterTemplate(kEditor);
+
+constexpr const char* kSide1Caption = " - Allies";
+constexpr const char* kSide0Caption = " - Axis";
+constexpr const char* kSide1Button = "Axis >>";  // the button names the other side
+constexpr const char* kSide0Button = "Allies >>";
+
+void FillReplaceList(toolkit::Dialog& window) {
+  equipment::GetList2(window, kReplaceList, equipment::CheckR(window, kFirstClass, kLastClass));
+}
+
+// The unit at curPos, or empty fields when the side lists no unit.
+void ShowCurrent(toolkit::Dialog& window) {
+  if (savegame::HasCurrentUnit(window)) {
+    savegame::ShowUnit(window);
+    return;
+  }
+  for (int id = savegame::kExperienceField; id <= savegame::kYField; ++id) window.SetText(id, "");
+  window.SetText(savegame::kTransportField, "");
+}
+
+// Lists side AXIS afresh and makes its first unit the current one.
+void ListSide(toolkit::Dialog& window) {
+  window.ListReset(savegame::kUnitList);
+  savegame::Add2List(window, savegame::AXIS);
+  savegame::curSel = 0;
+  savegame::curPos = savegame::PosArr[0];
+  ShowCurrent(window);
+  savegame::ShowPrestige(window);
+}
+
+void SetCaption(toolkit::Dialog& window) {
+  window.SetCaption(MainCaption(savegame::szFileName.view(), savegame::AXIS));
+}
+
+// Makes the unit at list line `index` the current one.
+void MakeCurrent(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= savegame::PosArr.size()) return;
+  savegame::curSel = static_cast<std::int16_t>(index);
+  savegame::curPos = savegame::PosArr[static_cast<std::size_t>(index)];
+}
+
+// Stores every field, then checks every listed unit's position; on a
+// reported unit that unit becomes the current one.
+bool StoreAndCheck(toolkit::Dialog& window) {
+  if (!savegame::StoreUnit(window, savegame::kAllFields)) return false;
+  const savegame::PositionCheck check = savegame::TestLim(window);
+  if (!check.ok) {
+    MakeCurrent(check.index);
+    return false;
+  }
+  return true;
+}
+
+void LoadFlow(toolkit::Dialog& window) {
+  if (!savegame::Load(&window)) return;
+  ListSide(window);
+  SetCaption(window);
+  savegame::SetCoordinateLimits();
+  LOAD = 1;
+}
+
+void SelectionFlow(toolkit::Dialog& window) {
+  if (!savegame::HasCurrentUnit(window)) return;
+  if (!savegame::StoreUnit(window, savegame::kUnitFields)) {
+    window.ListSelect(savegame::kUnitList, savegame::curSel);
+    return;
+  }
+  const int selected = window.ListSelection(savegame::kUnitList);
+  if (selected < 0) return;
+  MakeCurrent(selected);
+  savegame::ShowUnit(window);
+}
+
+void SaveFlow(toolkit::Dialog& window) {
+  if (!StoreAndCheck(window)) return;
+  savegame::Save(&window);
+}
+
+void SideSwitchFlow(toolkit::Dialog& window) {
+  if (!StoreAndCheck(window)) return;
+  savegame::AXIS = savegame::AXIS ? 0 : 1;
+  ListSide(window);
+  window.SetText(kSideButton, savegame::AXIS ? kSide1Button : kSide0Button);
+  SetCaption(window);
+}
+
+void ExitFlow(toolkit::Dialog& window) {
+  savegame::ReleaseImage();
+  window.End(0);
+}
+
+// Field 115 from the transport of the unit at curPos, as ShowUnit fills it.
+void ShowTransport(toolkit::Dialog& window) {
+  const std::uint16_t number =
+      savegame::unit::GetNumber(savegame::DStr, savegame::curPos, savegame::unit::kTransport);
+  // Number 0 is no transport; one beyond the catalogue names nothing either.
+  if (number == 0 || number > equipment::kTypes) {
+    window.SetText(savegame::kTransportField, "");
+    return;
+  }
+  window.SetText(savegame::kTransportField, equipment::eqpStr[number - 1u].view());
+}
+
+void ChangeTransport(toolkit::Dialog& window) {
+  if (ChTrans(&window, savegame::curPos)) ShowTransport(window);
+}
+
+bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
+  using toolkit::Notify;
+  const bool loaded = LOAD != 0;
+  const bool catalogue = equipment::EQP != 0;
+  const bool clicked = code == Notify::Clicked;
+  // Commands on the unit shown need one; a side without units has none.
+  const bool unit = loaded && savegame::HasCurrentUnit(window);
+
+  if (id >= kFirstClass && id <= kLastClass) {
+    FillReplaceList(window);
+    return true;
+  }
+  switch (id) {
+    case kLoadButton:
+      if (clicked) LoadFlow(window);
+      return true;
+    case savegame::kUnitList:
+      if (code == Notify::SelChange && loaded) SelectionFlow(window);
+      return true;
+    case kSaveButton:
+      if (clicked && loaded) SaveFlow(window);
+      return true;
+    case kSideButton:
+      if (clicked && loaded) SideSwitchFlow(window);
+      return true;
+    case kExitButton:
+      if (clicked) ExitFlow(window);
+      return true;
+    case kReplaceButton:
+      if (clicked && unit && catalogue) Replace(window);
+      return true;
+    case kReplaceList:
+      if (code == Notify::DblClick && unit && catalogue) Replace(window);
+      return true;
+    case kMaxButton:
+      if (clicked && unit) Max(window);
+      return true;
+    case kMaxAllButton:
+      if (clicked && unit) MaxAll(window);
+      return true;
+    case kDeleteButton:
+      if (clicked && unit) Delete(window);
+      return true;
+    case kChangeButton:
+      if (clicked && unit && catalogue) ChangeTransport(window);
+      return true;
+    case kInfoButton:
+      if (clicked && unit) InfoDlg(&window, savegame::curPos);
+      return true;
+    case kOptionsButton:
+      if (clicked) options::Option(&window);
+      return true;
+    case kStatsButton:
+      if (clicked && catalogue) equipment::View(&window);
+      return true;
+    case toolkit::kIdCancel:
+      return true;  // Escape and the close request: only "Exit" leaves
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string MainCaption(std::string_view path, int axis) {
+#ifdef _WIN32
+  constexpr std::string_view kSeparators = "\\/";
+#else
+  constexpr std::string_view kSeparators = "/";
+#endif
+  const std::size_t last = path.find_last_of(kSeparators);
+  std::string caption(last == std::string_view::npos ? path : path.substr(last + 1));
+  caption += axis ? kSide1Caption : kSide0Caption;
+  return caption;
+}
+
+int MainDlg(toolkit::Dialog* owner) {
+  return toolkit::DialogBoxParam(kEditor.name, owner, MAINDLGPROC);
+}
+
+bool MAINDLGPROC(toolkit::Dialog& window, const toolkit::Message& message) {
+  if (message.type == toolkit::Message::Type::Init) {
+    savegame::InitLim();
+    window.CheckRadio(kFirstClass, kLastClass, kFirstClass);
+    FillReplaceList(window);
+    return true;
+  }
+  return OnCommand(window, message.id, message.code);
+}
+
+}  // namespace editor

@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 TEST_BUILD := build/test
 RELEASE_BUILD := build/release
 
-.PHONY: deps test run build-test build-release
+.PHONY: deps test run demo build-test build-release
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,4 +20,25 @@ build-release: deps
 	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_TESTS=OFF
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-run: build-release
+# The editor reads muro.ini from the current directory and writes it beside
+# its executable, so it runs in its own directory: what it writes at the end
+# is what it reads at the next start.
+MURO_DIR := $(RELEASE_BUILD)/app
+DEMO_DIR := $(RELEASE_BUILD)/demo
+
+# Synthetic demo files (an equipment file, two saved games, a muro.ini), made
+# once; delete build/release/demo to make them afresh.
+demo: build-release
+	@if [ ! -f $(DEMO_DIR)/panzequp.eqp ]; then \
+	  cd $(MURO_DIR) && ../tools/muro_make_demo ../demo; \
+	fi
+
+run: deps
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2; \
+	  echo "To run the editor on a virtual screen instead:  xvfb-run -a make run" >&2; \
+	  exit 1; \
+	fi
+	@$(MAKE) --no-print-directory demo
+	@[ -f $(MURO_DIR)/muro.ini ] || cp $(DEMO_DIR)/muro.ini $(MURO_DIR)/muro.ini
+	cd $(MURO_DIR) && ./muro

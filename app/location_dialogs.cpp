@@ -1,0 +1,163 @@
+#include "app/location_dialogs.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/chooser.h"
+#include "app/settings.h"
+#include "equipment/catalogue.h"
+
+namespace app {
+
+std::int16_t EQPFOUND = 0;
+
+namespace {
+
+using toolkit::Control;
+using toolkit::Kind;
+using toolkit::kNoId;
+namespace st = toolkit::style;
+
+constexpr std::string_view kEqpFilter = "Panzeqp (*.eqp)|*.eqp|";
+
+// ---- NEW: a first run, no settings file ------------------------------------
+
+constexpr int kNewBrowse = 102;
+constexpr int kNewPath = 101;
+
+constexpr std::array kNewControls{
+    Control{kNewBrowse, Kind::DefPushButton, "Browse", {11, 77, 50, 14}, st::kTabStop},
+    Control{toolkit::kIdOk, Kind::PushButton, "Ok", {68, 77, 50, 14}, st::kTabStop},
+    Control{toolkit::kIdCancel, Kind::PushButton, "Cancel", {125, 77, 50, 14}, st::kTabStop},
+    Control{kNewPath, Kind::Edit, "", {11, 45, 164, 12}, st::kBorder | st::kReadOnly},
+    Control{kNoId, Kind::Static,
+            "Please enter the location of panzequp.eqp : \n (should be in  /AlliedGeneral/data )",
+            {16, 12, 153, 21}, 0},
+};
+
+constexpr toolkit::Template kNew{
+    .name = "NEW",
+    .caption = "New Installation or missing \"ini\" file",
+    .rect = {172, 102, 186, 99},
+    .font = "MS Sans Serif",
+    .points = 8,
+    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
+    .window_name = "",
+    .controls = kNewControls,
+};
+
+// ---- UNABLE: the recorded path cannot be opened ----------------------------
+
+constexpr int kUnableBrowse = 101;
+constexpr int kUnablePath = 102;
+
+constexpr std::array kUnableControls{
+    Control{kUnableBrowse, Kind::PushButton, "Browse", {10, 63, 50, 14}, st::kTabStop},
+    Control{toolkit::kIdOk, Kind::DefPushButton, "Retry", {72, 63, 50, 14}, st::kTabStop},
+    Control{toolkit::kIdCancel, Kind::PushButton, "Cancel", {134, 63, 50, 14}, st::kTabStop},
+    Control{kNoId, Kind::Static, "Wrong path or CD not in tray!", {48, 11, 97, 12}, 0},
+    Control{kUnablePath, Kind::Edit, "", {24, 33, 145, 12}, st::kBorder | st::kTabStop},
+};
+
+constexpr toolkit::Template kUnable{
+    .name = "UNABLE",
+    .caption = "Unable to open panzequp.eqp",
+    .rect = {144, 110, 194, 83},
+    .font = "MS Sans Serif",
+    .points = 8,
+    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
+    .window_name = "",
+    .controls = kUnableControls,
+};
+
+const bool registered = toolkit::RegisterTemplate(kNew) && toolkit::RegisterTemplate(kUnable);
+
+// Anywhere in the path, and only in these two spellings: Panzequp.Eqp is not taken.
+bool NamesEquipmentFile(std::string_view path) {
+  return path.find("PANZEQUP.EQP") != std::string_view::npos ||
+         path.find("panzequp.eqp") != std::string_view::npos;
+}
+
+void NewBrowse(toolkit::Dialog& dialog) {
+  std::string path;
+  if (!OpenFileName(path, kEqpFilter, &dialog)) return;
+  if (NamesEquipmentFile(path)) EQPFOUND = 1;
+  dialog.SetText(kNewPath, path);
+}
+
+void NewOk(toolkit::Dialog& dialog) {
+  if (!EQPFOUND) return;
+  szEqpName = dialog.Text(kNewPath, PathText::kCapacity);
+  DefMax();
+  dialog.End(1);
+}
+
+void UnableBrowse(toolkit::Dialog& dialog) {
+  std::string path;
+  if (OpenFileName(path, kEqpFilter, &dialog)) dialog.SetText(kUnablePath, path);
+}
+
+void UnableRetry(toolkit::Dialog& dialog) {
+  const std::string path = dialog.Text(kUnablePath, PathText::kCapacity);
+  if (equipment::LoadEQP(path)) {
+    szEqpName = path;
+    dialog.End(1);
+    return;
+  }
+  toolkit::MessageBox(&dialog, "panzequp.eqp not found", "Error", toolkit::Icon::Exclamation);
+}
+
+void UnableCancel(toolkit::Dialog& dialog) {
+  toolkit::MessageBox(&dialog, "Some features will not work", "Note",
+                      toolkit::Icon::Exclamation);
+  dialog.End(0);
+}
+
+bool IsClick(const toolkit::Message& message) {
+  return message.type == toolkit::Message::Type::Command &&
+         message.code == toolkit::Notify::Clicked;
+}
+
+}  // namespace
+
+int NewDlg(toolkit::Dialog* owner) {
+  return toolkit::DialogBoxParam("New", owner, NEWDLGPROC) == 1 ? 1 : 0;
+}
+
+int UnableDlg(toolkit::Dialog* owner) {
+  return toolkit::DialogBoxParam("unable", owner, UNABLEDLGPROC) == 1 ? 1 : 0;
+}
+
+bool NEWDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
+  if (message.type == toolkit::Message::Type::Init) {
+    // Browse is the only way to fill the read-only path, so it starts focused.
+    dialog.SetFocus(kNewBrowse);
+    return true;
+  }
+  if (!IsClick(message)) return false;
+  switch (message.id) {
+    case kNewBrowse: NewBrowse(dialog); return true;
+    case toolkit::kIdOk: NewOk(dialog); return true;
+    case toolkit::kIdCancel: dialog.End(0); return true;
+    default: return false;
+  }
+}
+
+bool UNABLEDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
+  if (message.type == toolkit::Message::Type::Init) {
+    dialog.SetText(kUnablePath, szEqpName.view());
+    // The failing path is what the user most likely wants to correct.
+    dialog.SetFocus(kUnablePath);
+    return true;
+  }
+  if (!IsClick(message)) return false;
+  switch (message.id) {
+    case kUnableBrowse: UnableBrowse(dialog); return true;
+    case toolkit::kIdOk: UnableRetry(dialog); return true;
+    case toolkit::kIdCancel: UnableCancel(dialog); return true;
+    default: return false;
+  }
+}
+
+}  // namespace app

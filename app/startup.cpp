@@ -1,0 +1,31 @@
+#include "app/startup.h"
+
+#include <cstdint>
+
+#include "app/location_dialogs.h"
+#include "app/settings.h"
+#include "editor/main_window.h"
+#include "equipment/catalogue.h"
+#include "toolkit/toolkit.h"
+
+namespace app {
+
+int WinMain() {
+  // A second start only brings the running editor to the front; it must not
+  // touch the settings the first one will write when it ends.
+  if (!toolkit::ClaimSingleInstance("Muro")) return 0;
+
+  // First run and the user gave up: leave no settings file behind.
+  if (!LoadIni() && !NewDlg(nullptr)) return 0;
+
+  if (equipment::LoadEQP(szEqpName.view()))
+    equipment::EQP = 1;
+  else
+    equipment::EQP = static_cast<std::int16_t>(UnableDlg(nullptr));
+
+  editor::MainDlg(nullptr);
+  SaveIni();
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,403 @@
+// The start-up sequence and the two dialogs that locate the equipment file,
+// on the headless back end, with real files in a temporary directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/location_dialogs.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "editor/main_window.h"
+#include "equipment/catalogue.h"
+#include "tests/fixtures/equipment_file.h"
+#include "tests/support/headless_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using toolkit::Icon;
+using toolkit::headless::HeadlessDialog;
+using toolkit::headless::Key;
+namespace user = toolkit::headless::user;
+
+// NEW's and UNABLE's control ids.
+constexpr int kNewBrowse = 102;
+constexpr int kNewPath = 101;
+constexpr int kUnableBrowse = 101;
+constexpr int kUnablePath = 102;
+constexpr int kOk = toolkit::kIdOk;  // NEW's "Ok", UNABLE's "Retry"
+constexpr int kCancel = toolkit::kIdCancel;
+
+const std::vector<toolkit::FileFilter> kEqpFilters{{"Panzeqp (*.eqp)", "*.eqp"}};
+constexpr const char* kDefaultPresetLine = "599 15 255 255 8 5 1 1 1 1 1 1 0 ";
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// Each test gets a short-named directory of its own (chosen paths must stay
+// within 79 characters), holding a current directory "work" and an
+// executable directory "bin", and starts from the program's start values.
+class StartupTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    static int counter = 0;
+    root_ = fs::temp_directory_path() /
+            ("muro-st-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    fs::remove_all(root_);
+    fs::create_directories(work());
+    fs::create_directories(bin());
+    fs::create_directories(data());
+    previous_dir_ = fs::current_path();
+    fs::current_path(work());
+    app::SetExecutablePath(bin() / "muro");
+
+    app::szEqpName.clear();
+    app::szDirName.clear();
+    for (auto& preset : app::MaxArr) preset.clear();
+    app::MaxTrue.fill(0);
+    app::EQPFOUND = 0;
+    equipment::EQP = 1;
+    equipment::ClearCatalogue();
+    editor::LOAD = 0;
+  }
+
+  void TearDown() override {
+    fs::current_path(previous_dir_);
+    app::SetExecutablePath({});
+    fs::remove_all(root_);
+    HeadlessTest::TearDown();
+  }
+
+  fs::path work() const { return root_ / "work"; }
+  fs::path bin() const { return root_ / "bin"; }
+  fs::path data() const { return root_ / "data"; }
+  fs::path written_ini() const { return bin() / "muro.ini"; }
+  fs::path read_ini() const { return work() / "muro.ini"; }
+
+  // An equipment file whose first name tells which one was read.
+  std::string MakeEquipment(const fs::path& path, std::string_view first_name = "Type 001") {
+    fs::create_directories(path.parent_path());
+    EXPECT_TRUE(fixtures::EquipmentFile().Name(0, first_name).Write(path));
+    return path.string();
+  }
+
+  fs::path root_;
+  fs::path previous_dir_;
+};
+
+// ---- The three courses of a run --------------------------------------------
+
+TEST_F(StartupTest, ASecondStartHandsTheFocusOverAndTouchesNoSettings) {
+  const std::string settings = "somewhere/panzequp.eqp\r\ndir\r\n1 2 3 4 5 6 1 0 1 0 1 0 1 ";
+  WriteText(read_ini(), settings);
+  WriteText(written_ini(), settings);
+  backend.SimulateRunningInstance("Muro");
+
+  EXPECT_EQ(app::WinMain(), 0);
+
+  EXPECT_TRUE(backend.opened().empty());
+  EXPECT_EQ(backend.activations(), (std::vector<std::string>{"Muro"}));
+  EXPECT_TRUE(app::szEqpName.empty()) << "the settings were read";
+  EXPECT_EQ(ReadText(read_ini()), settings);
+  EXPECT_EQ(ReadText(written_ini()), settings);
+}
+
+TEST_F(StartupTest, AFirstRunCancelledInNewEndsWithoutCreatingASettingsFile) {
+  Script({user::Click(kCancel)});
+
+  EXPECT_EQ(app::WinMain(), 0);
+
+  EXPECT_EQ(backend.opened(), (std::vector<std::string>{"NEW"}));
+  EXPECT_FALSE(fs::exists(written_ini()));
+  EXPECT_FALSE(fs::exists(read_ini()));
+}
+
+TEST_F(StartupTest, AFirstRunAcceptedInNewWritesTheSettingsOnlyWhenTheMainWindowIsLeft) {
+  const std::string eqp = MakeEquipment(data() / "panzequp.eqp", "Scout car");
+  Script({user::Click(kNewBrowse), user::Choose(eqp), user::Click(kOk),
+          user::Inspect([&](HeadlessDialog&) {
+            EXPECT_EQ(equipment::EQP, 1);
+            EXPECT_EQ(equipment::eqpStr[0], "Scout car");
+            EXPECT_FALSE(fs::exists(written_ini())) << "written before the end of the run";
+          }),
+          user::Click(editor::kExitButton)});
+
+  EXPECT_EQ(app::WinMain(), 0);
+
+  EXPECT_EQ(backend.opened(), (std::vector<std::string>{"NEW", "EDITOR"}));
+  EXPECT_EQ(ReadText(written_ini()),
+            eqp + "\r\n" + data().string() + "\r\n" + kDefaultPresetLine);
+  EXPECT_FALSE(fs::exists(read_ini())) << "written into the current directory";
+}
+
+TEST_F(StartupTest, ANormalRunReadsTheCurrentDirectoryAndWritesBesideTheExecutable) {
+  const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
+  const std::string settings = eqp + "\r\n" + data().string() + "\r\n" +
+                               "300 10 99 98 4 3 1 0 1 0 1 0 1 ";
+  WriteText(read_ini(), settings);
+  Script({user::Inspect([](HeadlessDialog&) {
+            EXPECT_EQ(app::MaxArr[0], "300");
+            EXPECT_EQ(app::MaxTrue[app::kUnmovedFlag], 1);
+          }),
+          user::Click(editor::kExitButton)});
+
+  EXPECT_EQ(app::WinMain(), 0);
+
+  EXPECT_EQ(backend.opened(), (std::vector<std::string>{"EDITOR"}));
+  EXPECT_EQ(equipment::EQP, 1);
+  EXPECT_EQ(ReadText(written_ini()), settings);
+  EXPECT_EQ(ReadText(read_ini()), settings);
+}
+
+TEST_F(StartupTest, SettingsChangedDuringTheRunAreWrittenAsTheyStand) {
+  const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
+  WriteText(read_ini(), eqp + "\r\n\r\n1 2 3 4 5 6 1 1 1 1 1 1 0 ");
+  Script({user::Inspect([](HeadlessDialog&) {
+            app::szDirName = "/elsewhere";
+            app::MaxArr[5] = "4";
+          }),
+          user::Click(editor::kExitButton)});
+
+  app::WinMain();
+
+  EXPECT_EQ(ReadText(written_ini()), eqp + "\r\n/elsewhere\r\n1 2 3 4 5 4 1 1 1 1 1 1 0 ");
+}
+
+// Settings that name no readable equipment file lead to UNABLE, which shows
+// the failing path; Cancel lets the main window run without a catalogue.
+struct UnreadableCase {
+  const char* what;
+  std::string settings;
+  std::string shown_path;
+};
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.what; }
+
+class StartupWithoutEquipment : public StartupTest,
+                                public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(StartupWithoutEquipment, OpensUnableAndAfterCancelRunsTheMainWindowWithoutCatalogue) {
+  WriteText(read_ini(), GetParam().settings);
+  Script({user::Inspect([](HeadlessDialog& d) {
+            EXPECT_EQ(d.Tmpl().name, "UNABLE");
+            EXPECT_EQ(d.Text(kUnablePath), GetParam().shown_path);
+          }),
+          user::Click(kCancel), user::Answer(),
+          user::Inspect([](HeadlessDialog& d) {
+            EXPECT_EQ(d.Tmpl().name, "EDITOR");
+            EXPECT_EQ(equipment::EQP, 0);
+          }),
+          user::Click(editor::kExitButton)});
+
+  EXPECT_EQ(app::WinMain(), 0);
+
+  EXPECT_EQ(backend.opened(), (std::vector<std::string>{"UNABLE", "EDITOR"}));
+  EXPECT_EQ(app::szEqpName, GetParam().shown_path);
+  EXPECT_TRUE(fs::exists(written_ini()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StartupWithoutEquipment,
+    ::testing::Values(
+        UnreadableCase{"MissingFile",
+                       "/no/such/dir/panzequp.eqp\r\n/no\r\n599 15 255 255 8 5 1 1 1 1 1 1 0 ",
+                       "/no/such/dir/panzequp.eqp"},
+        UnreadableCase{"EmptyFile", "", ""},
+        UnreadableCase{"ADirectory", "/tmp\r\n", "/tmp"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(StartupTest, ACorrectedPathInUnableLoadsTheCatalogueAndIsWrittenAtTheEnd) {
+  const std::string eqp = MakeEquipment(data() / "panzequp.eqp", "Field gun");
+  WriteText(read_ini(), "/gone/panzequp.eqp\r\n\r\n1 2 3 4 5 6 1 1 1 1 1 1 0 ");
+  Script({user::Type(kUnablePath, eqp), user::Click(kOk),
+          user::Inspect([](HeadlessDialog&) { EXPECT_EQ(equipment::EQP, 1); }),
+          user::Click(editor::kExitButton)});
+
+  app::WinMain();
+
+  EXPECT_EQ(equipment::eqpStr[0], "Field gun");
+  EXPECT_EQ(ReadText(written_ini()), eqp + "\r\n\r\n1 2 3 4 5 6 1 1 1 1 1 1 0 ");
+}
+
+// ---- NEW --------------------------------------------------------------------
+
+TEST_F(StartupTest, NewIgnoresOkUntilABrowseHasReturnedAMatchingPath) {
+  const std::string other = MakeEquipment(data() / "other.eqp");
+  const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
+  Script({user::Inspect([](HeadlessDialog& d) {
+            EXPECT_EQ(d.Caption(), "New Installation or missing \"ini\" file");
+            EXPECT_EQ(d.Text(kNewPath), "");
+          }),
+          user::Click(kOk), user::Click(kNewBrowse), user::Choose(other),
+          user::Inspect([&](HeadlessDialog& d) { EXPECT_EQ(d.Text(kNewPath), other); }),
+          user::Click(kOk), user::Click(kNewBrowse), user::Choose(eqp), user::Click(kOk)});
+
+  EXPECT_EQ(app::NewDlg(nullptr), 1);
+
+  EXPECT_EQ(app::szEqpName, eqp);
+  EXPECT_TRUE(backend.messages().empty());
+  ASSERT_EQ(backend.chooser_requests().size(), 2u);
+  for (const auto& request : backend.chooser_requests()) EXPECT_EQ(request.filters, kEqpFilters);
+  EXPECT_EQ(backend.chooser_requests()[1].initial_dir, data().string());
+}
+
+TEST_F(StartupTest, NewKeepsItsMatchSoALaterNonMatchingBrowseIsAccepted) {
+  const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
+  const std::string other = MakeEquipment(data() / "other.eqp");
+  Script({user::Click(kNewBrowse), user::Choose(eqp), user::Click(kNewBrowse),
+          user::Choose(other), user::Click(kOk)});
+
+  EXPECT_EQ(app::NewDlg(nullptr), 1);
+
+  EXPECT_EQ(app::szEqpName, other);
+  EXPECT_EQ(app::EQPFOUND, 1);
+}
+
+// Which chosen paths count as naming the equipment file.
+struct NameCase {
+  const char* what;
+  const char* relative_path;
+  bool accepted;
+};
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.relative_path; }
+
+class NewNameRule : public StartupTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NewNameRule, DecidesWhetherOkIsTaken) {
+  const std::string path = MakeEquipment(data() / GetParam().relative_path);
+  toolkit::headless::Script script{user::Click(kNewBrowse), user::Choose(path), user::Click(kOk)};
+  if (!GetParam().accepted) script.push_back(user::Click(kCancel));
+  Script(script);
+
+  EXPECT_EQ(app::NewDlg(nullptr), GetParam().accepted ? 1 : 0);
+
+  EXPECT_EQ(app::szEqpName, GetParam().accepted ? path : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NewNameRule,
+    ::testing::Values(NameCase{"LowerCase", "panzequp.eqp", true},
+                      NameCase{"Capitals", "PANZEQUP.EQP", true},
+                      NameCase{"OnlyAsADirectory", "panzequp.eqp/x.eqp", true},
+                      NameCase{"MixedCase", "Panzequp.Eqp", false},
+                      NameCase{"AnotherName", "panzer.eqp", false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(StartupTest, NewAcceptedSetsTheFirstRunPresets) {
+  const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
+  Script({user::Click(kNewBrowse), user::Choose(eqp), user::Click(kOk)});
+
+  ASSERT_EQ(app::NewDlg(nullptr), 1);
+
+  const std::array<std::string_view, app::kPresets> presets{"599", "15", "255", "255", "8", "5"};
+  for (int i = 0; i < app::kPresets; ++i) {
+    EXPECT_EQ(app::MaxArr[i], presets[i]) << "preset " << i;
+    EXPECT_EQ(app::MaxTrue[i], 1) << "flag " << i;
+  }
+  EXPECT_EQ(app::MaxTrue[app::kUnmovedFlag], 0);
+}
+
+TEST_F(StartupTest, NewCancelledByButtonOrEscapeChangesNothing) {
+  const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
+  for (const auto& cancel : {user::Click(kCancel), user::Press(Key::Escape)}) {
+    Script({user::Click(kNewBrowse), user::Choose(eqp), cancel});
+    EXPECT_EQ(app::NewDlg(nullptr), 0);
+    EXPECT_TRUE(app::szEqpName.empty());
+    EXPECT_TRUE(app::MaxArr[0].empty());
+  }
+}
+
+TEST_F(StartupTest, NewsPathFieldIsFilledOnlyByBrowseAndKeptWhenTheChooserIsCancelled) {
+  const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
+  Script({user::Type(kNewPath, "typed.eqp"),
+          user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kNewPath), ""); }),
+          user::Press(Key::Enter),  // Browse is the default button
+          user::Choose(eqp), user::Click(kNewBrowse), user::CancelChooser(),
+          user::Inspect([&](HeadlessDialog& d) { EXPECT_EQ(d.Text(kNewPath), eqp); }),
+          user::Click(kCancel)});
+
+  app::NewDlg(nullptr);
+
+  EXPECT_EQ(backend.chooser_requests().size(), 2u);
+}
+
+// ---- UNABLE -----------------------------------------------------------------
+
+TEST_F(StartupTest, UnableRetryFailsEveryTimeUntilThePathIsCorrected) {
+  const std::string eqp = MakeEquipment(data() / "panzequp.eqp", "Half-track");
+  app::szEqpName = "/no/such/panzequp.eqp";
+  auto unchanged = user::Inspect([](HeadlessDialog& d) {
+    EXPECT_EQ(d.Text(kUnablePath), "/no/such/panzequp.eqp");
+    EXPECT_EQ(app::szEqpName, "/no/such/panzequp.eqp");
+    EXPECT_EQ(equipment::eqpStr[0], "");
+  });
+  Script({user::Inspect([](HeadlessDialog& d) {
+            EXPECT_EQ(d.Caption(), "Unable to open panzequp.eqp");
+          }),
+          user::Click(kOk), user::Answer(), unchanged, user::Press(Key::Enter), user::Answer(),
+          unchanged, user::Type(kUnablePath, eqp), user::Click(kOk)});
+
+  EXPECT_EQ(app::UnableDlg(nullptr), 1);
+
+  EXPECT_EQ(app::szEqpName, eqp);
+  EXPECT_EQ(equipment::eqpStr[0], "Half-track");
+  ASSERT_EQ(backend.messages().size(), 2u);
+  for (const auto& shown : backend.messages()) {
+    EXPECT_EQ(shown.owner, "UNABLE");
+    EXPECT_EQ(shown.text, "panzequp.eqp not found");
+    EXPECT_EQ(shown.caption, "Error");
+    EXPECT_EQ(shown.icon, Icon::Exclamation);
+    EXPECT_EQ(shown.buttons, toolkit::Buttons::Ok);
+  }
+}
+
+TEST_F(StartupTest, UnableBrowseReplacesThePathWithoutTestingItsName) {
+  const std::string other = MakeEquipment(data() / "renamed.eqp", "Pontoon");
+  app::szEqpName = "/no/such/panzequp.eqp";
+  Script({user::Click(kUnableBrowse), user::CancelChooser(),
+          user::Inspect([](HeadlessDialog& d) {
+            EXPECT_EQ(d.Text(kUnablePath), "/no/such/panzequp.eqp");
+          }),
+          user::Click(kUnableBrowse), user::Choose(other),
+          user::Inspect([&](HeadlessDialog& d) { EXPECT_EQ(d.Text(kUnablePath), other); }),
+          user::Click(kOk)});
+
+  EXPECT_EQ(app::UnableDlg(nullptr), 1);
+
+  EXPECT_EQ(app::szEqpName, other);
+  EXPECT_EQ(equipment::eqpStr[0], "Pontoon");
+  ASSERT_EQ(backend.chooser_requests().size(), 2u);
+  for (const auto& request : backend.chooser_requests()) EXPECT_EQ(request.filters, kEqpFilters);
+}
+
+TEST_F(StartupTest, UnableCancelledByButtonOrEscapeShowsTheNoteAndGivesZero) {
+  app::szEqpName = "/no/such/panzequp.eqp";
+  for (const auto& cancel : {user::Click(kCancel), user::Press(Key::Escape)}) {
+    Script({user::Type(kUnablePath, "/typed/but/never/tried.eqp"), cancel, user::Answer()});
+    EXPECT_EQ(app::UnableDlg(nullptr), 0);
+    EXPECT_EQ(app::szEqpName, "/no/such/panzequp.eqp");
+  }
+  ASSERT_EQ(backend.messages().size(), 2u);
+  for (const auto& shown : backend.messages()) {
+    EXPECT_EQ(shown.owner, "UNABLE");
+    EXPECT_EQ(shown.text, "Some features will not work");
+    EXPECT_EQ(shown.caption, "Note");
+    EXPECT_EQ(shown.icon, Icon::Exclamation);
+    EXPECT_EQ(shown.buttons, toolkit::Buttons::Ok);
+  }
+}
+
+}  // namespace

@@ -147,7 +147,7 @@ bool PlaceSide(SavedGame& game, const Catalogue& catalogue, const SidePlan& plan
         std::to_string(2 * i + 1) + " " + catalogue.names[static_cast<std::size_t>(type)];
     if (name.size() >= kUnitNameField) return Fail("unit name too long: " + name);
 
-    fixtures::UnitSpec& unit = game.Unit(plan.side, slot);
+    fixtures::UnitBuilder& unit = game.Unit(plan.side, slot);
     unit.Name(name)
         .Country(plan.countries[n % 2])
         .Equipment(static_cast<std::uint16_t>(type + 1))

@@ -206,7 +206,11 @@ bool ReadWhole(std::FILE* file, std::vector<std::uint8_t>& image) {
 
 void ReleaseImage() { std::vector<std::uint8_t>().swap(eqpImage); }
 
-std::string QuotedPath() { return "\"" + app::szEqpName.str() + "\""; }
+std::string QuotedPath() {
+  std::string quoted = "\"";
+  quoted.append(app::szEqpName.view()).push_back('"');
+  return quoted;
+}
 
 void OnInit(Dialog& dialog) {
   if (!LoadAllEqp()) {

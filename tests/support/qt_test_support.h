@@ -8,12 +8,16 @@
 //                            ignored); fn gets its QDialog and may click,
 //                            type, press keys, read controls, ...
 //   AnswerMessageBox(id)     presses kIdOk or kIdCancel on the message box
+//   OnMessageBox(fn)         anything else with it (fn must close it)
 //   ChooseFile(path)         picks an existing file in the file chooser
 //   CancelChooser()          cancels the file chooser
+//   OnChooser(fn)            anything else with it (fn must close it)
 //   Until(what, condition)   waits for a condition, acting on nothing
 // Steps run in order while any modal loop spins (a timer polls every few
-// milliseconds). A step whose window does not come within a few seconds
-// fails the test, and every modal window is then closed so the test ends.
+// milliseconds, from the first step added until the script stops). A step
+// whose window does not come within a few seconds, or a modal window that
+// stays up that long with no step left for it, fails the test; every modal
+// window is then closed so the test ends instead of hanging.
 //
 // The fixture QtTest installs a fresh Qt back end for each test and fails the
 // test when script steps were never used or a window is still open at its end:
@@ -90,10 +94,13 @@ class Script {
   ~Script();
 
   Script& On(std::string_view template_name, std::function<void(QDialog&)> action);
+  // `check` runs first, on the window as it shows.
   Script& AnswerMessageBox(int button = toolkit::kIdOk,
                            std::function<void(QMessageBox&)> check = {});
+  Script& OnMessageBox(std::function<void(QMessageBox&)> action);
   Script& ChooseFile(std::string path, std::function<void(QFileDialog&)> check = {});
   Script& CancelChooser(std::function<void(QFileDialog&)> check = {});
+  Script& OnChooser(std::function<void(QFileDialog&)> action);
   Script& Until(std::string what, std::function<bool()> condition);
 
   std::size_t steps_left() const { return steps_.size(); }
@@ -105,16 +112,21 @@ class Script {
  private:
   struct Step {
     std::string what;
-    std::function<QWidget*()> find;  // the window to act on once it is there
-    std::function<void(QWidget&)> act;
+    // Whether the step can run now; sets the window to act on, if any.
+    std::function<bool(QWidget*& window)> ready;
+    std::function<void(QWidget* window)> act;
   };
+  // A step acting on the window `find` gives once there is one.
+  static Step OnWindow(std::string what, std::function<QWidget*()> find,
+                       std::function<void(QWidget&)> act);
   Script& Add(Step step);
   void Tick();
 
   std::deque<Step> steps_;
   std::unique_ptr<QTimer> timer_;
   std::chrono::steady_clock::time_point waiting_since_;
-  bool rescuing_ = false;
+  bool acting_ = false;    // a step's action is queued and has not started
+  bool rescuing_ = false;  // a step never came: closing every modal window
 };
 
 class QtTest : public ::testing::Test {

@@ -201,13 +201,20 @@ int DialogWindow::Run() {
   Deliver(Message::Init(param_));
   if (ended_) return result_;
   if (focusWidget() == nullptr) {
-    // Like the old dialog manager: the first control with a tab stop.
-    for (const Item& item : items_)
-      if ((item.control->style & style::kTabStop) && item.widget->isEnabled() &&
-          item.widget->focusPolicy() != Qt::NoFocus) {
-        item.widget->setFocus(Qt::OtherFocusReason);
-        break;
-      }
+    // Unless the procedure chose, the first control with a tab stop; but
+    // rather the default button than another push button, so that Enter
+    // presses the default button until the user moves the focus.
+    const Item* first = nullptr;
+    const Item* default_button = nullptr;
+    for (const Item& item : items_) {
+      if (!item.widget->isEnabled() || item.widget->focusPolicy() == Qt::NoFocus) continue;
+      if (first == nullptr && (item.control->style & style::kTabStop)) first = &item;
+      if (default_button == nullptr && item.control->kind == Kind::DefPushButton)
+        default_button = &item;
+    }
+    if (first != nullptr && default_button != nullptr && IsPushButton(*first->control))
+      first = default_button;
+    if (first != nullptr) first->widget->setFocus(Qt::OtherFocusReason);
   }
   const int closed_with = exec();
   if (!ended_) result_ = closed_with;  // closed past the procedure

@@ -90,21 +90,18 @@ int QtBackend::ShowMessage(Dialog* owner, std::string_view text, std::string_vie
   QMessageBox box(BoxIcon(icon), ToUnicode(caption), ToUnicode(text), QMessageBox::NoButton,
                   WindowOf(owner));
   box.setTextFormat(Qt::PlainText);
+  // Escape answers Cancel, or OK when that is the only button.
   QPushButton* ok = box.addButton(QMessageBox::Ok);
-  if (buttons == Buttons::OkCancel) {
-    box.addButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
-  } else {
-    box.setEscapeButton(ok);
-  }
+  if (buttons == Buttons::OkCancel) box.addButton(QMessageBox::Cancel);
   box.setDefaultButton(ok);
   box.exec();
   return box.clickedButton() == ok ? kIdOk : kIdCancel;
 }
 
 std::optional<OpenFileResult> QtBackend::ChooseFile(const OpenFileRequest& request) {
-  // Qt's own dialog rather than the platform's, the same on every desktop.
-  QFileDialog chooser;
+  // Qt's own dialog rather than the platform's, the same on every desktop;
+  // over the dialog on top, so that window managers keep it in front.
+  QFileDialog chooser(state_->open.empty() ? nullptr : state_->open.back());
   chooser.setOption(QFileDialog::DontUseNativeDialog);
   chooser.setFileMode(QFileDialog::ExistingFile);
   chooser.setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,0 +1,193 @@
+// The program's real windows on the Qt back end (offscreen), driven by mouse
+// clicks and typing: the main window with a game loaded through the file
+// chooser, and the dialogs it opens.
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "app/settings.h"
+#include "editor/main_window.h"
+#include "equipment/catalogue.h"
+#include "savegame/image.h"
+#include "savegame/unit_record.h"
+#include "savegame/value_fields.h"
+#include "tests/fixtures/equipment_file.h"
+#include "tests/fixtures/saved_game.h"
+#include "tests/support/qt_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::EquipmentFile;
+using fixtures::SavedGame;
+namespace unit = savegame::unit;
+
+// Ids of the dialogs opened from the main window.
+constexpr int kInfoHasMoved = 105;
+constexpr int kTransportList = 101;
+constexpr int kOptionsMove = 107;
+constexpr int kStatVal = 103;
+constexpr int kOk = toolkit::kIdOk;
+constexpr int kCancel = toolkit::kIdCancel;  // also "Exit" of the statistics editor
+
+QString FieldText(QDialog& window, int id) {
+  auto* edit = qt_test::Control<QLineEdit>(window, id);
+  return edit ? edit->text() : QString();
+}
+
+// A catalogue and a saved game with three units of side 1, files in a
+// directory of the test's own; the main window starts as at program start.
+class DialogsQt : public qt_test::QtTest {
+ protected:
+  void SetUp() override {
+    QtTest::SetUp();
+    static int counter = 0;
+    root_ = fs::temp_directory_path() /
+            ("muro-qt-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+
+    eqp_path_ = (root_ / "panzequp.eqp").string();
+    ASSERT_TRUE(eqp_.Write(eqp_path_));
+    ASSERT_EQ(equipment::LoadEQP(eqp_path_), 1);
+    equipment::EQP = 1;
+
+    game_.Prestige(1, 900);
+    game_.Unit(1, 0).Name("1 Type 001").Equipment(1).HasMoved(1);
+    game_.Unit(1, 1).Name("3 Type 002").Equipment(2).Strength(10);
+    game_.Unit(1, 2).Name("5 Type 003").Equipment(3);
+    game_path_ = (root_ / "game01.sav").string();
+    ASSERT_TRUE(game_.Write(game_path_));
+
+    app::szEqpName = eqp_path_;
+    app::szDirName = root_.string();
+    app::DefMax();
+    app::MaxTrue[app::kUnmovedFlag] = 0;
+    savegame::AXIS = 1;
+    editor::LOAD = 0;
+  }
+
+  void TearDown() override {
+    QtTest::TearDown();
+    savegame::ReleaseImage();
+    equipment::ClearCatalogue();
+    fs::remove_all(root_);
+  }
+
+  // Steps that load the game with the "Load" button and the chooser.
+  void LoadGame() {
+    user.On("editor", [](QDialog& w) {
+          EXPECT_EQ(w.windowTitle(), "Axis");
+          qt_test::Click(w, editor::kLoadButton);
+        })
+        .ChooseFile(game_path_);
+  }
+
+  std::uint32_t Slot(int index) const { return game_.SlotPos(1, index); }
+
+  fs::path root_;
+  EquipmentFile eqp_;
+  std::string eqp_path_;
+  SavedGame game_;
+  std::string game_path_;
+};
+
+TEST_F(DialogsQt, AValueTypedForAClickedUnitIsInTheFileAfterAClickOnSave) {
+  LoadGame();
+  user.On("editor", [](QDialog& w) {
+    EXPECT_EQ(w.windowTitle(), "game01.sav - Allies");
+    auto* units = qt_test::Control<QListWidget>(w, savegame::kUnitList);
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(units->count(), 3);
+    qt_test::ClickLine(w, savegame::kUnitList, 1);
+    EXPECT_EQ(FieldText(w, savegame::kStrengthField), "10");
+    qt_test::Type(w, savegame::kStrengthField, "7");
+    qt_test::Click(w, editor::kSaveButton);
+    qt_test::Click(w, editor::kExitButton);
+  });
+
+  EXPECT_EQ(editor::MainDlg(nullptr), 0);
+
+  std::vector<std::uint8_t> expected = game_.Bytes();
+  expected[Slot(1) + unit::kStrength] = 7;
+  EXPECT_EQ(fixtures::ReadGameBytes(game_path_), expected);
+}
+
+TEST_F(DialogsQt, InfoOpenedByAClickClearsTheHasMovedFlagInTheImage) {
+  LoadGame();
+  user.On("editor", [](QDialog& w) { qt_test::Click(w, editor::kInfoButton); })
+      .On("info", [](QDialog& d) {
+        qt_test::Click(d, kInfoHasMoved);
+        qt_test::Click(d, kOk);
+      })
+      .On("editor", [this](QDialog& w) {
+        EXPECT_EQ(savegame::DStr[Slot(0) + unit::kHasMoved], 0);
+        EXPECT_EQ(savegame::DStr[Slot(0) + unit::kHasMovedCopy], 0);
+        qt_test::Click(w, editor::kExitButton);
+      });
+
+  editor::MainDlg(nullptr);
+}
+
+TEST_F(DialogsQt, ChangeOpenedByAClickGivesTheUnitTheTransportPicked) {
+  LoadGame();
+  user.On("editor", [](QDialog& w) {
+        EXPECT_EQ(FieldText(w, savegame::kTransportField), "");
+        qt_test::Click(w, editor::kChangeButton);
+      })
+      .On("transport", [](QDialog& d) {
+        // Opens on Infantry: "<None>", then catalogue entries 0, 17, 34, ...
+        qt_test::ClickLine(d, kTransportList, 2);
+        qt_test::Click(d, kOk);
+      })
+      .On("editor", [this](QDialog& w) {
+        EXPECT_EQ(unit::GetNumber(savegame::DStr, Slot(0), unit::kTransport), 18);
+        EXPECT_EQ(FieldText(w, savegame::kTransportField),
+                  QString::fromStdString(EquipmentFile::DefaultName(17)));
+        qt_test::Click(w, editor::kExitButton);
+      });
+
+  editor::MainDlg(nullptr);
+}
+
+TEST_F(DialogsQt, OptionsOpenedByAClickStoresATypedPreset) {
+  user.On("editor", [](QDialog& w) { qt_test::Click(w, editor::kOptionsButton); })
+      .On("options", [](QDialog& d) {
+        qt_test::Type(d, kOptionsMove, "9");
+        qt_test::Click(d, kOk);
+      })
+      .On("editor", [](QDialog& w) {
+        EXPECT_EQ(app::MaxArr[5], "9");
+        qt_test::Click(w, editor::kExitButton);
+      });
+
+  editor::MainDlg(nullptr);
+}
+
+TEST_F(DialogsQt, EditStatsSavesAChangedValueIntoTheEquipmentFileAfterConfirmation) {
+  user.On("editor", [](QDialog& w) { qt_test::Click(w, editor::kStatsButton); })
+      .On("stat", [](QDialog& d) {
+        qt_test::Type(d, kStatVal, "77");
+        qt_test::Click(d, kOk);
+      })
+      .AnswerMessageBox(kOk, [](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), "Note");
+        EXPECT_TRUE(box.text().startsWith("Saving these stats will modify the panzequp.eqp file."));
+      })
+      .On("stat", [](QDialog& d) { qt_test::Click(d, kCancel); })
+      .On("editor", [](QDialog& w) { qt_test::Click(w, editor::kExitButton); });
+
+  editor::MainDlg(nullptr);
+
+  std::vector<std::uint8_t> expected = eqp_.Bytes();
+  expected[EquipmentFile::RecordPos(0) + std::size_t(fixtures::Stat::Val)] = 77;
+  EXPECT_EQ(fixtures::ReadGameBytes(eqp_path_), expected);
+}
+
+}  // namespace

@@ -1,0 +1,598 @@
+// The Qt back end with real widgets on the offscreen platform: the same
+// behaviour the headless back end gives the dialogs, on screen.
+#include <array>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "tests/support/probe_dialog.h"
+#include "tests/support/qt_test_support.h"
+
+namespace {
+
+using toolkit::Kind;
+using toolkit::Message;
+using toolkit::Notify;
+using qt_test::Handle;
+
+class QtToolkit : public qt_test::QtTest {
+ protected:
+  void SetUp() override {
+    QtTest::SetUp();
+    probe::Record() = {};
+    probe::Record().end_on = {1, 2};
+  }
+  static int Open(std::string_view name = "probe", toolkit::DialogProc proc = probe::PROBEDLGPROC) {
+    return toolkit::DialogBoxParam(name, nullptr, proc);
+  }
+  static std::vector<Message> Commands() {
+    std::vector<Message> out;
+    for (const Message& m : probe::Record().messages)
+      if (m.type == Message::Type::Command) out.push_back(m);
+    return out;
+  }
+  static std::vector<int> CommandIds() {
+    std::vector<int> ids;
+    for (const Message& m : Commands()) ids.push_back(m.id);
+    return ids;
+  }
+};
+
+// The dialog font as the old dialog manager measured it, worked out here
+// from the font itself rather than through the back end.
+struct Expected {
+  QFont font;
+  int base_x;
+  int base_y;
+  QRect Pixels(const toolkit::Rect& r) const {
+    return {(r.x * base_x + 2) / 4, (r.y * base_y + 4) / 8, (r.w * base_x + 2) / 4,
+            (r.h * base_y + 4) / 8};
+  }
+};
+
+Expected ExpectedFor(const toolkit::Template& tmpl) {
+  QFont font(QString::fromLatin1(tmpl.font.data(), static_cast<qsizetype>(tmpl.font.size())),
+             tmpl.points);
+  font.setStyleHint(QFont::SansSerif);
+  const QFontMetrics metrics(font);
+  int letters = 0;
+  for (char c = 'A'; c <= 'Z'; ++c) letters += metrics.horizontalAdvance(QChar(c));
+  for (char c = 'a'; c <= 'z'; ++c) letters += metrics.horizontalAdvance(QChar(c));
+  return {font, (letters + 26) / 52, metrics.height()};
+}
+
+bool IsWidgetOfKind(QWidget* widget, Kind kind) {
+  switch (kind) {
+    case Kind::PushButton:
+    case Kind::DefPushButton: return qobject_cast<QPushButton*>(widget) != nullptr;
+    case Kind::Edit: return qobject_cast<QLineEdit*>(widget) != nullptr;
+    case Kind::Static: return qobject_cast<QLabel*>(widget) != nullptr;
+    case Kind::ListBox: return qobject_cast<QListWidget*>(widget) != nullptr;
+    case Kind::GroupBox: return qobject_cast<QGroupBox*>(widget) != nullptr;
+    case Kind::CheckBox: return qobject_cast<QCheckBox*>(widget) != nullptr;
+    case Kind::RadioButton: return qobject_cast<QRadioButton*>(widget) != nullptr;
+  }
+  return false;
+}
+
+TEST_F(QtToolkit, EveryControlIsAWidgetAtThePixelRectangleOfItsDialogUnits) {
+  user.On("probe", [](QDialog& d) {
+    const Expected expected = ExpectedFor(probe::kProbe);
+    EXPECT_EQ(toolkit::qt::MeasureBaseUnits("MS Sans Serif", 8),
+              (toolkit::qt::BaseUnits{expected.base_x, expected.base_y}));
+    EXPECT_EQ(QFontInfo(d.font()).family(), QFontInfo(expected.font).family());
+    EXPECT_EQ(d.size(), expected.Pixels(probe::kProbe.rect).size());
+    EXPECT_EQ(d.windowTitle(), "Probe");
+    EXPECT_TRUE(d.windowFlags() & Qt::WindowTitleHint);
+    EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(d.windowFlags() & Qt::WindowSystemMenuHint);
+
+    for (const toolkit::Control& control : probe::kProbe.controls) {
+      const QString text = QString::fromLatin1(control.text.data(),
+                                               static_cast<qsizetype>(control.text.size()));
+      QWidget* widget = nullptr;
+      if (control.id == toolkit::kNoId) {
+        for (auto* label : d.findChildren<QLabel*>())
+          if (label->text() == text) widget = label;
+      } else {
+        widget = qt_test::FindControl(d, control.id);
+      }
+      ASSERT_NE(widget, nullptr) << text.toStdString();
+      SCOPED_TRACE("control " + std::to_string(control.id) + " " + text.toStdString());
+      EXPECT_TRUE(IsWidgetOfKind(widget, control.kind));
+      EXPECT_EQ(widget->geometry(), expected.Pixels(control.rect));
+      EXPECT_EQ(widget->accessibleName(), text);
+      const Qt::FocusPolicy focus = control.kind == Kind::Static || control.kind == Kind::GroupBox
+                                        ? Qt::NoFocus
+                                    : (control.style & toolkit::style::kTabStop) ? Qt::StrongFocus
+                                                                                 : Qt::ClickFocus;
+      EXPECT_EQ(widget->focusPolicy(), focus);
+      if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        EXPECT_EQ(button->isDefault(), control.kind == Kind::DefPushButton);
+        EXPECT_FALSE(button->autoDefault());
+      }
+    }
+    auto* fixed = qt_test::Control<QLineEdit>(d, probe::kReadOnly);
+    EXPECT_TRUE(fixed->isReadOnly());
+    EXPECT_EQ(fixed->text(), "fixed");
+    qt_test::Click(d, 2);
+  });
+  EXPECT_EQ(Open(), 2);
+}
+
+// As in the main window: the group box comes after the radio buttons it frames.
+constexpr std::array kFramedControls{
+    toolkit::Control{probe::kRadioOne, Kind::RadioButton, "One", {10, 12, 40, 10}, 0},
+    toolkit::Control{probe::kRadioTwo, Kind::RadioButton, "Two", {10, 24, 40, 10}, 0},
+    toolkit::Control{probe::kGroup, Kind::GroupBox, "Show", {5, 2, 52, 36}, 0},
+    toolkit::Control{2, Kind::PushButton, "Cancel", {60, 10, 40, 14}, toolkit::style::kTabStop},
+};
+const toolkit::Template kFramed{
+    .name = "FRAMED", .caption = "Framed", .rect = {20, 20, 110, 44}, .window_name = {},
+    .controls = kFramedControls};
+
+TEST_F(QtToolkit, AGroupBoxListedAfterTheControlsItFramesLiesBehindThem) {
+  user.On("framed", [](QDialog& d) {
+    QWidget* radio = qt_test::FindControl(d, probe::kRadioTwo);
+    EXPECT_EQ(d.childAt(radio->geometry().center()), radio);
+    qt_test::Click(d, probe::kRadioTwo);
+    qt_test::Click(d, 2);
+  });
+  EXPECT_EQ(backend->RunModal(kFramed, nullptr, probe::PROBEDLGPROC, 0), 2);
+  EXPECT_EQ(CommandIds(), (std::vector<int>{probe::kRadioTwo, 2}));
+}
+
+constexpr std::array kLateControls{
+    toolkit::Control{probe::kRadioOne, Kind::RadioButton, "One", {10, 34, 40, 10}, 0},
+    toolkit::Control{probe::kPress, Kind::PushButton, "Press", {10, 10, 40, 14},
+                     toolkit::style::kTabStop},
+    toolkit::Control{1, Kind::DefPushButton, "OK", {60, 10, 40, 14}, toolkit::style::kTabStop},
+};
+const toolkit::Template kLate{
+    .name = "LATE", .caption = "Late", .rect = {20, 20, 110, 50}, .window_name = {},
+    .controls = kLateControls};
+
+bool FocusingProc(toolkit::Dialog& dialog, const Message& message) {
+  if (message.type == Message::Type::Init) dialog.SetFocus(probe::kTick);
+  return probe::PROBEDLGPROC(dialog, message);
+}
+
+TEST_F(QtToolkit, TheFocusStartsOnTheFirstTabStopOrTheDefaultButtonRatherThanAnotherButton) {
+  struct Case {
+    const toolkit::Template* tmpl;
+    toolkit::DialogProc proc;
+    int focus;
+  };
+  for (const Case& c : {Case{&probe::kProbe, probe::PROBEDLGPROC, probe::kEdit},
+                        Case{&kFramed, probe::PROBEDLGPROC, 2},
+                        Case{&kLate, probe::PROBEDLGPROC, 1},
+                        Case{&probe::kProbe, FocusingProc, probe::kTick}}) {
+    SCOPED_TRACE(std::string(c.tmpl->name));
+    int focus = toolkit::kNoId;
+    user.On(c.tmpl->name, [&focus](QDialog& d) {
+      focus = Handle(d)->Focus();
+      Handle(d)->End(0);
+    });
+    backend->RunModal(*c.tmpl, nullptr, c.proc, 0);
+    EXPECT_EQ(focus, c.focus);
+  }
+}
+
+TEST_F(QtToolkit, TabMovesThroughTheTabStopsInTemplateOrder) {
+  std::vector<int> focus;
+  user.On("probe", [&focus](QDialog& d) {
+    toolkit::Dialog* dialog = Handle(d);
+    focus.push_back(dialog->Focus());
+    for (int i = 0; i < 6; ++i) {
+      qt_test::Press(d, dialog->Focus(), Qt::Key_Tab);
+      focus.push_back(dialog->Focus());
+    }
+    dialog->End(0);
+  });
+  Open();
+  EXPECT_EQ(focus, (std::vector<int>{probe::kEdit, probe::kList, probe::kTick, probe::kPress, 1, 2,
+                                     probe::kEdit}));
+}
+
+std::string typed_at_press;
+std::string fixed_at_press;
+bool ReadingProc(toolkit::Dialog& dialog, const Message& message) {
+  if (message.type == Message::Type::Command && message.id == probe::kPress) {
+    typed_at_press = dialog.Text(probe::kEdit);
+    fixed_at_press = dialog.Text(probe::kReadOnly);
+  }
+  return probe::PROBEDLGPROC(dialog, message);
+}
+
+TEST_F(QtToolkit, ClicksAndTypingReachTheProcedure) {
+  user.On("probe", [](QDialog& d) {
+    qt_test::Type(d, probe::kEdit, "12 abc");
+    qt_test::Type(d, probe::kReadOnly, "typed");
+    qt_test::Click(d, probe::kPress);
+    qt_test::Click(d, 1);
+  });
+  EXPECT_EQ(Open("probe", ReadingProc), 1);
+  EXPECT_EQ(typed_at_press, "12 abc");
+  EXPECT_EQ(fixed_at_press, "fixed");
+  EXPECT_EQ(CommandIds(), (std::vector<int>{probe::kPress, 1}));
+}
+
+TEST_F(QtToolkit, DisabledControlsTakeNoInput) {
+  user.On("probe", [](QDialog& d) {
+    toolkit::Dialog* dialog = Handle(d);
+    dialog->Enable(probe::kPress, false);
+    dialog->Enable(1, false);
+    dialog->Enable(probe::kEdit, false);
+    EXPECT_FALSE(dialog->IsEnabled(probe::kPress));
+    EXPECT_FALSE(qt_test::FindControl(d, probe::kPress)->isEnabled());
+    qt_test::Click(d, probe::kPress);
+    qt_test::Press(d, probe::kList, Qt::Key_Return);  // the default button is disabled
+    QTest::keyClicks(qt_test::FindControl(d, probe::kEdit), "x");
+    EXPECT_EQ(dialog->Text(probe::kEdit), "");
+    dialog->Enable(probe::kPress, true);
+    qt_test::Click(d, probe::kPress);
+    qt_test::Click(d, 2);
+  });
+  Open();
+  EXPECT_EQ(CommandIds(), (std::vector<int>{probe::kPress, 2}));
+}
+
+struct EnterCase {
+  const char* what;
+  std::string_view tmpl;
+  int focus;
+  std::vector<int> commands;
+};
+
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.what; }
+
+class EnterKey : public QtToolkit, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterKey, PressesTheFocusedButtonElseTheDefaultButtonElseNothing) {
+  const EnterCase& c = GetParam();
+  probe::Record().end_on = {};
+  user.On(c.tmpl, [&c](QDialog& d) {
+    toolkit::Dialog* dialog = Handle(d);
+    dialog->SetFocus(c.focus);
+    ASSERT_EQ(dialog->Focus(), c.focus);
+    qt_test::Press(d, c.focus, Qt::Key_Return);
+    qt_test::Press(d, c.focus, Qt::Key_Enter);
+    dialog->End(0);
+  });
+  Open(c.tmpl);
+  std::vector<int> twice;
+  for (int id : c.commands) twice.insert(twice.end(), {id, id});
+  EXPECT_EQ(CommandIds(), twice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EnterKey,
+    ::testing::Values(EnterCase{"FocusedButton", "probe", probe::kPress, {probe::kPress}},
+                      EnterCase{"FocusedCancel", "probe", 2, {2}},
+                      EnterCase{"Edit", "probe", probe::kEdit, {1}},
+                      EnterCase{"List", "probe", probe::kList, {1}},
+                      EnterCase{"CheckBox", "probe", probe::kTick, {1}},
+                      EnterCase{"EditWithoutDefault", "bare", probe::kEdit, {}},
+                      EnterCase{"ButtonWithoutDefault", "bare", probe::kPress, {probe::kPress}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(QtToolkit, EscapeAndCloseSendCommandTwoAndAnIgnoringProcedureKeepsTheWindow) {
+  probe::Record().end_on = {1};
+  user.On("probe", [](QDialog& d) {
+    qt_test::Press(d, probe::kEdit, Qt::Key_Escape);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.close());
+    EXPECT_TRUE(d.isVisible());
+    probe::Record().end_on = {2};
+    EXPECT_TRUE(d.close());
+  });
+  EXPECT_EQ(Open(), 2);
+  EXPECT_EQ(CommandIds(), (std::vector<int>{2, 2, 2}));
+}
+
+TEST_F(QtToolkit, RadioButtonsAreExclusiveAndButtonsChangeBeforeTheirCommand) {
+  user.On("probe", [](QDialog& d) {
+    toolkit::Dialog* dialog = Handle(d);
+    for (int id : {probe::kRadioOne, probe::kRadioTwo, probe::kRadioTwo, probe::kRadioThree})
+      qt_test::Click(d, id);
+    EXPECT_FALSE(dialog->IsChecked(probe::kRadioOne));
+    EXPECT_FALSE(dialog->IsChecked(probe::kRadioTwo));
+    EXPECT_TRUE(dialog->IsChecked(probe::kRadioThree));
+    EXPECT_TRUE(qt_test::Control<QRadioButton>(d, probe::kRadioThree)->isChecked());
+    // A procedure's check touches that button alone, as in the old manager.
+    dialog->Check(probe::kRadioOne, true);
+    EXPECT_TRUE(dialog->IsChecked(probe::kRadioThree));
+    dialog->CheckRadio(probe::kRadioOne, probe::kRadioThree, probe::kRadioTwo);
+    EXPECT_FALSE(dialog->IsChecked(probe::kRadioOne));
+    EXPECT_TRUE(dialog->IsChecked(probe::kRadioTwo));
+    EXPECT_FALSE(dialog->IsChecked(probe::kRadioThree));
+    qt_test::Click(d, probe::kTick);
+    qt_test::Click(d, probe::kTick);
+    qt_test::Click(d, 2);
+  });
+  Open();
+  EXPECT_EQ(probe::Record().radio_two_at_command, (std::vector<bool>{false, true, true, false}));
+  EXPECT_EQ(probe::Record().tick_state_at_command, (std::vector<bool>{true, false}));
+}
+
+TEST_F(QtToolkit, OnlyTheUsersListSelectionNotifiesAndEditingKeepsTheSelectionOnItsLine) {
+  user.On("probe", [](QDialog& d) {
+    toolkit::Dialog* dialog = Handle(d);
+    auto* list = qt_test::Control<QListWidget>(d, probe::kList);
+    for (const char* line : {"alpha", "beta", "gamma"}) dialog->ListAdd(probe::kList, line);
+    dialog->ListSelect(probe::kList, 1);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_TRUE(list->item(1)->isSelected());
+    EXPECT_TRUE(Commands().empty());
+
+    qt_test::ClickLine(d, probe::kList, 0);
+    qt_test::ClickLine(d, probe::kList, 0);  // the same line: no change
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->item(0)).center());  // cannot clear it
+    EXPECT_EQ(dialog->ListSelection(probe::kList), 0);
+    qt_test::DoubleClickLine(d, probe::kList, 2);
+    EXPECT_EQ(dialog->ListSelection(probe::kList), 2);
+
+    dialog->ListInsert(probe::kList, 0, "first");
+    EXPECT_EQ(dialog->ListSelection(probe::kList), 3);
+    dialog->ListInsert(probe::kList, 99, "last");
+    dialog->ListDelete(probe::kList, 1);
+    EXPECT_EQ(dialog->ListSelection(probe::kList), 2);
+    dialog->ListDelete(probe::kList, 2);
+    EXPECT_EQ(dialog->ListSelection(probe::kList), -1);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_EQ(dialog->ListCount(probe::kList), 3);
+    EXPECT_EQ(dialog->ListLine(probe::kList, 0), "first");
+    EXPECT_EQ(dialog->ListLine(probe::kList, 1), "beta");
+    EXPECT_EQ(dialog->ListLine(probe::kList, 2), "last");
+    EXPECT_EQ(dialog->ListLine(probe::kList, 3), "");
+    dialog->ListReset(probe::kList);
+    EXPECT_EQ(dialog->ListCount(probe::kList), 0);
+    EXPECT_EQ(dialog->ListSelection(probe::kList), -1);
+    qt_test::Click(d, 2);
+  });
+  Open();
+  const auto commands = Commands();
+  ASSERT_EQ(commands.size(), 4u);
+  EXPECT_EQ(commands[0].id, probe::kList);
+  EXPECT_EQ(commands[0].code, Notify::SelChange);
+  EXPECT_EQ(commands[1].code, Notify::SelChange);
+  EXPECT_EQ(commands[2].code, Notify::DblClick);
+  EXPECT_EQ(commands[3].id, 2);
+}
+
+// As the main window does when the unit shown holds a bad value.
+bool RefusingProc(toolkit::Dialog& dialog, const Message& message) {
+  if (message.type == Message::Type::Command && message.id == probe::kList &&
+      message.code == Notify::SelChange)
+    dialog.ListSelect(probe::kList, 0);
+  return probe::PROBEDLGPROC(dialog, message);
+}
+
+TEST_F(QtToolkit, AProcedureCanPutTheSelectionBackWhileTheUsersChangeIsReported) {
+  user.On("probe", [](QDialog& d) {
+    toolkit::Dialog* dialog = Handle(d);
+    for (const char* line : {"alpha", "beta", "gamma"}) dialog->ListAdd(probe::kList, line);
+    dialog->ListSelect(probe::kList, 0);
+    qt_test::ClickLine(d, probe::kList, 2);
+    EXPECT_EQ(dialog->ListSelection(probe::kList), 0);
+    auto* list = qt_test::Control<QListWidget>(d, probe::kList);
+    EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{list->item(0)});
+    qt_test::ClickLine(d, probe::kList, 2);  // the same click again is a change again
+    qt_test::Click(d, 2);
+  });
+  Open("probe", RefusingProc);
+  EXPECT_EQ(CommandIds(), (std::vector<int>{probe::kList, probe::kList, 2}));
+}
+
+TEST_F(QtToolkit, WindowsTextShowsAsUnicodeAndReadsBackAsTheSameBytes) {
+  user.On("probe", [](QDialog& d) {
+    toolkit::Dialog* dialog = Handle(d);
+    dialog->SetText(probe::kEdit, "Caf\xE9 \xB4\x80");
+    EXPECT_EQ(qt_test::Control<QLineEdit>(d, probe::kEdit)->text(), u"Caf\u00E9 \u00B4\u20AC");
+    EXPECT_EQ(dialog->Text(probe::kEdit), "Caf\xE9 \xB4\x80");
+    qt_test::Type(d, probe::kEdit, QString::fromUtf16(u"\u00B4\u03A9!"));  // no omega in Windows-1252
+    EXPECT_EQ(dialog->Text(probe::kEdit), "\xB4?!");
+
+    std::string every_byte;
+    for (int b = 1; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
+    dialog->ListAdd(probe::kList, every_byte);
+    EXPECT_EQ(dialog->ListLine(probe::kList, 0), every_byte);
+    const QString shown = qt_test::Control<QListWidget>(d, probe::kList)->item(0)->text();
+    ASSERT_EQ(shown.size(), 255);
+    EXPECT_EQ(shown[0xB4 - 1], QChar(0x00B4));
+    EXPECT_EQ(shown[0x9F - 1], QChar(0x0178));
+    EXPECT_EQ(shown[0x81 - 1], QChar(0x0081));
+
+    dialog->SetText(probe::kGroup, "\xC4rger");
+    EXPECT_EQ(qt_test::Control<QGroupBox>(d, probe::kGroup)->title(), u"\u00C4rger");
+    EXPECT_EQ(dialog->Text(probe::kGroup), "\xC4rger");
+    dialog->SetCaption("GAME\xB4.SAV - Allies");
+    EXPECT_EQ(d.windowTitle(), u"GAME\u00B4.SAV - Allies");
+    EXPECT_EQ(dialog->Caption(), "GAME\xB4.SAV - Allies");
+    dialog->End(0);
+  });
+  Open();
+}
+
+std::vector<std::string> trace;
+bool PostingProc(toolkit::Dialog& dialog, const Message& message) {
+  if (message.type == Message::Type::Init) {
+    trace.push_back("init");
+    dialog.Post(probe::kPress);
+  } else if (message.id == probe::kPress) {
+    trace.push_back(dynamic_cast<QWidget&>(dialog).isVisible() ? "press, shown" : "press, hidden");
+    dialog.Post(probe::kTick);
+    toolkit::MessageBox(&dialog, "Wait", "Note");
+    trace.push_back("box closed");
+  } else if (message.id == probe::kTick) {
+    trace.push_back("tick");
+    dialog.End(7);
+    dialog.Post(probe::kPress);  // too late: the dialog has ended
+  }
+  return true;
+}
+
+TEST_F(QtToolkit, PostedCommandsComeFromTheLoopAfterTheMessageUnderWay) {
+  trace.clear();
+  user.AnswerMessageBox();
+  EXPECT_EQ(Open("probe", PostingProc), 7);
+  EXPECT_EQ(trace, (std::vector<std::string>{"init", "press, shown", "box closed", "tick"}));
+}
+
+bool EndingAtOnceProc(toolkit::Dialog& dialog, const Message& message) {
+  if (message.type == Message::Type::Init) dialog.End(5);
+  return true;
+}
+
+TEST_F(QtToolkit, ADialogEndedWhileItOpensReturnsWithoutShowing) {
+  EXPECT_EQ(Open("probe", EndingAtOnceProc), 5);
+}
+
+bool NestingProc(toolkit::Dialog& dialog, const Message& message) {
+  if (message.type == Message::Type::Command && message.id == probe::kPress) {
+    const int inner = toolkit::DialogBoxParam("bare", &dialog, probe::PROBEDLGPROC);
+    dialog.SetText(probe::kEdit, std::to_string(inner));
+    return true;
+  }
+  if (message.type == Message::Type::Command && message.id == probe::kRadioOne)
+    toolkit::MessageBox(&dialog, "Illegal Value!", "Error", toolkit::Icon::Exclamation);
+  return probe::PROBEDLGPROC(dialog, message);
+}
+
+TEST_F(QtToolkit, NestedDialogsAndMessageBoxesSitOverTheirOwner) {
+  QDialog* outer = nullptr;
+  user.On("probe", [&outer](QDialog& d) {
+        outer = &d;
+        qt_test::Click(d, probe::kPress);
+      })
+      .On("bare",
+          [&outer](QDialog& d) {
+            EXPECT_EQ(d.parentWidget(), outer);
+            EXPECT_EQ(Handle(d)->Tmpl().name, "BARE");
+            qt_test::Click(d, 1);
+          })
+      .On("probe",
+          [](QDialog& d) {
+            EXPECT_EQ(Handle(d)->Text(probe::kEdit), "1");
+            qt_test::Click(d, probe::kRadioOne);
+          })
+      .AnswerMessageBox(toolkit::kIdOk,
+                        [&outer](QMessageBox& box) { EXPECT_EQ(box.parentWidget(), outer); })
+      .On("probe", [](QDialog& d) { qt_test::Click(d, 2); });
+  EXPECT_EQ(toolkit::DialogBoxParam("probe", nullptr, NestingProc), 2);
+}
+
+struct BoxCase {
+  toolkit::Icon icon;
+  toolkit::Buttons buttons;
+  enum class Answer { Ok, Cancel, Escape } answer;
+  QMessageBox::Icon shown;
+  int result;
+};
+
+TEST_F(QtToolkit, MessageBoxesShowTheirIconAndButtonsAndReturnTheAnswer) {
+  using A = BoxCase::Answer;
+  using toolkit::Buttons;
+  using toolkit::Icon;
+  const std::array cases{
+      BoxCase{Icon::Exclamation, Buttons::Ok, A::Ok, QMessageBox::Warning, toolkit::kIdOk},
+      BoxCase{Icon::Stop, Buttons::OkCancel, A::Cancel, QMessageBox::Critical, toolkit::kIdCancel},
+      BoxCase{Icon::Question, Buttons::OkCancel, A::Ok, QMessageBox::Question, toolkit::kIdOk},
+      BoxCase{Icon::Information, Buttons::Ok, A::Escape, QMessageBox::Information, toolkit::kIdOk},
+      BoxCase{Icon::None, Buttons::OkCancel, A::Escape, QMessageBox::NoIcon, toolkit::kIdCancel},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.shown));
+    user.OnMessageBox([&c](QMessageBox& box) {
+      EXPECT_EQ(box.text(), u"Caf\u00E9 closed");
+      EXPECT_EQ(box.windowTitle(), "Note");
+      EXPECT_EQ(box.icon(), c.shown);
+      EXPECT_EQ(box.buttons().size(), c.buttons == toolkit::Buttons::Ok ? 1 : 2);
+      EXPECT_EQ(box.parentWidget(), nullptr);
+      switch (c.answer) {
+        case A::Ok: QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton); break;
+        case A::Cancel: QTest::mouseClick(box.button(QMessageBox::Cancel), Qt::LeftButton); break;
+        case A::Escape: QTest::keyClick(&box, Qt::Key_Escape); break;
+      }
+    });
+    EXPECT_EQ(toolkit::MessageBox(nullptr, "Caf\xE9 closed", "Note", c.icon, c.buttons), c.result);
+  }
+}
+
+TEST_F(QtToolkit, TheFileChooserOffersTheFiltersStartsInTheDirectoryAndGivesPathAndNameOffset) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath("game01.sav");
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  }
+  toolkit::OpenFileRequest request;
+  request.filters = {{"Saved Games (*.sav)", "*.sav"}, {"Equipment", "*.eqp;*.EQP"}};
+  request.initial_dir = QFile::encodeName(dir.path()).toStdString();
+
+  user.ChooseFile(QFile::encodeName(file).toStdString(), [&dir](QFileDialog& chooser) {
+    EXPECT_EQ(chooser.nameFilters(), (QStringList{"Saved Games (*.sav)", "Equipment (*.eqp *.EQP)"}));
+    EXPECT_EQ(chooser.selectedNameFilter(), "Saved Games (*.sav)");
+    EXPECT_EQ(chooser.directory().absolutePath(), QDir(dir.path()).absolutePath());
+    EXPECT_EQ(chooser.fileMode(), QFileDialog::ExistingFile);
+    EXPECT_TRUE(chooser.testOption(QFileDialog::DontUseNativeDialog));
+  });
+  const auto chosen = toolkit::GetOpenFileName(request);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->path, QFile::encodeName(QDir::toNativeSeparators(file)).toStdString());
+  EXPECT_EQ(chosen->path.substr(chosen->name_offset), "game01.sav");
+
+  user.CancelChooser();
+  EXPECT_FALSE(toolkit::GetOpenFileName(request).has_value());
+}
+
+constexpr std::array kSoloControls{
+    toolkit::Control{1, Kind::DefPushButton, "OK", {10, 10, 40, 14}, toolkit::style::kTabStop},
+};
+
+TEST_F(QtToolkit, ASecondClaimRaisesTheWindowCarryingTheName) {
+  const std::string name = "MuroQtTest" + std::to_string(QCoreApplication::applicationPid());
+  {
+    // What a crashed instance leaves behind must not stop this one.
+    QFile stale(QDir::tempPath() + "/" + QString::fromStdString(toolkit::qt::InstanceServerName(name)));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  }
+  ASSERT_TRUE(toolkit::ClaimSingleInstance(name));
+  const toolkit::Template solo{.name = "SOLO",
+                               .caption = "Solo",
+                               .rect = {10, 10, 60, 34},
+                               .window_name = name,
+                               .controls = kSoloControls};
+  user.On("solo",
+          [&name](QDialog& d) {
+            d.showMinimized();
+            ASSERT_TRUE(d.isMinimized());
+            EXPECT_FALSE(toolkit::ClaimSingleInstance(name));
+          })
+      .Until("the window to come back",
+             [] {
+               QWidget* top = qt_test::ActiveModal();
+               return top != nullptr && !top->isMinimized() && top->isActiveWindow();
+             })
+      .On("solo", [](QDialog& d) { qt_test::Click(d, 1); });
+  EXPECT_EQ(backend->RunModal(solo, nullptr, probe::PROBEDLGPROC, 0), 1);
+}
+
+}  // namespace

@@ -42,3 +42,12 @@ run: deps
 	@$(MAKE) --no-print-directory demo
 	@[ -f $(MURO_DIR)/muro.ini ] || cp $(DEMO_DIR)/muro.ini $(MURO_DIR)/muro.ini
 	cd $(MURO_DIR) && ./muro
+
+# make bench: a release build of the benchmarks; runs them and prints each
+# figure beside its reference (memmem, read(), write()) with the verdicts.
+BENCH_BUILD := build/bench
+.PHONY: bench
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_BENCH=ON -DMURO_TESTS=OFF -DMURO_QT=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target muro_bench
+	$(BENCH_BUILD)/bench/muro_bench

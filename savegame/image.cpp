@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -10,6 +12,10 @@
 #include "app/chooser.h"
 #include "common/bytes.h"
 #include "savegame/unit_record.h"
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace savegame {
 
@@ -44,12 +50,57 @@ void Refuse(toolkit::Dialog* owner, const std::string& text) {
   toolkit::MessageBox(owner, text, "Error", toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
 }
 
-// Position of the first occurrence of text in the image.
+// A search that has met this many false candidates, closer together on
+// average than kDenseGap bytes, goes on with the Horspool search.
+constexpr std::size_t kDenseMisses = 4096;
+constexpr std::size_t kDenseGap = 32;
+
+// Position of the first occurrence of text in the image. A file picked by
+// mistake may be large. memchr, the C library's vectorised scan, finds each
+// candidate for the first byte and only candidates are compared in full:
+// memory speed, where std::search steps a byte at a time. A file dense with
+// that byte would make each memchr call find one byte; its rest is searched
+// with std::boyer_moore_horspool_searcher, slower on ordinary files but
+// skipping ahead on such a one. Either way the cost stays linear.
 std::optional<std::size_t> Find(std::span<const std::uint8_t> image, std::string_view text) {
-  const auto found =
-      std::ranges::search(image, text, {}, {}, [](char c) { return static_cast<std::uint8_t>(c); });
-  if (found.begin() == image.end()) return std::nullopt;
-  return static_cast<std::size_t>(found.begin() - image.begin());
+  if (text.empty()) return 0;
+  if (text.size() > image.size()) return std::nullopt;
+  const std::uint8_t* const data = image.data();
+  const std::size_t last = image.size() - text.size();  // the last place text can start
+  const auto lead = static_cast<unsigned char>(text.front());
+  std::size_t misses = 0;
+  for (std::size_t from = 0; from <= last;) {
+    if (misses >= kDenseMisses && misses * kDenseGap > from) {
+      const std::vector<std::uint8_t> pattern(text.begin(), text.end());
+      const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
+      const auto found = std::search(image.begin() + static_cast<std::ptrdiff_t>(from),
+                                     image.end(), searcher);
+      if (found == image.end()) return std::nullopt;
+      return static_cast<std::size_t>(found - image.begin());
+    }
+    const void* hit = std::memchr(data + from, lead, last - from + 1);
+    if (hit == nullptr) return std::nullopt;
+    const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data);
+    if (std::memcmp(data + at + 1, text.data() + 1, text.size() - 1) == 0) return at;
+    ++misses;
+    from = at + 1;
+  }
+  return std::nullopt;
+}
+
+// Gives a new image its size. For a large file the memory is first marked
+// for huge pages where the system offers them: faulting in 64 MiB page by
+// page costs more than reading the file. The mark is only a hint.
+void Resize(std::vector<std::uint8_t>& image, std::size_t size) {
+  image.reserve(size);
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(image.data());
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (start + size) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+  image.resize(size);
 }
 
 // Size - Offset of an image, counted from its first "Allied" (its size
@@ -114,7 +165,7 @@ int LoadFile(std::string_view path, toolkit::Dialog* owner) {
 
   std::vector<std::uint8_t> image;
   try {
-    image.resize(static_cast<std::size_t>(length));
+    Resize(image, static_cast<std::size_t>(length));
   } catch (const std::bad_alloc&) {
     Refuse(owner, "There is not enough memory to read " + name + ".");
     return 0;
@@ -127,7 +178,9 @@ int LoadFile(std::string_view path, toolkit::Dialog* owner) {
     }
     done += piece;
   }
-  if (!LayoutFits(BaseOf(image), image.size())) {
+  // The markers are searched once: the layout check and Offset share it.
+  const std::int64_t base = BaseOf(image);
+  if (!LayoutFits(base, image.size())) {
     Refuse(owner, name + " is too short to be a saved game.");
     return 0;
   }
@@ -135,7 +188,7 @@ int LoadFile(std::string_view path, toolkit::Dialog* owner) {
   DStr = std::move(image);
   Size = static_cast<std::uint32_t>(DStr.size());
   szFileName = path;
-  MemSearch();
+  Offset = Size - static_cast<std::uint32_t>(base);  // what MemSearch computes
   return 1;
 }
 

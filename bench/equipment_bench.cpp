@@ -1,0 +1,61 @@
+// The equipment file: the catalogue's LoadEQP and the statistics editor's
+// LoadAllEqp, each against one read() of the same whole file.
+#include <benchmark/benchmark.h>
+
+#include "app/settings.h"
+#include "bench/bench_files.h"
+#include "equipment/catalogue.h"
+#include "equipment/stats_dialog.h"
+#include "tests/fixtures/equipment_file.h"
+
+namespace bench {
+namespace {
+
+constexpr auto kFullSize = static_cast<std::int64_t>(fixtures::EquipmentFile::kFullSize);
+
+void BM_LoadEQP(benchmark::State& state) {
+  const std::string path = files().equipment.string();
+  for (auto _ : state) {
+    if (equipment::LoadEQP(path) != 1) {
+      state.SkipWithError("LoadEQP could not open the file");
+      break;
+    }
+    benchmark::DoNotOptimize(equipment::eqpStr.data());
+    benchmark::ClobberMemory();
+  }
+  if (!state.error_occurred() && equipment::eqpStr[0] != fixtures::EquipmentFile::DefaultName(0))
+    state.SkipWithError("LoadEQP read the wrong names");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFullSize);
+}
+BENCHMARK(BM_LoadEQP)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_LoadAllEqp(benchmark::State& state) {
+  equipment::ResetStatsEditor();
+  app::szEqpName = files().equipment.string();
+  for (auto _ : state) {
+    if (equipment::LoadAllEqp() != 1) {
+      state.SkipWithError("LoadAllEqp could not read the file");
+      break;
+    }
+    benchmark::DoNotOptimize(equipment::eqpImage.data());
+  }
+  if (!state.error_occurred() && equipment::eqpImage.size() != static_cast<std::size_t>(kFullSize))
+    state.SkipWithError("LoadAllEqp read a wrong length");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFullSize);
+  equipment::ResetStatsEditor();
+}
+BENCHMARK(BM_LoadAllEqp)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_ReadEquipmentWhole(benchmark::State& state) {
+  for (auto _ : state) {
+    if (ReadWhole(files().equipment) != kFullSize) {
+      state.SkipWithError("read() did not deliver the whole file");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFullSize);
+}
+BENCHMARK(BM_ReadEquipmentWhole)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+}  // namespace bench

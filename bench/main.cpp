@@ -1,0 +1,49 @@
+// The benchmark program behind `make bench`: makes its files, runs every
+// benchmark (five repetitions, medians shown, unless told otherwise), then
+// measures the peak memory of one Load in a fresh process and prints the
+// verdicts. Exits with 1 when a goal is missed.
+#include <benchmark/benchmark.h>
+
+#include <string_view>
+#include <vector>
+
+#include "bench/bench_files.h"
+#include "bench/peak_memory.h"
+#include "bench/verdict.h"
+#include "equipment/catalogue.h"
+#include "toolkit/headless/headless.h"
+
+int main(int argc, char** argv) {
+  if (argc == 3 && argv[1] == bench::kLoadChildFlag) return bench::RunLoadChild(argv[2]);
+
+  // The defaults go first, so that flags given on the command line win.
+  char repetitions[] = "--benchmark_repetitions=5";
+  char aggregates[] = "--benchmark_report_aggregates_only=true";
+  std::vector<char*> args{argv[0], repetitions, aggregates};
+  args.insert(args.end(), argv + 1, argv + argc);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+
+  // A message box would mean something was refused; without a script the
+  // headless back end throws, and the benchmark reports the error.
+  toolkit::headless::Backend backend;
+  toolkit::SetBackend(&backend);
+
+  if (!bench::MakeFiles()) {
+    bench::RemoveFiles();
+    return 1;
+  }
+  // The catalogue names transports and tells aircraft, as at start-up.
+  equipment::EQP = static_cast<std::int16_t>(equipment::LoadEQP(bench::files().equipment.string()));
+
+  bench::Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  const bench::PeakMemory memory = bench::MeasureLoadPeak(bench::files().large_game);
+  const bool met = bench::PrintVerdicts(collector, memory);
+
+  bench::RemoveFiles();
+  toolkit::SetBackend(nullptr);
+  benchmark::Shutdown();
+  return met ? 0 : 1;
+}

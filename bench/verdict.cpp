@@ -1,0 +1,182 @@
+#include "bench/verdict.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "bench/bench_files.h"
+
+namespace bench {
+namespace {
+
+constexpr double kMiB = 1024.0 * 1024.0;
+constexpr double kGiB = kMiB * 1024.0;
+
+// The goals.
+constexpr double kSearchAtLeast = 0.8;    // of memmem's speed
+constexpr double kFileAtMost = 1.3;       // times one read() or write()
+constexpr double kMemoryOverImage = 16;   // MiB of peak beyond the image
+
+void Heading(const char* title) { std::printf("\n%s\n", title); }
+
+void Row(const char* what, const std::string& muro, const std::string& reference,
+         const std::string& ratio, const std::string& goal, const char* verdict) {
+  std::printf("  %-37s %-16s %-22s %-8s %-9s %s\n", what, muro.c_str(), reference.c_str(),
+              ratio.c_str(), goal.c_str(), verdict);
+}
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string Speed(double seconds) { return Format("%.2f GiB/s", kLargeSize / seconds / kGiB); }
+std::string Millis(double seconds) { return Format("%.1f ms", seconds * 1e3); }
+std::string Micros(double seconds) { return Format("%.1f us", seconds * 1e6); }
+
+class Verdicts {
+ public:
+  explicit Verdicts(const Collector& results) : results_(results) {}
+
+  // The program's speed as a fraction of the reference's, at least `least`.
+  void Faster(const char* what, const char* muro, const char* reference, const char* ref_name,
+              double least) {
+    const auto m = results_.Seconds(muro), r = results_.Seconds(reference);
+    if (!m || !r) return Missing(what);
+    const double ratio = *r / *m;
+    Row(what, Speed(*m), std::string(ref_name) + " " + Speed(*r), Format("%.2f", ratio),
+        Format(">= %.2f", least), Judge(ratio >= least));
+  }
+
+  // The program's speed as a fraction of the reference's, without a goal.
+  void Speeds(const char* what, const char* muro, const char* reference, const char* ref_name) {
+    const auto m = results_.Seconds(muro), r = results_.Seconds(reference);
+    if (!m || !r) return Missing(what);
+    Row(what, Speed(*m), std::string(ref_name) + " " + Speed(*r), Format("%.2f", *r / *m), "-",
+        "reported");
+  }
+
+  // The program's time in multiples of the reference's, at most `most`.
+  void Slower(const char* what, const char* muro, const char* reference, const char* ref_name,
+              double most) {
+    const auto m = results_.Seconds(muro), r = results_.Seconds(reference);
+    if (!m || !r) return Missing(what);
+    const double ratio = *m / *r;
+    Row(what, Millis(*m), std::string(ref_name) + " " + Millis(*r), Format("%.2fx", ratio),
+        Format("<= %.2fx", most), Judge(ratio <= most));
+  }
+
+  // A ratio reported without a goal.
+  void Compare(const char* what, const char* muro, const char* reference, const char* ref_name) {
+    const auto m = results_.Seconds(muro), r = results_.Seconds(reference);
+    if (!m || !r) return Missing(what);
+    Row(what, Micros(*m), std::string(ref_name) + " " + Micros(*r), Format("%.2fx", *m / *r),
+        "-", "reported");
+  }
+
+  // A time reported without a reference.
+  void Time(const char* what, const char* muro, const std::string& detail) {
+    const auto m = results_.Seconds(muro);
+    if (!m) return Missing(what);
+    Row(what, Micros(*m), detail, "-", "-", "reported");
+  }
+
+  void Memory(const PeakMemory& memory) {
+    const char* what = "Peak memory of one Load, 64 MiB";
+    if (!memory.ok) {
+      Row(what, "-", memory.error, "-", "-", "NOT MEASURED");
+      all_met_ = false;
+      return;
+    }
+    const double added = memory.after_mib - memory.before_mib;
+    const double limit = kLargeSize / kMiB + kMemoryOverImage;
+    Row(what, Format("+%.1f MiB", added),
+        Format("%.1f", memory.before_mib) + Format(" -> %.1f MiB", memory.after_mib),
+        Format("%.2fx", added * kMiB / kLargeSize), Format("<= %.0f MiB", limit),
+        Judge(added <= limit));
+  }
+
+  const Collector& results() const { return results_; }
+  bool all_met() const { return all_met_; }
+
+ private:
+  void Missing(const char* what) {
+    Row(what, "-", "-", "-", "-", "NOT MEASURED");
+    all_met_ = false;
+  }
+  const char* Judge(bool met) {
+    all_met_ = all_met_ && met;
+    return met ? "met" : "MISSED";
+  }
+
+  const Collector& results_;
+  bool all_met_ = true;
+};
+
+}  // namespace
+
+// Colours only on a terminal, as the library's own reporter does.
+Collector::Collector() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+void Collector::ReportRuns(const std::vector<Run>& runs) {
+  for (const Run& run : runs) {
+    const bool median = run.run_type == Run::RT_Aggregate;
+    if (median && run.aggregate_name != "median") continue;
+    Result& result = results_[run.run_name.function_name];
+    if (result.median && !median) continue;  // the median, once there, stands
+    result.median = median;
+    result.failed = run.error_occurred;
+    result.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    for (const auto& [name, counter] : run.counters) result.counters[name] = counter.value;
+  }
+  ConsoleReporter::ReportRuns(runs);
+}
+
+std::optional<double> Collector::Seconds(std::string_view name) const {
+  const auto found = results_.find(name);
+  if (found == results_.end() || found->second.failed) return std::nullopt;
+  return found->second.seconds;
+}
+
+std::optional<double> Collector::Counter(std::string_view name, std::string_view counter) const {
+  const auto found = results_.find(name);
+  if (found == results_.end() || found->second.failed) return std::nullopt;
+  const auto value = found->second.counters.find(counter);
+  if (value == found->second.counters.end()) return std::nullopt;
+  return value->second;
+}
+
+bool PrintVerdicts(const Collector& results, const PeakMemory& memory) {
+  Verdicts v(results);
+  Heading("Verdicts (median real time of the repetitions)");
+  Row("", "Muro", "Reference", "Ratio", "Goal", "Verdict");
+
+  v.Faster("1 MemSearch, 64 MiB, pattern", "BM_MemSearch/pattern", "BM_Memmem/pattern", "memmem",
+           kSearchAtLeast);
+  v.Faster("1 MemSearch, 64 MiB, random bytes", "BM_MemSearch/random", "BM_Memmem/random",
+           "memmem", kSearchAtLeast);
+  v.Speeds("1 MemSearch, 64 MiB, every byte \"A\"", "BM_MemSearch/dense", "BM_Memmem/dense",
+           "memmem");
+  v.Slower("2 Load, 64 MiB, warm cache", "BM_Load", "BM_ReadWhole", "read()", kFileAtMost);
+  v.Slower("3 Save, 64 MiB", "BM_Save", "BM_WriteOver", "write()", kFileAtMost);
+
+  const auto units = results.Counter("BM_TypicalCycle", "units");
+  const auto bytes = results.Counter("BM_TypicalCycle", "bytes");
+  v.Time("4 Typical cycle, per full cycle", "BM_TypicalCycle",
+         units && bytes ? Format("%.0f units, ", *units) + Format("%.0f bytes", *bytes) : "");
+  v.Compare("5 LoadEQP, full equipment file", "BM_LoadEQP", "BM_ReadEquipmentWhole", "read()");
+  v.Compare("5 LoadAllEqp, full equipment file", "BM_LoadAllEqp", "BM_ReadEquipmentWhole",
+            "read()");
+  v.Time("6 Max all, full side", "BM_MaxAll",
+         results.Counter("BM_MaxAll", "units")
+             ? Format("%.0f units", *results.Counter("BM_MaxAll", "units"))
+             : "");
+  v.Memory(memory);
+
+  std::printf("\n%s\n", v.all_met() ? "Every goal is met."
+                                    : "A goal is missed or was not measured (see above).");
+  return v.all_met();
+}
+
+}  // namespace bench

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "tests/support/headless_test.h"
 #include "tests/support/probe_dialog.h"
 
@@ -162,6 +164,21 @@ TEST_F(HeadlessToolkit, TheFirstTabStopHasTheFocusWhenTheDialogOpens) {
   Script({user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), probe::kEdit); }),
           user::Click(2)});
   Open();
+}
+
+TEST_F(HeadlessToolkit, TheDefaultButtonRatherThanAnotherPushButtonTakesTheOpeningFocus) {
+  static constexpr std::array kControls{
+      toolkit::Control{probe::kPress, toolkit::Kind::PushButton, "Press", {10, 30, 40, 14},
+                       toolkit::style::kTabStop},
+      toolkit::Control{1, toolkit::Kind::DefPushButton, "OK", {60, 30, 40, 14},
+                       toolkit::style::kTabStop},
+  };
+  static const toolkit::Template kButtons{"BUTTONS", "Buttons", {0, 0, 110, 50}, "MS Sans Serif",
+                                          8, toolkit::frame::kCaption, "", kControls};
+  toolkit::RegisterTemplate(kButtons);
+  probe::Record().end_on = {1};
+  Script({user::Press(Key::Enter)});
+  EXPECT_EQ(toolkit::DialogBoxParam("buttons", nullptr, probe::PROBEDLGPROC), 1);
 }
 
 TEST_F(HeadlessToolkit, TabMovesThroughTabStopsInTemplateOrder) {

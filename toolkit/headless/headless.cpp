@@ -221,13 +221,19 @@ int Backend::RunModal(const Template& tmpl, Dialog* /*owner*/, DialogProc proc,
 
   Deliver(stack_.back(), Message::Init(param));
   if (dialog.focus_ == kNoId) {
-    // Like the old dialog manager: the first enabled tab stop takes the focus
-    // unless the procedure placed it.
-    for (const auto& state : dialog.states_)
-      if ((state.control->style & style::kTabStop) && state.enabled) {
-        dialog.focus_ = state.control->id;
-        break;
-      }
+    // Unless the procedure chose, the first enabled tab stop; but rather the
+    // default button than another push button, so that Enter presses the
+    // default button until the user moves the focus.
+    const Control* first = nullptr;
+    const Control* default_button = nullptr;
+    for (const auto& state : dialog.states_) {
+      if (!state.enabled) continue;
+      if (first == nullptr && (state.control->style & style::kTabStop)) first = state.control;
+      if (default_button == nullptr && state.control->kind == Kind::DefPushButton)
+        default_button = state.control;
+    }
+    if (first != nullptr && default_button != nullptr && IsPushButton(*first)) first = default_button;
+    if (first != nullptr) dialog.focus_ = first->id;
   }
   while (!dialog.ended_) {
     const Step& step = NextStep(Describe(tmpl));

@@ -10,6 +10,7 @@
 #include "equipment/class_lists.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -68,15 +69,7 @@ class Catalogue : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     ASSERT_TRUE(registered);
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("muro-catalogue-" + std::to_string(random()));
-    fs::create_directories(dir_);
     equipment::ClearCatalogue();
-  }
-  void TearDown() override {
-    HeadlessTest::TearDown();
-    std::error_code error;
-    fs::remove_all(dir_, error);
   }
 
   int Load(const EquipmentFile& file) {
@@ -104,7 +97,7 @@ class Catalogue : public HeadlessTest {
     return listed;
   }
 
-  fs::path dir_;
+  TempDir dir_;
 };
 
 // The names of the builder's entries of class `code`, in file order.
@@ -342,7 +335,7 @@ TEST_F(Catalogue, AFileThatCannotBeOpenedLeavesTheCatalogueAsItWas) {
   ASSERT_EQ(Load(file), 1);
   const auto names = equipment::eqpStr;
   const auto classes = equipment::eqpClass;
-  for (const fs::path& path : {dir_ / "missing.eqp", dir_}) {
+  for (const fs::path& path : {dir_ / "missing.eqp", dir_.path()}) {
     SCOPED_TRACE(path.string());
     EXPECT_EQ(equipment::LoadEQP(path.string()), 0);
     EXPECT_EQ(equipment::eqpStr[0], "Kept");

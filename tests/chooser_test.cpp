@@ -4,12 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "app/settings.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/probe_dialog.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -22,15 +22,7 @@ class Chooser : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("muro-chooser-" + std::to_string(random()));
-    fs::create_directories(dir_);
     app::szDirName.clear();
-  }
-  void TearDown() override {
-    HeadlessTest::TearDown();
-    std::error_code error;
-    fs::remove_all(dir_, error);
   }
   // An existing file at dir_/relative.
   std::string MakeFile(const fs::path& relative) {
@@ -40,7 +32,7 @@ class Chooser : public HeadlessTest {
     return path.string();
   }
 
-  fs::path dir_;
+  TempDir dir_;
 };
 
 TEST_F(Chooser, TheFilterIsSplitAtTheCharacterThatEndsIt) {
@@ -169,7 +161,7 @@ TEST_F(Chooser, APathTooLongForTheSettingsIsRefusedWithAMessage) {
   ASSERT_EQ(toolkit::DialogBoxParam(probe::kProbe.name, nullptr, HOSTDLGPROC), 0);
   EXPECT_EQ(host.result, 1);
   EXPECT_EQ(host.destination, fits);
-  EXPECT_EQ(app::szDirName, dir_.string());
+  EXPECT_EQ(app::szDirName, dir_.path().string());
   EXPECT_EQ(backend.messages().size(), 1u);
 }
 

@@ -1,8 +1,6 @@
 // The program's real windows on the Qt back end (offscreen), driven by mouse
 // clicks and typing: the main window with a game loaded through the file
 // chooser, and the dialogs it opens.
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,6 +18,7 @@
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/qt_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -47,12 +46,6 @@ class DialogsQt : public qt_test::QtTest {
  protected:
   void SetUp() override {
     QtTest::SetUp();
-    static int counter = 0;
-    root_ = fs::temp_directory_path() /
-            ("muro-qt-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-
     eqp_path_ = (root_ / "panzequp.eqp").string();
     ASSERT_TRUE(eqp_.Write(eqp_path_));
     ASSERT_EQ(equipment::LoadEQP(eqp_path_), 1);
@@ -66,7 +59,7 @@ class DialogsQt : public qt_test::QtTest {
     ASSERT_TRUE(game_.Write(game_path_));
 
     app::szEqpName = eqp_path_;
-    app::szDirName = root_.string();
+    app::szDirName = root_.path().string();
     app::DefMax();
     app::MaxTrue[app::kUnmovedFlag] = 0;
     savegame::AXIS = 1;
@@ -77,7 +70,6 @@ class DialogsQt : public qt_test::QtTest {
     QtTest::TearDown();
     savegame::ReleaseImage();
     equipment::ClearCatalogue();
-    fs::remove_all(root_);
   }
 
   // Steps that load the game with the "Load" button and the chooser.
@@ -91,7 +83,7 @@ class DialogsQt : public qt_test::QtTest {
 
   std::uint32_t Slot(int index) const { return game_.SlotPos(1, index); }
 
-  fs::path root_;
+  TempDir root_;
   EquipmentFile eqp_;
   std::string eqp_path_;
   SavedGame game_;

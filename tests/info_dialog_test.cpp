@@ -11,13 +11,13 @@
 
 #include "savegame/image.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/pattern_image.h"
+#include "tests/support/template_lists.h"
 
 namespace {
 
 namespace user = toolkit::headless::user;
 using toolkit::headless::HeadlessDialog;
-using toolkit::headless::Key;
-using toolkit::headless::Step;
 
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
@@ -47,24 +47,19 @@ class InfoDialog : public HeadlessTest {
     ResetImage();
   }
   void TearDown() override {
-    savegame::DStr.clear();
-    savegame::Size = 0;
+    savegame::ReleaseImage();
     HeadlessTest::TearDown();
   }
 
   // Bytes that differ from their neighbours around a unit "Scout" of
   // Belgium with no transport, all flags 0 and 3 kills.
   static void ResetImage() {
-    savegame::DStr.assign(kImageSize, 0);
-    for (std::uint32_t i = 0; i < kImageSize; ++i)
-      savegame::DStr[i] = static_cast<std::uint8_t>(i * 5 + 1);
+    LoadPatternImage(kImageSize);
     SetName("Scout");
     At(kCountryCode) = 2;
     At(kTransportLow) = At(kTransportHigh) = 0;
     for (std::uint32_t flag : kFlagBytes) At(flag) = 0;
     At(kKillsByte) = 3;
-    savegame::DStr.shrink_to_fit();  // so that the sanitizer sees any read past the end
-    savegame::Size = kImageSize;
   }
   static void SetName(const std::string& name) {
     for (std::uint32_t i = 0; i < 20; ++i)
@@ -230,8 +225,7 @@ TEST_F(InfoDialog, OkWritesBothCopiesOfEachFlagAsZeroOrOne) {
 }
 
 TEST_F(InfoDialog, EveryWayOfCancellingWritesNothing) {
-  const std::vector<Step> closers{user::Click(kCancel), user::Press(Key::Escape), user::Close()};
-  for (const Step& close : closers) {
+  for (const auto& close : EveryWayOfCancelling()) {
     ResetImage();
     At(kTransportLow) = 1;
     At(kVisibleCopy) = 0;
@@ -298,16 +292,13 @@ TEST_F(InfoDialog, TemplateHasTheControlsInTabOrderWithoutSystemMenu) {
   EXPECT_EQ(tmpl->rect, (toolkit::Rect{193, 120, 146, 146}));
   EXPECT_EQ(tmpl->frame & toolkit::frame::kSystemMenu, 0u);
 
-  std::vector<int> ids, tab_stops;
-  std::vector<std::string_view> labels;
-  for (const toolkit::Control& c : tmpl->controls) {
-    ids.push_back(c.id);
-    if (c.style & toolkit::style::kTabStop) tab_stops.push_back(c.id);
-    if (c.id == toolkit::kNoId) labels.push_back(c.text);
-  }
   const int none = toolkit::kNoId;
-  EXPECT_EQ(ids, (std::vector<int>{1, 2, 101, 102, 103, 104, 105, none, 106, none, none}));
-  EXPECT_EQ(tab_stops, (std::vector<int>{1, 2, 103, 104, 105}));
+  EXPECT_EQ(ControlIds(*tmpl),
+            (std::vector<int>{1, 2, 101, 102, 103, 104, 105, none, 106, none, none}));
+  EXPECT_EQ(TabStops(*tmpl), (std::vector<int>{1, 2, 103, 104, 105}));
+  std::vector<std::string_view> labels;
+  for (const toolkit::Control& c : tmpl->controls)
+    if (c.id == toolkit::kNoId) labels.push_back(c.text);
   EXPECT_EQ(labels, (std::vector<std::string_view>{"Nr of kills :", "Name :", "Country :"}));
   const toolkit::Control* kills = toolkit::FindControl(*tmpl, kKills);
   ASSERT_NE(kills, nullptr);

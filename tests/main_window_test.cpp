@@ -1,11 +1,10 @@
 // The main editor window driven by a scripted user on the headless back end,
 // over real saved games and a real equipment file in a temporary directory.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings.h"
@@ -15,7 +14,7 @@
 #include "savegame/value_fields.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
-#include "tests/support/headless_test.h"
+#include "tests/support/editor_test.h"
 
 namespace {
 
@@ -32,38 +31,8 @@ constexpr std::uint32_t kMovesByte = 41;
 constexpr std::uint32_t kXByte = 27;
 constexpr std::uint32_t kYByte = 29;
 
-class MainWindow : public HeadlessTest {
+class MainWindow : public EditorTest {
  protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    LOAD = 0;
-    AXIS = 1;
-    ReleaseImage();
-    curPos = 0;
-    curSel = 0;
-    InitLim();
-    equipment::EQP = 1;
-    app::szDirName = "";
-    // A directory of its own, also when another build runs the same test.
-    std::string pattern = (fs::temp_directory_path() / "muro-mw-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    UseCatalogue(fixtures::EquipmentFile());
-  }
-  void TearDown() override {
-    ReleaseImage();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-    HeadlessTest::TearDown();
-  }
-
-  void UseCatalogue(const fixtures::EquipmentFile& file) {
-    const fs::path path = dir_ / "panzequp.eqp";
-    ASSERT_TRUE(file.Write(path));
-    equipment::ClearCatalogue();
-    ASSERT_EQ(equipment::LoadEQP(path.string()), 1);
-    app::szEqpName = path.string();
-  }
   std::string Write(const SavedGame& game, const std::string& name = "GAME01.SAV") {
     const fs::path path = dir_ / name;
     EXPECT_TRUE(game.Write(path));
@@ -75,11 +44,6 @@ class MainWindow : public HeadlessTest {
     Script(std::move(steps));
     return MainDlg(nullptr);
   }
-  static toolkit::headless::Step Check(std::function<void(HeadlessDialog&)> check) {
-    return user::Inspect(std::move(check));
-  }
-
-  fs::path dir_;
 };
 
 // Side 1 lists "1 Alpha" and "2 Bravo", side 0 lists "3 Charlie".

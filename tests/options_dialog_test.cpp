@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,14 +12,14 @@
 
 #include "app/settings.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/template_lists.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace user = toolkit::headless::user;
 using toolkit::headless::HeadlessDialog;
-using toolkit::headless::Key;
-using toolkit::headless::Step;
 
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
@@ -59,16 +58,9 @@ class OptionsDialog : public HeadlessTest {
     HeadlessTest::SetUp();
     ResetSettings();
   }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-    HeadlessTest::TearDown();
-  }
 
-  // A real equipment file for the chooser to return, in a fresh directory.
+  // A real equipment file for the chooser to return.
   std::string MakeEquipmentFile() {
-    std::string pattern = (fs::temp_directory_path() / "muro-options-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary directory";
-    dir_ = pattern;
     const fs::path file = dir_ / "panzequp.eqp";
     std::ofstream(file, std::ios::binary) << "x";
     return file.string();
@@ -82,7 +74,7 @@ class OptionsDialog : public HeadlessTest {
 
   int Open() { return options::Option(nullptr); }
 
-  fs::path dir_;
+  TempDir dir_;
 };
 
 TEST_F(OptionsDialog, OpensWithThePresetsUnchangedThePathAndTheFocusOnOk) {
@@ -202,8 +194,7 @@ TEST_F(OptionsDialog, OkWithoutChangesStillNormalisesEveryPreset) {
 }
 
 TEST_F(OptionsDialog, EveryWayOfCancellingStoresNothing) {
-  const std::vector<Step> closers{user::Click(kCancel), user::Press(Key::Escape), user::Close()};
-  for (const Step& close : closers) {
+  for (const auto& close : EveryWayOfCancelling()) {
     ResetSettings();
     const Settings before = Current();
     Script({user::Type(kFirstValue, "100"), user::Type(105, "12"), user::Click(kFirstFlag + 2),
@@ -220,7 +211,7 @@ TEST_F(OptionsDialog, CancelAfterBrowseKeepsThePathWhileTheChooserKeepsItsDirect
           user::Click(kCancel)});
   EXPECT_EQ(Open(), 0);
   EXPECT_EQ(app::szEqpName, kOldPath);
-  EXPECT_EQ(app::szDirName, dir_.string());
+  EXPECT_EQ(app::szDirName, dir_.path().string());
 }
 
 TEST_F(OptionsDialog, OkAfterBrowseStoresTheChosenPath) {
@@ -228,7 +219,7 @@ TEST_F(OptionsDialog, OkAfterBrowseStoresTheChosenPath) {
   Script({user::Click(kBrowse), user::Choose(chosen), user::Click(kOk)});
   EXPECT_EQ(Open(), 1);
   EXPECT_EQ(app::szEqpName, chosen);
-  EXPECT_EQ(app::szDirName, dir_.string());
+  EXPECT_EQ(app::szDirName, dir_.path().string());
 }
 
 TEST_F(OptionsDialog, ACancelledChooserLeavesThePathFieldAndEveryBrowseOffersEquipmentFiles) {
@@ -258,18 +249,14 @@ TEST_F(OptionsDialog, TemplateHasTheControlsInTabOrderWithoutSystemMenu) {
   EXPECT_EQ(tmpl->points, 8);
   EXPECT_EQ(tmpl->frame & toolkit::frame::kSystemMenu, 0u);
 
-  std::vector<int> ids, tab_stops;
-  std::vector<std::string_view> labels;
-  for (const toolkit::Control& c : tmpl->controls) {
-    ids.push_back(c.id);
-    if (c.style & toolkit::style::kTabStop) tab_stops.push_back(c.id);
-    if (c.kind == toolkit::Kind::Static) labels.push_back(c.text);
-  }
   const int none = toolkit::kNoId;
-  EXPECT_EQ(ids, (std::vector<int>{1, 2, none, 102, 103, 104, 105, 106, 107, none, 101, 108, 109,
-                                   110, 111, 112, 113, 114, 115}));
-  EXPECT_EQ(tab_stops, (std::vector<int>{1, 2, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111,
-                                         112, 113, 114, 115}));
+  EXPECT_EQ(ControlIds(*tmpl), (std::vector<int>{1, 2, none, 102, 103, 104, 105, 106, 107, none,
+                                                 101, 108, 109, 110, 111, 112, 113, 114, 115}));
+  EXPECT_EQ(TabStops(*tmpl), (std::vector<int>{1, 2, 102, 103, 104, 105, 106, 107, 108, 109, 110,
+                                               111, 112, 113, 114, 115}));
+  std::vector<std::string_view> labels;
+  for (const toolkit::Control& c : tmpl->controls)
+    if (c.kind == toolkit::Kind::Static) labels.push_back(c.text);
   EXPECT_EQ(labels, (std::vector<std::string_view>{
                         "Set val to be used by \"Max\"",
                         "Location of panzequp.eqp : \n (should be in the \"dat\" directory on "

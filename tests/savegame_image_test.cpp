@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,39 +10,16 @@
 #include "savegame/image.h"
 #include "savegame/unit_record.h"
 #include "tests/fixtures/saved_game.h"
-#include "tests/support/headless_test.h"
+#include "tests/support/fields_dialog.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace user = toolkit::headless::user;
 using fixtures::SavedGame;
-using toolkit::Control;
-using toolkit::Kind;
 using toolkit::headless::HeadlessDialog;
 using toolkit::headless::ShownMessage;
-
-// A window with the main window's unit list, enough for Add2List.
-constexpr std::array kUnitsControls{
-    Control{savegame::kUnitList,
-            Kind::ListBox,
-            "",
-            {4, 21, 82, 173},
-            toolkit::style::kBorder | toolkit::style::kVScroll | toolkit::style::kNotify},
-    Control{1, Kind::PushButton, "Close", {91, 215, 38, 14}, toolkit::style::kTabStop},
-};
-const toolkit::Template kUnits{.name = "UNITS",
-                               .caption = "Units",
-                               .rect = {0, 0, 140, 231},
-                               .window_name = {},
-                               .controls = kUnitsControls};
-const bool registered = toolkit::RegisterTemplate(kUnits);
-
-bool UNITSDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
-  if (message.type != toolkit::Message::Type::Command || message.id != 1) return false;
-  dialog.End(0);
-  return true;
-}
 
 struct Listing {
   std::vector<std::string> lines;
@@ -53,23 +27,14 @@ struct Listing {
   std::vector<std::uint32_t> positions;  // the PosArr entries of the lines
 };
 
-class SavedGameImage : public HeadlessTest {
+class SavedGameImage : public FieldsTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    ASSERT_TRUE(registered);
+    FieldsTest::SetUp();
     savegame::ReleaseImage();
     savegame::szFileName.clear();
     savegame::PosArr.fill(0);
     savegame::AXIS = 1;
-    std::string pattern = (fs::temp_directory_path() / "muro_image_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-    HeadlessTest::TearDown();
   }
 
   fs::path Write(const SavedGame& game, const std::string& name = "game.sav") {
@@ -89,15 +54,13 @@ class SavedGameImage : public HeadlessTest {
   // Lists side `side` into a fresh unit list, as the main window does.
   Listing List(int side) {
     Listing listing;
-    Script({user::Inspect([&](HeadlessDialog& window) {
-              savegame::Add2List(window, side);
-              listing.lines = window.Lines(savegame::kUnitList);
-              listing.selection = window.ListSelection(savegame::kUnitList);
-              for (std::size_t i = 0; i < listing.lines.size(); ++i)
-                listing.positions.push_back(savegame::PosArr[i]);
-            }),
-            user::Click(1)});
-    toolkit::DialogBoxParam("Units", nullptr, UNITSDLGPROC);
+    Run({user::Inspect([&](HeadlessDialog& window) {
+      savegame::Add2List(window, side);
+      listing.lines = window.Lines(savegame::kUnitList);
+      listing.selection = window.ListSelection(savegame::kUnitList);
+      for (std::size_t i = 0; i < listing.lines.size(); ++i)
+        listing.positions.push_back(savegame::PosArr[i]);
+    })});
     return listing;
   }
 
@@ -108,7 +71,7 @@ class SavedGameImage : public HeadlessTest {
     EXPECT_EQ(message.buttons, toolkit::Buttons::Ok);
   }
 
-  fs::path dir;
+  TempDir dir;
 };
 
 // A game with a few units on both sides.
@@ -394,7 +357,7 @@ TEST_F(SavedGameImage, FilesTooShortForThePositionsAreRefused) {
 
 TEST_F(SavedGameImage, APathTooLongToKeepIsRefused) {
   // szFileName holds 119 characters: a longer path could not be saved to.
-  const std::size_t stem = dir.string().size() + 1;
+  const std::size_t stem = dir.path().string().size() + 1;
   for (std::size_t length : {119u, 120u}) {
     SCOPED_TRACE(length);
     const std::string name = std::string(length - stem - 4, 'n') + ".sav";

@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,11 +54,8 @@ void FillSettings() {
 class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("muro-settings-" + std::to_string(random()));
-    fs::create_directories(dir_);
     previous_ = fs::current_path();
-    fs::current_path(dir_);
+    fs::current_path(dir_.path());
     app::SetExecutablePath(dir_ / "muro");
     app::szEqpName.clear();
     app::szDirName.clear();
@@ -66,11 +65,9 @@ class Settings : public ::testing::Test {
   void TearDown() override {
     fs::current_path(previous_);
     app::SetExecutablePath({});
-    std::error_code error;
-    fs::remove_all(dir_, error);
   }
 
-  fs::path dir_;
+  TempDir dir_;
   fs::path previous_;
 };
 

@@ -1,7 +1,6 @@
 // The start-up sequence and the two dialogs that locate the equipment file,
 // on the headless back end, with real files in a temporary directory.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "equipment/catalogue.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -54,10 +54,6 @@ class StartupTest : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    static int counter = 0;
-    root_ = fs::temp_directory_path() /
-            ("muro-st-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(root_);
     fs::create_directories(work());
     fs::create_directories(bin());
     fs::create_directories(data());
@@ -78,7 +74,6 @@ class StartupTest : public HeadlessTest {
   void TearDown() override {
     fs::current_path(previous_dir_);
     app::SetExecutablePath({});
-    fs::remove_all(root_);
     HeadlessTest::TearDown();
   }
 
@@ -95,7 +90,7 @@ class StartupTest : public HeadlessTest {
     return path.string();
   }
 
-  fs::path root_;
+  TempDir root_;
   fs::path previous_dir_;
 };
 

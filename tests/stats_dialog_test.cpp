@@ -18,6 +18,8 @@
 #include "equipment/stats_dialog.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/template_lists.h"
 
 namespace {
 
@@ -114,17 +116,12 @@ class StatsDialog : public HeadlessTest {
     HeadlessTest::SetUp();
     equipment::ResetStatsEditor();
     equipment::ClearCatalogue();
-    dir_ = fs::temp_directory_path() / ("muro-stats-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
-    path_ = dir_ / "panzequp.eqp";
     ASSERT_LE(path_.string().size(), app::PathText::kCapacity);
   }
   void TearDown() override {
     equipment::ResetStatsEditor();
     equipment::ClearCatalogue();
     app::szEqpName.clear();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
     HeadlessTest::TearDown();
   }
 
@@ -143,8 +140,8 @@ class StatsDialog : public HeadlessTest {
         backend.messages(), [&](const auto& m) { return m.text == text; }));
   }
 
-  fs::path dir_;
-  fs::path path_;
+  TempDir dir_;
+  const fs::path path_ = dir_ / "panzequp.eqp";
 };
 
 // ---- The template ----------------------------------------------------------
@@ -159,14 +156,12 @@ TEST_F(StatsDialog, TemplateStatHasTheControlsInTheirOrderAndPlaces) {
   EXPECT_EQ(stat->points, 8);
   EXPECT_EQ(stat->frame, toolkit::frame::kCaption | toolkit::frame::kModalFrame);
 
-  std::vector<int> ids;
-  for (const toolkit::Control& c : stat->controls) ids.push_back(c.id);
   std::vector<int> expected;
   for (int row = 0; row < 9; ++row) expected.insert(expected.end(), {120 + row, 129 + row});
   expected.insert(expected.end(), {kList, kSave, 119});
   for (int id = kDate; id <= kTt; ++id) expected.insert(expected.end(), {toolkit::kNoId, id});
   expected.push_back(kExit);
-  EXPECT_EQ(ids, expected);
+  EXPECT_EQ(ControlIds(*stat), expected);
 
   namespace st = toolkit::style;
   for (int id = 120; id <= 137; ++id) {
@@ -646,7 +641,7 @@ TEST_F(StatsDialog, AFileThatCannotBeReadIsNamedAndTheDialogClosesAtOnce) {
   EquipmentFile file;
   Install(file);
   const fs::path missing = dir_ / "missing.eqp";
-  for (const fs::path& path : {missing, dir_}) {
+  for (const fs::path& path : {missing, dir_.path()}) {
     SCOPED_TRACE(path.string());
     app::szEqpName = path.string();
     const std::size_t shown = backend.messages().size();

@@ -12,13 +12,13 @@
 #include "equipment/class_lists.h"
 #include "savegame/image.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/pattern_image.h"
+#include "tests/support/template_lists.h"
 
 namespace {
 
 namespace user = toolkit::headless::user;
 using toolkit::headless::HeadlessDialog;
-using toolkit::headless::Key;
-using toolkit::headless::Step;
 
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
@@ -40,6 +40,12 @@ std::string NameOf(int index) { return "Type " + std::to_string(1000 + index).su
 int LineInClass(int index) { return index / equipment::kClasses + 1; }
 int LineInAll(int index) { return index + 1; }
 
+struct Choice {
+  int button;  // class shown
+  int line;
+  int low, high;
+};
+
 class TransportPicker : public HeadlessTest {
  protected:
   void SetUp() override {
@@ -54,22 +60,17 @@ class TransportPicker : public HeadlessTest {
   void TearDown() override {
     equipment::eqpStr.fill({});
     equipment::eqpClass.fill(0);
-    savegame::DStr.clear();
-    savegame::Size = 0;
+    savegame::ReleaseImage();
     HeadlessTest::TearDown();
   }
 
   // Every byte differs from its neighbours; the unit carries transport 261
   // and is mounted.
   static void ResetImage() {
-    savegame::DStr.assign(kImageSize, 0);
-    for (std::uint32_t i = 0; i < kImageSize; ++i)
-      savegame::DStr[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    LoadPatternImage(kImageSize);
     savegame::DStr[kLow] = 5;
     savegame::DStr[kHigh] = 1;
     savegame::DStr[kMounted] = 1;
-    savegame::DStr.shrink_to_fit();  // so that the sanitizer sees any read past the end
-    savegame::Size = kImageSize;
   }
 
   int Open(std::uint32_t pos = kPos) { return editor::ChTrans(nullptr, pos); }
@@ -83,6 +84,15 @@ class TransportPicker : public HeadlessTest {
       if (i == kLow || i == kHigh) continue;
       EXPECT_EQ(savegame::DStr[i], before[i]) << "byte " << i;
     }
+  }
+  // Picks line `c.line` of the class shown by `c.button` in a fresh image and
+  // presses OK: `c.low` and `c.high` must be the only bytes written.
+  void ExpectChoiceWritten(const Choice& c) {
+    ResetImage();
+    const std::vector<std::uint8_t> before = savegame::DStr;
+    Script({user::Click(c.button), user::Select(kList, c.line), user::Click(kOk)});
+    EXPECT_EQ(Open(), 1);
+    ExpectTransport(before, c.low, c.high);
   }
 };
 
@@ -112,12 +122,6 @@ TEST_F(TransportPicker, NoneWritesZeroToBothBytesWhateverClassIsShown) {
   }
 }
 
-struct Choice {
-  int button;  // class shown
-  int line;
-  int low, high;
-};
-
 TEST_F(TransportPicker, TheChosenEntryIsWrittenAsItsNumberLowByteFirst) {
   const std::vector<Choice> cases{
       {kAll, LineInAll(0), 1, 0},      // entry 0 is number 1
@@ -128,11 +132,7 @@ TEST_F(TransportPicker, TheChosenEntryIsWrittenAsItsNumberLowByteFirst) {
   };
   for (const Choice& c : cases) {
     SCOPED_TRACE(testing::Message() << "button " << c.button << " line " << c.line);
-    ResetImage();
-    const std::vector<std::uint8_t> before = savegame::DStr;
-    Script({user::Click(c.button), user::Select(kList, c.line), user::Click(kOk)});
-    EXPECT_EQ(Open(), 1);
-    ExpectTransport(before, c.low, c.high);
+    ExpectChoiceWritten(c);
   }
 }
 
@@ -144,11 +144,7 @@ TEST_F(TransportPicker, AnEntryOfAnyClassCanBeChosenAndItsNumberDoesNotDependOnT
     for (const Choice& c : {Choice{button, LineInClass(entry), entry + 1, 0},
                             Choice{kAll, LineInAll(entry), entry + 1, 0}}) {
       SCOPED_TRACE(testing::Message() << "entry " << entry << " button " << c.button);
-      ResetImage();
-      const std::vector<std::uint8_t> before = savegame::DStr;
-      Script({user::Click(c.button), user::Select(kList, c.line), user::Click(kOk)});
-      EXPECT_EQ(Open(), 1);
-      ExpectTransport(before, c.low, c.high);
+      ExpectChoiceWritten(c);
     }
   }
 }
@@ -165,11 +161,7 @@ TEST_F(TransportPicker, ANameGivenTwiceWritesTheNumberOfItsFirstEntry) {
   };
   for (const Choice& c : cases) {
     SCOPED_TRACE(testing::Message() << "button " << c.button << " line " << c.line);
-    ResetImage();
-    const std::vector<std::uint8_t> before = savegame::DStr;
-    Script({user::Click(c.button), user::Select(kList, c.line), user::Click(kOk)});
-    EXPECT_EQ(Open(), 1);
-    ExpectTransport(before, c.low, c.high);
+    ExpectChoiceWritten(c);
   }
 }
 
@@ -219,8 +211,7 @@ TEST_F(TransportPicker, AClassWithoutEntriesStillOffersNone) {
 }
 
 TEST_F(TransportPicker, EveryWayOfCancellingLeavesTheRecordAlone) {
-  const std::vector<Step> closers{user::Click(kCancel), user::Press(Key::Escape), user::Close()};
-  for (const Step& close : closers) {
+  for (const auto& close : EveryWayOfCancelling()) {
     ResetImage();
     const std::vector<std::uint8_t> before = savegame::DStr;
     Script({user::Click(kAll), user::Select(kList, 10), close});
@@ -282,11 +273,10 @@ TEST_F(TransportPicker, TemplateOffersEveryClassInOneGroupAndOnlyOkAndCancelAsTa
   EXPECT_EQ(tmpl->rect, (toolkit::Rect{114, 43, 247, 201}));
   EXPECT_EQ(tmpl->frame & toolkit::frame::kSystemMenu, 0u);
 
-  std::vector<int> radios, tab_stops;
+  std::vector<int> radios;
   std::size_t first_radio = tmpl->controls.size();
   for (std::size_t i = 0; i < tmpl->controls.size(); ++i) {
     const toolkit::Control& c = tmpl->controls[i];
-    if (c.style & toolkit::style::kTabStop) tab_stops.push_back(c.id);
     if (c.kind != toolkit::Kind::RadioButton) continue;
     if (radios.empty()) first_radio = i;
     EXPECT_EQ(i, first_radio + radios.size()) << "radio buttons not in one run";
@@ -296,7 +286,7 @@ TEST_F(TransportPicker, TemplateOffersEveryClassInOneGroupAndOnlyOkAndCancelAsTa
   }
   EXPECT_EQ(radios, (std::vector<int>{120, 129, 121, 130, 122, 131, 123, 132, 124, 133, 125, 134,
                                       126, 135, 127, 136, 128, 137}));
-  EXPECT_EQ(tab_stops, (std::vector<int>{kOk, kCancel}));
+  EXPECT_EQ(TabStops(*tmpl), (std::vector<int>{kOk, kCancel}));
 
   const toolkit::Control* list = toolkit::FindControl(*tmpl, kList);
   ASSERT_NE(list, nullptr);

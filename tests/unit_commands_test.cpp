@@ -1,13 +1,13 @@
 // Replace, Max, Max all and Delete, started from the main window by a
 // scripted user, over real saved games and a real equipment file.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings.h"
@@ -17,7 +17,7 @@
 #include "savegame/value_fields.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
-#include "tests/support/headless_test.h"
+#include "tests/support/editor_test.h"
 
 namespace {
 
@@ -42,38 +42,13 @@ constexpr std::uint32_t kMovesByte = 41;
 constexpr std::uint32_t kHasMovedByte = 42;
 constexpr std::uint32_t kHasMovedCopy = 44;
 
-class UnitCommands : public HeadlessTest {
+class UnitCommands : public EditorTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    LOAD = 0;
-    AXIS = 1;
-    ReleaseImage();
-    curPos = 0;
-    curSel = 0;
-    InitLim();
-    equipment::EQP = 1;
-    app::szDirName = "";
+    EditorTest::SetUp();
     Presets({"", "", "", "", "", ""}, {0, 0, 0, 0, 0, 0, 0});
-    // A directory of its own, also when another build runs the same test.
-    std::string pattern = (fs::temp_directory_path() / "muro-uc-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    UseCatalogue(EquipmentFile());
-  }
-  void TearDown() override {
-    ReleaseImage();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-    HeadlessTest::TearDown();
   }
 
-  void UseCatalogue(const EquipmentFile& file) {
-    const fs::path path = dir_ / "panzequp.eqp";
-    ASSERT_TRUE(file.Write(path));
-    equipment::ClearCatalogue();
-    ASSERT_EQ(equipment::LoadEQP(path.string()), 1);
-  }
   static void Presets(std::array<const char*, app::kPresets> values,
                       std::array<std::int16_t, app::kFlags> flags) {
     for (int k = 0; k < app::kPresets; ++k) app::MaxArr[k] = values[k];
@@ -88,11 +63,6 @@ class UnitCommands : public HeadlessTest {
     Script(std::move(steps));
     MainDlg(nullptr);
   }
-  static toolkit::headless::Step Check(std::function<void(HeadlessDialog&)> check) {
-    return user::Inspect(std::move(check));
-  }
-
-  fs::path dir_;
 };
 
 Bytes Record(const Bytes& image, std::uint32_t pos) {

@@ -1,20 +1,19 @@
 #include "savegame/unit_record.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/bytes.h"
 #include "savegame/image.h"
 #include "savegame/value_fields.h"
 #include "tests/fixtures/saved_game.h"
-#include "tests/support/headless_test.h"
+#include "tests/support/fields_dialog.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -22,8 +21,6 @@ namespace fs = std::filesystem;
 namespace user = toolkit::headless::user;
 namespace unit = savegame::unit;
 using fixtures::SavedGame;
-using toolkit::Control;
-using toolkit::Kind;
 using toolkit::headless::HeadlessDialog;
 
 // A 49-byte record filled with 1, 2, 3 ... so that every byte is told apart.
@@ -112,54 +109,13 @@ TEST(UnitRecord, AccessorsNeverReachOutsideTheImage) {
 
 // ---- Storing a unit through the fields ---------------------------------------------
 
-constexpr unsigned kField = toolkit::style::kBorder | toolkit::style::kTabStop;
-constexpr std::array kFieldsControls{
-    Control{savegame::kUnitList,
-            Kind::ListBox,
-            "",
-            {4, 21, 82, 173},
-            toolkit::style::kBorder | toolkit::style::kVScroll | toolkit::style::kNotify},
-    Control{102, Kind::Edit, "", {139, 45, 28, 12}, kField},
-    Control{103, Kind::Edit, "", {139, 59, 28, 12}, kField},
-    Control{104, Kind::Edit, "", {139, 73, 28, 12}, kField},
-    Control{105, Kind::Edit, "", {139, 87, 28, 12}, kField},
-    Control{106, Kind::Edit, "", {139, 101, 28, 12}, kField},
-    Control{107, Kind::Edit, "", {139, 115, 28, 12}, kField},
-    Control{108, Kind::Edit, "", {139, 129, 28, 12}, kField},
-    Control{109, Kind::Edit, "", {139, 143, 28, 12}, kField},
-    Control{110, Kind::Edit, "", {139, 21, 28, 12}, kField},
-    Control{115, Kind::Edit, "", {44, 196, 76, 12}, kField | toolkit::style::kReadOnly},
-    Control{1, Kind::PushButton, "Close", {91, 215, 38, 14}, toolkit::style::kTabStop},
-};
-const toolkit::Template kFields{.name = "FIELDS",
-                                .caption = "Fields",
-                                .rect = {0, 0, 180, 231},
-                                .window_name = {},
-                                .controls = kFieldsControls};
-const bool registered = toolkit::RegisterTemplate(kFields);
-
-bool FIELDSDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
-  if (message.type != toolkit::Message::Type::Command || message.id != 1) return false;
-  dialog.End(0);
-  return true;
-}
-
-class StoringAUnit : public HeadlessTest {
+class StoringAUnit : public FieldsTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    ASSERT_TRUE(registered);
+    FieldsTest::SetUp();
     savegame::ReleaseImage();
     savegame::AXIS = 1;
     savegame::InitLim();
-    std::string pattern = (fs::temp_directory_path() / "muro_record_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    path = fs::path(pattern) / "game.sav";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(path.parent_path(), ignored);
-    HeadlessTest::TearDown();
   }
 
   // Loads the game, shows line `line` of side 1, types `typed` into the
@@ -178,12 +134,11 @@ class StoringAUnit : public HeadlessTest {
       steps.push_back(user::Type(102 + static_cast<int>(k), typed[k]));
     steps.push_back(user::Inspect(
         [](HeadlessDialog& window) { EXPECT_EQ(savegame::StoreUnit(window, 9), 1); }));
-    steps.push_back(user::Click(1));
-    Script(std::move(steps));
-    toolkit::DialogBoxParam("Fields", nullptr, FIELDSDLGPROC);
+    Run(std::move(steps));
   }
 
-  fs::path path;
+  TempDir dir;
+  const fs::path path = dir / "game.sav";
 };
 
 TEST_F(StoringAUnit, OnlyTheNamedBytesChangeAnywhereInTheFile) {

@@ -1,10 +1,8 @@
 #include "savegame/value_fields.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -15,7 +13,8 @@
 #include "savegame/image.h"
 #include "savegame/unit_record.h"
 #include "tests/fixtures/saved_game.h"
-#include "tests/support/headless_test.h"
+#include "tests/support/fields_dialog.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -23,51 +22,15 @@ namespace fs = std::filesystem;
 namespace user = toolkit::headless::user;
 namespace unit = savegame::unit;
 using fixtures::SavedGame;
-using toolkit::Control;
-using toolkit::Kind;
 using toolkit::headless::HeadlessDialog;
 using Steps = toolkit::headless::Script;  // HeadlessTest::Script sets one
 
-// The main window's unit list, value fields and transport field.
-constexpr unsigned kField = toolkit::style::kBorder | toolkit::style::kTabStop;
-constexpr std::array kFieldsControls{
-    Control{savegame::kUnitList,
-            Kind::ListBox,
-            "",
-            {4, 21, 82, 173},
-            toolkit::style::kBorder | toolkit::style::kVScroll | toolkit::style::kNotify},
-    Control{102, Kind::Edit, "", {139, 45, 28, 12}, kField},
-    Control{103, Kind::Edit, "", {139, 59, 28, 12}, kField},
-    Control{104, Kind::Edit, "", {139, 73, 28, 12}, kField},
-    Control{105, Kind::Edit, "", {139, 87, 28, 12}, kField},
-    Control{106, Kind::Edit, "", {139, 101, 28, 12}, kField},
-    Control{107, Kind::Edit, "", {139, 115, 28, 12}, kField},
-    Control{108, Kind::Edit, "", {139, 129, 28, 12}, kField},
-    Control{109, Kind::Edit, "", {139, 143, 28, 12}, kField},
-    Control{110, Kind::Edit, "", {139, 21, 28, 12}, kField},
-    Control{115, Kind::Edit, "", {44, 196, 76, 12}, kField | toolkit::style::kReadOnly},
-    Control{1, Kind::PushButton, "Close", {91, 215, 38, 14}, toolkit::style::kTabStop},
-};
-const toolkit::Template kFields{.name = "FIELDS",
-                                .caption = "Fields",
-                                .rect = {0, 0, 180, 231},
-                                .window_name = {},
-                                .controls = kFieldsControls};
-const bool registered = toolkit::RegisterTemplate(kFields);
-
-bool FIELDSDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
-  if (message.type != toolkit::Message::Type::Command || message.id != 1) return false;
-  dialog.End(0);
-  return true;
-}
-
 constexpr std::array<int, 9> kFieldIds{102, 103, 104, 105, 106, 107, 108, 109, 110};
 
-class ValueFields : public HeadlessTest {
+class ValueFields : public FieldsTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
-    ASSERT_TRUE(registered);
+    FieldsTest::SetUp();
     savegame::ReleaseImage();
     savegame::AXIS = 1;
     savegame::curPos = 0;
@@ -76,15 +39,10 @@ class ValueFields : public HeadlessTest {
     equipment::EQP = 1;
     for (int i = 0; i < equipment::kTypes; ++i)
       equipment::eqpStr[i] = "Carrier " + std::to_string(i);
-    std::string pattern = (fs::temp_directory_path() / "muro_fields_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
   }
   void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
     equipment::ClearCatalogue();
-    HeadlessTest::TearDown();
+    FieldsTest::TearDown();
   }
 
   void Load(const SavedGame& game) {
@@ -92,13 +50,6 @@ class ValueFields : public HeadlessTest {
     ASSERT_TRUE(game.Write(path));
     ASSERT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
   }
-  // Opens the test window, runs the steps in it and closes it.
-  void Run(Steps steps) {
-    steps.push_back(user::Click(1));
-    Script(std::move(steps));
-    toolkit::DialogBoxParam("Fields", nullptr, FIELDSDLGPROC);
-  }
-
   // What the main window does after a Load: list the side, show its first unit.
   static void ShowSide(HeadlessDialog& window) {
     window.ListReset(savegame::kUnitList);
@@ -125,7 +76,7 @@ class ValueFields : public HeadlessTest {
     EXPECT_EQ(message.owner, "FIELDS");
   }
 
-  fs::path dir;
+  TempDir dir;
 };
 
 SavedGame OneUnitGame() {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "toolkit/headless/headless.h"
 
 class HeadlessTest : public ::testing::Test {
@@ -14,6 +17,13 @@ class HeadlessTest : public ::testing::Test {
     EXPECT_EQ(backend.steps_left(), 0u) << "script steps were never used";
   }
   void Script(toolkit::headless::Script script) { backend.SetScript(std::move(script)); }
+  // Every way a user cancels a dialog: its "Cancel" button (2), Escape, and
+  // the window system's close request.
+  static std::vector<toolkit::headless::Step> EveryWayOfCancelling() {
+    namespace user = toolkit::headless::user;
+    return {user::Click(toolkit::kIdCancel), user::Press(toolkit::headless::Key::Escape),
+            user::Close()};
+  }
 
   toolkit::headless::Backend backend;
 };

@@ -1,0 +1,54 @@
+// Base fixture for tests of the main editor window and its commands, on the
+// headless back end: the editor's program-wide state as at start-up, a
+// directory of the test's own and a catalogue read from a real equipment file
+// in it. For test programs that link muro_editor.
+#pragma once
+
+#include <functional>
+#include <utility>
+
+#include "app/settings.h"
+#include "editor/main_window.h"
+#include "equipment/catalogue.h"
+#include "savegame/image.h"
+#include "savegame/value_fields.h"
+#include "tests/fixtures/equipment_file.h"
+#include "tests/support/headless_test.h"
+#include "tests/support/temp_dir.h"
+
+class EditorTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    editor::LOAD = 0;
+    savegame::AXIS = 1;
+    savegame::ReleaseImage();
+    savegame::curPos = 0;
+    savegame::curSel = 0;
+    savegame::InitLim();
+    equipment::EQP = 1;
+    app::szDirName = "";
+    UseCatalogue(fixtures::EquipmentFile());
+  }
+  void TearDown() override {
+    savegame::ReleaseImage();
+    HeadlessTest::TearDown();
+  }
+
+  // Writes `file` into the test's directory, reads the catalogue from it and
+  // names it in the settings.
+  void UseCatalogue(const fixtures::EquipmentFile& file) {
+    const std::filesystem::path path = dir_ / "panzequp.eqp";
+    ASSERT_TRUE(file.Write(path));
+    equipment::ClearCatalogue();
+    ASSERT_EQ(equipment::LoadEQP(path.string()), 1);
+    app::szEqpName = path.string();
+  }
+  // A step that reads the window on top.
+  static toolkit::headless::Step Check(
+      std::function<void(toolkit::headless::HeadlessDialog&)> check) {
+    return toolkit::headless::user::Inspect(std::move(check));
+  }
+
+  TempDir dir_;
+};

@@ -1,0 +1,22 @@
+// A directory of the test's own under the system's temporary directory, for
+// tests on real files. Its name is short, as some tests need paths within 79
+// characters. It is made when the TempDir is constructed (so a fixture that
+// holds one fails before its test starts when it cannot be made) and removed,
+// with everything in it, when the TempDir goes.
+#pragma once
+
+#include <filesystem>
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};

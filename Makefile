@@ -1,4 +1,7 @@
-# make test: install what is missing, build with sanitizers, run every test.
+# make test: install what is missing, build with sanitizers, run every test,
+#            then each fuzz target for a few seconds.
+# make fuzz: every fuzz target for FUZZ_SECONDS (default 60) each; logs in
+#            build/fuzz/logs, crashing inputs in build/fuzz/artifacts.
 # make run:  install what is missing, build a release, start the editor.
 JOBS ?= $(shell nproc)
 TEST_BUILD := build/test
@@ -15,6 +18,7 @@ build-test: deps
 
 test: build-test
 	ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
+	FUZZ_SECONDS=5 JOBS=$(JOBS) bash scripts/run-fuzzers.sh
 
 build-release: deps
 	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_TESTS=OFF
@@ -51,3 +55,8 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_BENCH=ON -DMURO_TESTS=OFF -DMURO_QT=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target muro_bench
 	$(BENCH_BUILD)/bench/muro_bench
+
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh

@@ -1,0 +1,161 @@
+// Writes the seed corpora of the fuzz targets, made by the fixture builders:
+// muro_fuzz_seeds <directory> fills <directory>/<target>/ for each target.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/settings.h"
+#include "tests/fixtures/equipment_file.h"
+#include "tests/fixtures/saved_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::EquipmentFile;
+using fixtures::SavedGame;
+using Bytes = std::vector<std::uint8_t>;
+
+bool failed = false;
+
+void Put(const fs::path& dir, const std::string& name, const Bytes& bytes) {
+  fs::create_directories(dir);
+  std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", (dir / name).c_str());
+    failed = true;
+  }
+}
+
+void Put(const fs::path& dir, const std::string& name, std::string_view text) {
+  Put(dir, name, Bytes(text.begin(), text.end()));
+}
+
+void Settings(const fs::path& dir) {
+  app::szEqpName = "c:\\game\\data\\panzequp.eqp";
+  app::szDirName = "c:\\game\\data";
+  app::MaxTrue.fill(0);
+  app::DefMax();
+  const std::string written = app::FormatIni();
+  Put(dir, "first-run", written);
+  std::string lf;
+  for (char c : written)
+    if (c != '\r') lf.push_back(c);
+  Put(dir, "lf-only", lf);
+  Put(dir, "spread", "/data/eqp\r\n/data\r\n 599\t15\n255  255\n8 5\n1 1 1 1 1 1 1");
+  Put(dir, "bad-flag", "a\r\nb\r\n1 2 3 4 5 6 1 abc 1 1 1 1 1 ");
+  Put(dir, "end-mark", std::string("path\r\ndir\r\n1 2\x1a 3 4 5 6 1 1 1 1 1 1 1 "));
+  Put(dir, "long",
+      std::string(200, 'p') + "\r\n" + std::string(90, 'd') + "\r\n" +
+          "1234567890123 2 3 4 5 6 -32768 32767 40000 +1 -0 0 1 ");
+  Put(dir, "line-one-only", "c:\\panzequp.eqp");
+}
+
+// A game with a unit of every kind the stores treat apart.
+SavedGame Mixed() {
+  SavedGame game;
+  game.Unit(1, 0).Name("1 Alpha").Experience(235).Transport(5);
+  game.Unit(1, 2).Name("2 Bravo").ExperienceBytes(150, 1);  // shown 250, stored 50 and 2
+  game.Unit(1, 7).Name("3 Delta").X(0);                     // refused: X below 1
+  game.Unit(1, 9).Name("4 Echo").Moves(255);                // refused: above 254
+  game.Unit(0, 1).Name("5 Foxtrot").Strength(0).X(255);     // deleted: not position-checked
+  game.Unit(0, 4).Name("6 Golf Twenty Bytes!").Transport(424);
+  game.Unit(0, 5).Name("7 Hotel").Experience(599).Transport(700);
+  game.Prestige(1, 40000).Prestige(0, 65535);
+  return game;
+}
+
+void SavedGames(const fs::path& dir) {
+  Put(dir, "mixed", Mixed().Bytes());
+  SavedGame program = Mixed();
+  program.Program(39000);
+  Put(dir, "program", program.Bytes());
+  SavedGame relaxed = Mixed();
+  relaxed.CoordinateByte(20).Unit(1, 3).Name("8 India").X(255).Y(255);
+  Put(dir, "relaxed", relaxed.Bytes());
+  SavedGame bare;
+  bare.TotalSize(27957).NoMarker();
+  bare.Unit(1, 159).Name("9 Last");
+  bare.Unit(0, 159).Name("10 Last");
+  Put(dir, "no-marker", bare.Bytes());
+  SavedGame large = Mixed();
+  large.TotalSize(66000).Marker(65000).AlsoMarker(64500);
+  Put(dir, "large", large.Bytes());
+  SavedGame full;
+  for (int slot = 0; slot < fixtures::Layout::kSlots; slot += 3) {
+    full.Unit(1, slot).Name(std::to_string(slot) + " Side one");
+    full.Unit(0, slot).Name(std::to_string(slot) + " Side zero");
+  }
+  Put(dir, "many", full.Bytes());
+  SavedGame cut;
+  cut.TotalSize(30000).Marker(28000);
+  Put(dir, "too-short", cut.Bytes());
+  // Files thick with the markers' first letters, so that the search meets
+  // many false starts before the marker.
+  Bytes dense(40000, 'A');
+  std::copy_n("Allied", 6, dense.end() - 6);
+  Put(dir, "dense-a", dense);
+  Bytes dense_p(40000, 'P');
+  std::copy_n("Allied", 6, dense_p.end() - 6);
+  std::copy_n("Program", 7, dense_p.end() - 20);
+  Put(dir, "dense-p", dense_p);
+}
+
+void EquipmentFiles(const fs::path& dir) {
+  Put(dir, "full", EquipmentFile().Bytes());
+  Put(dir, "cut-in-name-0", EquipmentFile().TruncateTo(EquipmentFile::RecordPos(0) + 5).Bytes());
+  Put(dir, "cut-in-stats-423",
+      EquipmentFile().TruncateTo(EquipmentFile::RecordPos(423) + 30).Bytes());
+  Put(dir, "trailing", EquipmentFile().Trailing({1, 2, 3, 4, 5, 6, 7, 8}).Bytes());
+  EquipmentFile odd;
+  odd.Date(0, 0, 40).Date(17, 13, 29).Name(1, "Twenty bytes, no end").Name(5, "Type 001");
+  odd.Class(2, 17).Class(3, 255).Set(4, fixtures::Stat::Tt, 9);
+  Put(dir, "odd", odd.Bytes());
+}
+
+// The field texts, each ended by a backslash and one more character, as the
+// targets' data provider splits them.
+std::string Texts(const std::vector<std::string>& texts) {
+  std::string joined;
+  for (const std::string& text : texts) joined += text + "\\|";
+  return joined;
+}
+
+void FieldTexts(const fs::path& dir) {
+  Put(dir, "valid",
+      Texts({"599", "15",  "255", "255", "8",     "5",   "1", "254", "65535", "599",   "15",
+             "255", "255", "8",   "5",   "12/45", "255", "0", " 7",  "+3",    "12abc", ""}));
+  Put(dir, "edges",
+      Texts({"600",    "-1",         "00000000300", "abc",  "256",  "255", "0", "255",
+             "65536",  "0000000599", "12345678",    "256",  "-0",   "+",   " ", "1/30",
+             "6/41/2", "13/40",      "0/40",        "6/29", "6/46", "300"}));
+}
+
+void ReplaceInputs(const fs::path& dir) {
+  constexpr char kNames[] = "12 Old Name\0\0\0\0\0\0\0\0\0New Tank\0Type 002\0 lead";
+  Put(dir, "names", std::string(kNames, sizeof kNames - 1));
+  Put(dir, "no-space", std::string(64, 'A'));
+  Put(dir, "spaces", std::string(64, ' '));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus directory>\n", argv[0]);
+    return 2;
+  }
+  const fs::path root = argv[1];
+  Settings(root / "settings");
+  SavedGames(root / "savegame");
+  EquipmentFiles(root / "equipment");
+  FieldTexts(root / "fields");
+  ReplaceInputs(root / "replace");
+  return failed ? 1 : 0;
+}

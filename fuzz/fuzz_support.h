@@ -77,7 +77,9 @@ struct Catalogue {
   std::vector<std::uint8_t> classes;
 };
 
-// A directory of this process's own, removed when the process ends.
+// A directory of this process's own, removed when the process ends by
+// returning from main; libFuzzer ends its runs without that, so
+// scripts/run-fuzzers.sh points TMPDIR at a directory it clears.
 const std::filesystem::path& ScratchDir();
 // Creates or replaces the file; aborts when it cannot be written.
 void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);

@@ -42,6 +42,11 @@ mkdir -p "$BUILD/logs" "$BUILD/artifacts"
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# The targets' scratch files: libFuzzer ends a run without the destructors
+# that would remove them, so they go where the next run clears them.
+export TMPDIR="$PWD/$BUILD/scratch"
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
 
 run() {
   local target=$1
@@ -67,16 +72,23 @@ else
   done
 fi
 
+rm -rf "$TMPDIR"
+
 failed=0
+passed_count=0
+failed_count=0
 for target in "${TARGETS[@]}"; do
   log="$BUILD/logs/$target.log"
   runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')
   if [[ ${status[$target]} -eq 0 ]]; then
     printf 'fuzz %-10s ok      %10s runs in %ss\n' "$target" "${runs:-?}" "$SECONDS_EACH"
+    passed_count=$((passed_count + 1))
   else
     failed=1
+    failed_count=$((failed_count + 1))
     printf 'fuzz %-10s FAILED  %10s runs; see %s\n' "$target" "${runs:-?}" "$log"
     grep -E 'PROPERTY BROKEN|ERROR:|SUMMARY:|Test unit written' "$log" | head -5 | sed 's/^/    /'
   fi
 done
+echo "fuzz: $passed_count passed, $failed_count failed"
 exit "$failed"

@@ -69,11 +69,6 @@ constexpr std::array kCountries{
     Country{23, "England"}, Country{24, "Yugoslavia"}, Country{32, "Netherlands"},
 };
 
-// The loaded image as far as Size vouches for it.
-std::span<std::uint8_t> Image() {
-  return std::span(savegame::DStr)
-      .first(std::min<std::size_t>(savegame::Size, savegame::DStr.size()));
-}
 
 std::uint32_t Position(const toolkit::Dialog& dialog) {
   return static_cast<std::uint32_t>(dialog.Param());
@@ -102,7 +97,7 @@ std::int8_t SignedByte(std::span<const std::uint8_t> image, std::uint32_t pos,
 void OnInit(toolkit::Dialog& dialog) {
   const std::uint32_t pos = Position(dialog);
   // A record that does not lie wholly in the image reads as an empty one.
-  std::span<const std::uint8_t> image = Image();
+  std::span<const std::uint8_t> image = savegame::Image();
   if (!RecordFits(image, pos)) image = {};
 
   dialog.SetText(kName, UnitName(image, pos));
@@ -120,7 +115,7 @@ void OnInit(toolkit::Dialog& dialog) {
 // Writes all five flag bytes, changed or not, so each pair ends up equal.
 void OnOk(toolkit::Dialog& dialog) {
   const std::uint32_t pos = Position(dialog);
-  const std::span<std::uint8_t> image = Image();
+  const std::span<std::uint8_t> image = savegame::Image();
   if (!RecordFits(image, pos)) {
     dialog.End(0);
     return;

@@ -70,11 +70,6 @@ constexpr toolkit::Template kTransport{
 
 const bool registered = toolkit::RegisterTemplate(kTransport);
 
-// The loaded image as far as Size vouches for it.
-std::span<std::uint8_t> Image() {
-  return std::span(savegame::DStr)
-      .first(std::min<std::size_t>(savegame::Size, savegame::DStr.size()));
-}
 
 std::uint32_t Position(const toolkit::Dialog& dialog) {
   return static_cast<std::uint32_t>(dialog.Param());
@@ -99,7 +94,7 @@ std::optional<std::uint16_t> ChosenNumber(const toolkit::Dialog& dialog) {
 
 void OnOk(toolkit::Dialog& dialog) {
   const std::uint32_t pos = Position(dialog);
-  const std::span<std::uint8_t> image = Image();
+  const std::span<std::uint8_t> image = savegame::Image();
   const std::optional<std::uint16_t> number = ChosenNumber(dialog);
   // A record that does not lie wholly in the image, or no choice at all, is
   // left as it was; the caller then keeps showing the old transport.

@@ -255,4 +255,8 @@ void ReleaseImage() {
   Offset = 0;
 }
 
+std::span<std::uint8_t> Image() {
+  return std::span(DStr).first(std::min<std::size_t>(Size, DStr.size()));
+}
+
 }  // namespace savegame

@@ -55,5 +55,8 @@ void Add2List(toolkit::Dialog& window, int side);
 std::uint32_t PrestigePos(int side);
 // Drops the image (Exit).
 void ReleaseImage();
+// The image as far as Size vouches for it, for the dialogs that work on a
+// record in place.
+std::span<std::uint8_t> Image();
 
 }  // namespace savegame

@@ -27,6 +27,7 @@
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/same_bytes.h"
 
 namespace {
 
@@ -36,17 +37,6 @@ using fixtures::EquipmentFile;
 using fixtures::SavedGame;
 using toolkit::headless::HeadlessDialog;
 using Bytes = std::vector<std::uint8_t>;
-
-// Equal bytes, or where they first differ (not the whole of both).
-::testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected) {
-  if (actual.size() != expected.size())
-    return ::testing::AssertionFailure()
-           << "length " << actual.size() << ", expected " << expected.size();
-  const auto [a, e] = std::ranges::mismatch(actual, expected);
-  if (a == actual.end()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "byte " << (a - actual.begin()) << " is " << int(*a) << ", expected " << int(*e);
-}
 
 // ---- What each kind of file must give ---------------------------------------------
 

@@ -25,6 +25,7 @@
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/editor_test.h"
+#include "tests/support/same_bytes.h"
 
 namespace {
 
@@ -50,17 +51,6 @@ constexpr int kUnitList = 101, kFirstField = 102, kReplaceButton = 111, kSaveBut
 constexpr int kExit = 1;
 // The pickers' class buttons: 120 to 136 are the classes, 137 is "All".
 constexpr int kFirstClass = 120, kAllClasses = 137;
-
-// Equal bytes, or where they first differ (not the whole of both).
-::testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected) {
-  if (actual.size() != expected.size())
-    return ::testing::AssertionFailure()
-           << "length " << actual.size() << ", expected " << expected.size();
-  const auto [a, e] = std::ranges::mismatch(actual, expected);
-  if (a == actual.end()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "byte " << (a - actual.begin()) << " is " << int(*a) << ", expected " << int(*e);
-}
 
 int Uniform(Random& random, int low, int high) {
   return std::uniform_int_distribution<int>(low, high)(random);

@@ -20,6 +20,7 @@
 #include "tests/support/headless_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/template_lists.h"
+#include "tests/support/same_bytes.h"
 
 namespace {
 
@@ -68,18 +69,6 @@ constexpr int Index(int class_code, int line) { return class_code + EquipmentFil
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Equal bytes, or where they first differ.
-::testing::AssertionResult SameBytes(const std::vector<std::uint8_t>& actual,
-                                     const std::vector<std::uint8_t>& expected) {
-  if (actual.size() != expected.size())
-    return ::testing::AssertionFailure()
-           << "length " << actual.size() << ", expected " << expected.size();
-  const auto [a, e] = std::ranges::mismatch(actual, expected);
-  if (a == actual.end()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "byte " << (a - actual.begin()) << " is " << int(*a)
-                                       << ", expected " << int(*e);
 }
 
 std::FILE* RefuseWriting(const char* path, const char* mode) {

@@ -78,7 +78,6 @@ std::uint32_t Position(const toolkit::Dialog& dialog) {
 void OnInit(toolkit::Dialog& dialog) {
   dialog.CheckRadio(kFirstClass, kLastClass, kFirstClass);
   equipment::GetTransList(dialog, kList, 0);
-  dialog.SetFocus(kOk);  // the first tab stop
 }
 
 // The transport number the selected line stands for: 0 for "<None>" and for

@@ -74,7 +74,6 @@ void OnInit(toolkit::Dialog& dialog) {
   dialog.SetText(kPath, app::szEqpName.view());
   for (int i = 0; i < app::kFlags; ++i)
     dialog.Check(kFirstFlag + i, app::MaxTrue[static_cast<std::size_t>(i)] != 0);
-  dialog.SetFocus(kOk);  // the first tab stop
 }
 
 // Stores everything only when every value is in range; otherwise reports the

@@ -130,11 +130,9 @@ int UnableDlg(toolkit::Dialog* owner) {
 }
 
 bool NEWDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
-  if (message.type == toolkit::Message::Type::Init) {
-    // Browse is the only way to fill the read-only path, so it starts focused.
-    dialog.SetFocus(kNewBrowse);
-    return true;
-  }
+  // Browse, the only way to fill the read-only path, is the first tab stop
+  // and so takes the opening focus.
+  if (message.type == toolkit::Message::Type::Init) return true;
   if (!IsClick(message)) return false;
   switch (message.id) {
     case kNewBrowse: NewBrowse(dialog); return true;

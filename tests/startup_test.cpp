@@ -317,7 +317,8 @@ TEST_F(StartupTest, NewCancelledByButtonOrEscapeChangesNothing) {
 
 TEST_F(StartupTest, NewsPathFieldIsFilledOnlyByBrowseAndKeptWhenTheChooserIsCancelled) {
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
-  Script({user::Type(kNewPath, "typed.eqp"),
+  Script({user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), kNewBrowse); }),
+          user::Type(kNewPath, "typed.eqp"),
           user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kNewPath), ""); }),
           user::Press(Key::Enter),  // Browse is the default button
           user::Choose(eqp), user::Click(kNewBrowse), user::CancelChooser(),

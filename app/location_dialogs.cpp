@@ -30,7 +30,7 @@ constexpr std::array kNewControls{
     Control{kNewBrowse, Kind::DefPushButton, "Browse", {11, 77, 50, 14}, st::kTabStop},
     Control{toolkit::kIdOk, Kind::PushButton, "Ok", {68, 77, 50, 14}, st::kTabStop},
     Control{toolkit::kIdCancel, Kind::PushButton, "Cancel", {125, 77, 50, 14}, st::kTabStop},
-    Control{kNewPath, Kind::Edit, "", {11, 45, 164, 12}, st::kBorder | st::kReadOnly},
+    Control{kNewPath, Kind::Edit, "", {11, 45, 164, 12}, st::kBorder | st::kReadOnly | st::kFileName},
     Control{kNoId, Kind::Static,
             "Please enter the location of panzequp.eqp : \n (should be in  /AlliedGeneral/data )",
             {16, 12, 153, 21}, 0},
@@ -57,7 +57,8 @@ constexpr std::array kUnableControls{
     Control{toolkit::kIdOk, Kind::DefPushButton, "Retry", {72, 63, 50, 14}, st::kTabStop},
     Control{toolkit::kIdCancel, Kind::PushButton, "Cancel", {134, 63, 50, 14}, st::kTabStop},
     Control{kNoId, Kind::Static, "Wrong path or CD not in tray!", {48, 11, 97, 12}, 0},
-    Control{kUnablePath, Kind::Edit, "", {24, 33, 145, 12}, st::kBorder | st::kTabStop},
+    Control{kUnablePath, Kind::Edit, "", {24, 33, 145, 12},
+            st::kBorder | st::kTabStop | st::kFileName},
 };
 
 constexpr toolkit::Template kUnable{

@@ -43,7 +43,7 @@ constexpr std::array kControls{
     Control{kNoId, Kind::Static,
             "Location of panzequp.eqp : \n (should be in the \"dat\" directory on your CD)",
             {6, 124, 149, 21}, 0},
-    Control{kPath, Kind::Edit, "", {6, 149, 111, 12}, st::kBorder | st::kReadOnly},
+    Control{kPath, Kind::Edit, "", {6, 149, 111, 12}, st::kBorder | st::kReadOnly | st::kFileName},
     Control{kBrowse, Kind::PushButton, "Browse", {127, 148, 38, 14}, st::kTabStop},
     Control{109, Kind::CheckBox, "Experience :", {6, 26, 53, 12}, st::kTabStop},
     Control{110, Kind::CheckBox, "Strenght :", {6, 40, 44, 12}, st::kTabStop},

@@ -32,6 +32,7 @@ constexpr int kInfoHasMoved = 105;
 constexpr int kTransportList = 101;
 constexpr int kOptionsMove = 107;
 constexpr int kStatVal = 103;
+constexpr int kStatList = 101;
 constexpr int kOk = toolkit::kIdOk;
 constexpr int kCancel = toolkit::kIdCancel;  // also "Exit" of the statistics editor
 
@@ -110,6 +111,66 @@ TEST_F(DialogsQt, AValueTypedForAClickedUnitIsInTheFileAfterAClickOnSave) {
   expected[Slot(1) + unit::kStrength] = 7;
   EXPECT_EQ(fixtures::ReadGameBytes(game_path_), expected);
 }
+
+TEST_F(DialogsQt, AClickOnTheUnitShownStoresAndShowsItAtOnce) {
+  LoadGame();
+  user.On("editor", [this](QDialog& w) {
+    qt_test::Type(w, savegame::kStrengthField, "12abc");
+    qt_test::ClickLine(w, savegame::kUnitList, 0);
+    EXPECT_EQ(savegame::DStr[Slot(0) + unit::kStrength], 12);
+    EXPECT_EQ(FieldText(w, savegame::kStrengthField), "12");
+    qt_test::Click(w, editor::kExitButton);
+  });
+  editor::MainDlg(nullptr);
+}
+
+// A bad value, then an arrow key in the list: one "Illegal Value!", and the
+// line stays where it was.
+struct ArrowCase {
+  const char* label;
+  const char* window;
+  int field;
+  int list;
+  const char* bad_value;
+  int opener;  // the main window's button that opens the window, or 0
+};
+
+class ArrowAfterABadValue : public DialogsQt, public ::testing::WithParamInterface<ArrowCase> {};
+
+TEST_P(ArrowAfterABadValue, ShowsIllegalValueOnce) {
+  const ArrowCase& c = GetParam();
+  int boxes = 0;
+  LoadGame();
+  if (c.opener != 0)
+    user.On("editor", [&c](QDialog& w) { qt_test::Click(w, c.opener); });
+  user.On(c.window, [&c](QDialog& d) {
+        qt_test::Type(d, c.field, c.bad_value);
+        qt_test::Press(d, c.list, Qt::Key_Down);
+      })
+      .OnMessageBox([&boxes](QMessageBox& box) {
+        ++boxes;
+        EXPECT_EQ(box.text(), "Illegal Value!");
+        box.accept();
+      })
+      .On(c.window, [&c](QDialog& d) {
+        EXPECT_EQ(qt_test::Handle(d)->ListSelection(c.list), 0);
+        EXPECT_EQ(qt_test::Handle(d)->Focus(), c.field);
+        qt_test::Click(d, c.opener != 0 ? kCancel : editor::kExitButton);
+      });
+  if (c.opener != 0)
+    user.On("editor", [](QDialog& w) { qt_test::Click(w, editor::kExitButton); });
+  editor::MainDlg(nullptr);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(user.steps_left(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ArrowAfterABadValue,
+    ::testing::Values(ArrowCase{"MainWindow", "editor", savegame::kStrengthField,
+                                savegame::kUnitList, "300", 0},
+                      ArrowCase{"StatsEditor", "stat", kStatVal, kStatList, "256",
+                                editor::kStatsButton}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DialogsQt, InfoOpenedByAClickClearsTheHasMovedFlagInTheImage) {
   LoadGame();

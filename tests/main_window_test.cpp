@@ -11,6 +11,7 @@
 #include "editor/main_window.h"
 #include "equipment/catalogue.h"
 #include "savegame/image.h"
+#include "savegame/unit_record.h"
 #include "savegame/value_fields.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
@@ -182,6 +183,24 @@ TEST_F(MainWindow, ATypedMoveIsStoredByASelectionAndBySave) {
   Run({user::Click(kLoadButton), user::Choose(path), user::Type(kMovesField, "7"),
        user::Click(kSaveButton)});
   EXPECT_EQ(fixtures::ReadGameBytes(path), expected);
+}
+
+TEST_F(MainWindow, AClickOnTheUnitShownStoresItsFieldsAtOnce) {
+  const SavedGame game = TwoSides();
+  const std::uint32_t alpha = game.SlotPos(1, 0);
+  const std::string path = Write(game);
+  Run({user::Click(kLoadButton), user::Choose(path), user::Type(kStrengthField, "12abc"),
+       user::Select(kUnitList, 0), Check([&](HeadlessDialog& d) {
+         EXPECT_EQ(DStr[alpha + unit::kStrength], 12);
+         EXPECT_EQ(d.Text(kStrengthField), "12");  // shown again as stored
+       }),
+       user::Type(kStrengthField, "300"), user::Select(kUnitList, 0), user::Answer(),
+       Check([&](HeadlessDialog& d) {
+         EXPECT_EQ(DStr[alpha + unit::kStrength], 12);
+         EXPECT_EQ(d.Focus(), kStrengthField);
+       })});
+  ASSERT_EQ(backend.messages().size(), 1u);
+  EXPECT_EQ(backend.messages()[0].text, "Illegal Value!");
 }
 
 struct RefusedPosition {

@@ -73,19 +73,23 @@ TEST_F(HeadlessToolkit, OnlyTheUsersListSelectionNotifies) {
             d.ListAdd(probe::kList, "beta");
             d.ListSelect(probe::kList, 1);  // programmatic: no notification
           }),
-          user::Select(probe::kList, 0), user::DoubleClick(probe::kList, 0),
+          user::Select(probe::kList, 0), user::Select(probe::kList, 0),
+          user::DoubleClick(probe::kList, 0),
           user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.ListSelection(probe::kList), 0);
             EXPECT_EQ(d.ListLine(probe::kList, 1), "beta");
           }),
           user::Click(2)});
   Open();
-  auto commands = Commands();
-  ASSERT_EQ(commands.size(), 3u);
-  EXPECT_EQ(commands[0].id, probe::kList);
-  EXPECT_EQ(commands[0].code, Notify::SelChange);
-  EXPECT_EQ(commands[1].code, Notify::DblClick);  // same line again: no second SelChange
-  EXPECT_EQ(commands[2].id, 2);
+  std::vector<std::pair<int, Notify>> commands;
+  for (const Message& m : Commands()) commands.emplace_back(m.id, m.code);
+  // Every click on a line is reported, on the line already selected too; a
+  // double-click is its first click and then the double-click.
+  EXPECT_EQ(commands, (std::vector<std::pair<int, Notify>>{{probe::kList, Notify::SelChange},
+                                                           {probe::kList, Notify::SelChange},
+                                                           {probe::kList, Notify::SelChange},
+                                                           {probe::kList, Notify::DblClick},
+                                                           {2, Notify::Clicked}}));
 }
 
 TEST_F(HeadlessToolkit, ListEditingKeepsTheSelectionOnItsLine) {

@@ -341,10 +341,14 @@ TEST_F(QtToolkit, OnlyTheUsersListSelectionNotifiesAndEditingKeepsTheSelectionOn
     EXPECT_TRUE(Commands().empty());
 
     qt_test::ClickLine(d, probe::kList, 0);
-    qt_test::ClickLine(d, probe::kList, 0);  // the same line: no change
+    qt_test::ClickLine(d, probe::kList, 0);  // the same line: reported again
+    QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(0)).center());  // not a click on a line
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       list->visualItemRect(list->item(0)).center());  // cannot clear it
     EXPECT_EQ(dialog->ListSelection(probe::kList), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(dialog->ListSelection(probe::kList), 1);
     qt_test::DoubleClickLine(d, probe::kList, 2);
     EXPECT_EQ(dialog->ListSelection(probe::kList), 2);
 
@@ -367,13 +371,17 @@ TEST_F(QtToolkit, OnlyTheUsersListSelectionNotifiesAndEditingKeepsTheSelectionOn
     qt_test::Click(d, 2);
   });
   Open();
-  const auto commands = Commands();
-  ASSERT_EQ(commands.size(), 4u);
-  EXPECT_EQ(commands[0].id, probe::kList);
-  EXPECT_EQ(commands[0].code, Notify::SelChange);
-  EXPECT_EQ(commands[1].code, Notify::SelChange);
-  EXPECT_EQ(commands[2].code, Notify::DblClick);
-  EXPECT_EQ(commands[3].id, 2);
+  std::vector<std::pair<int, Notify>> commands;
+  for (const Message& m : Commands()) commands.emplace_back(m.id, m.code);
+  // Two clicks, Ctrl+click, the arrow key, the double-click's first click and
+  // the double-click itself.
+  EXPECT_EQ(commands, (std::vector<std::pair<int, Notify>>{{probe::kList, Notify::SelChange},
+                                                           {probe::kList, Notify::SelChange},
+                                                           {probe::kList, Notify::SelChange},
+                                                           {probe::kList, Notify::SelChange},
+                                                           {probe::kList, Notify::SelChange},
+                                                           {probe::kList, Notify::DblClick},
+                                                           {2, Notify::Clicked}}));
 }
 
 // As the main window does when the unit shown holds a bad value.
@@ -383,6 +391,46 @@ bool RefusingProc(toolkit::Dialog& dialog, const Message& message) {
     dialog.ListSelect(probe::kList, 0);
   return probe::PROBEDLGPROC(dialog, message);
 }
+
+// As the main window does when the unit shown holds a bad value: a box, then
+// the selection put back.
+bool ComplainingProc(toolkit::Dialog& dialog, const Message& message) {
+  if (message.type == Message::Type::Command && message.id == probe::kList &&
+      message.code == Notify::SelChange) {
+    toolkit::MessageBox(&dialog, "Illegal Value!", "Error", toolkit::Icon::Exclamation);
+    dialog.ListSelect(probe::kList, 1);
+  }
+  return probe::PROBEDLGPROC(dialog, message);
+}
+
+class RefusedKey : public QtToolkit, public ::testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(RefusedKey, RefusingAChangeMadeWithTheKeyboardComplainsOnce) {
+  int boxes = 0;
+  user.On("probe", [](QDialog& d) {
+        toolkit::Dialog* dialog = Handle(d);
+        for (const char* line : {"alpha", "beta", "gamma"}) dialog->ListAdd(probe::kList, line);
+        dialog->ListSelect(probe::kList, 1);
+        auto* list = qt_test::Control<QListWidget>(d, probe::kList);
+        list->setFocus();
+        QTest::keyClick(list, GetParam());
+      })
+      .OnMessageBox([&boxes](QMessageBox& box) {
+        ++boxes;
+        box.accept();
+      })
+      .Until("the key handled", [] { return !Commands().empty(); })
+      .On("probe", [](QDialog& d) {
+        EXPECT_EQ(Handle(d)->ListSelection(probe::kList), 1);
+        qt_test::Click(d, 2);
+      });
+  Open("probe", ComplainingProc);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(CommandIds(), (std::vector<int>{probe::kList, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RefusedKey,
+                         ::testing::Values(Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End));
 
 TEST_F(QtToolkit, AProcedureCanPutTheSelectionBackWhileTheUsersChangeIsReported) {
   user.On("probe", [](QDialog& d) {
@@ -422,11 +470,38 @@ TEST_F(QtToolkit, WindowsTextShowsAsUnicodeAndReadsBackAsTheSameBytes) {
     dialog->SetText(probe::kGroup, "\xC4rger");
     EXPECT_EQ(qt_test::Control<QGroupBox>(d, probe::kGroup)->title(), u"\u00C4rger");
     EXPECT_EQ(dialog->Text(probe::kGroup), "\xC4rger");
-    dialog->SetCaption("GAME\xB4.SAV - Allies");
-    EXPECT_EQ(d.windowTitle(), u"GAME\u00B4.SAV - Allies");
-    EXPECT_EQ(dialog->Caption(), "GAME\xB4.SAV - Allies");
+    EXPECT_EQ(d.windowTitle(), u"Probe");
+    EXPECT_EQ(dialog->Caption(), "Probe");
     dialog->End(0);
   });
+  Open();
+}
+
+// Paths are in the file system's encoding (UTF-8 here): in path fields, in
+// the captions a procedure sets, and in message boxes.
+TEST_F(QtToolkit, FileNamesShowInTheFileSystemsEncodingAndTypedInKeepIt) {
+  const std::string folder = "/tmp/G\xC3\xA9n\xC3\xA9ral";  // "Général" in UTF-8
+  const std::string invalid = "/tmp/x\xE9y";                   // not UTF-8 at all
+  user.On("probe", [&](QDialog& d) {
+        toolkit::Dialog* dialog = Handle(d);
+        auto* path = qt_test::Control<QLineEdit>(d, probe::kPath);
+        dialog->SetText(probe::kPath, folder);
+        EXPECT_EQ(path->text(), u"/tmp/G\u00E9n\u00E9ral");
+        EXPECT_EQ(dialog->Text(probe::kPath), folder);
+        qt_test::Type(d, probe::kPath, QString::fromUtf16(u"/tmp/\u00C9t\u00E9.eqp"));
+        EXPECT_EQ(dialog->Text(probe::kPath), "/tmp/\xC3\x89t\xC3\xA9.eqp");
+        dialog->SetText(probe::kPath, invalid);  // shown as best it can be, kept as it was
+        EXPECT_EQ(dialog->Text(probe::kPath), invalid);
+
+        dialog->SetCaption("G\xC3\xA9n\xC3\xA9ral.SAV - Allies");
+        EXPECT_EQ(d.windowTitle(), u"G\u00E9n\u00E9ral.SAV - Allies");
+        EXPECT_EQ(dialog->Caption(), "G\xC3\xA9n\xC3\xA9ral.SAV - Allies");
+        toolkit::MessageBox(dialog, "The file " + folder + " is missing.", "Error");
+        dialog->End(0);
+      })
+      .AnswerMessageBox(toolkit::kIdOk, [](QMessageBox& box) {
+        EXPECT_EQ(box.text(), u"The file /tmp/G\u00E9n\u00E9ral is missing.");
+      });
   Open();
 }
 
@@ -531,7 +606,8 @@ TEST_F(QtToolkit, MessageBoxesShowTheirIconAndButtonsAndReturnTheAnswer) {
         case A::Escape: QTest::keyClick(&box, Qt::Key_Escape); break;
       }
     });
-    EXPECT_EQ(toolkit::MessageBox(nullptr, "Caf\xE9 closed", "Note", c.icon, c.buttons), c.result);
+    EXPECT_EQ(toolkit::MessageBox(nullptr, "Caf\xC3\xA9 closed", "Note", c.icon, c.buttons),
+              c.result);
   }
 }
 

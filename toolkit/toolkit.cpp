@@ -45,6 +45,10 @@ const Control* FindControl(const Template& tmpl, int id) {
   return nullptr;
 }
 
+TextKind TextKindOf(const Control& control) {
+  return (control.style & style::kFileName) ? TextKind::FileName : TextKind::Game;
+}
+
 std::string Dialog::Text(int id, std::size_t max_chars) const {
   std::string text = Text(id);
   if (text.size() > max_chars) text.resize(max_chars);

@@ -4,8 +4,8 @@
 //
 // Two back ends implement it: toolkit/qt (real Qt windows) and
 // toolkit/headless (in-memory state driven by a scripted user in tests).
-// Text is kept as the 8-bit bytes the game's files hold (Windows-1252); only
-// the Qt back end converts to and from Unicode.
+// Text is kept as 8-bit bytes of one of two kinds (see TextKind); only a
+// window back end converts to and from Unicode.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +39,16 @@ inline constexpr unsigned kReadOnly = 1u << 1;
 inline constexpr unsigned kTabStop = 1u << 2;
 inline constexpr unsigned kVScroll = 1u << 3;
 inline constexpr unsigned kNotify = 1u << 4;
+inline constexpr unsigned kFileName = 1u << 5;  // the text names a file (see TextKind)
 }  // namespace style
+
+// The two kinds of text the dialogs show. The game's text (names, template
+// texts) is Windows-1252, so its bytes come back unchanged. Text that names a
+// file is in the file system's own encoding, so a path with any letters shows
+// right and, typed in, opens: the text of controls styled kFileName, the
+// captions a procedure sets (they carry file names) and message boxes (their
+// texts quote paths). Everything else is the game's.
+enum class TextKind { Game, FileName };
 
 // Dialog frame flags.
 namespace frame {
@@ -82,6 +91,8 @@ bool RegisterTemplate(const Template& tmpl);
 const Template* FindTemplate(std::string_view name);
 // The control of that id in the template, or nullptr.
 const Control* FindControl(const Template& tmpl, int id);
+// The kind of text the control holds.
+TextKind TextKindOf(const Control& control);
 
 // ---- Dialogs --------------------------------------------------------------
 
@@ -107,8 +118,9 @@ class Dialog {
 
   virtual std::string Text(int id) const = 0;
   virtual void SetText(int id, std::string_view text) = 0;
-  // At most the first max_chars characters of the control's text.
+  // At most the first max_chars bytes of the control's text.
   std::string Text(int id, std::size_t max_chars) const;
+  // The template's caption until a procedure sets one, which names a file.
   virtual std::string Caption() const = 0;
   virtual void SetCaption(std::string_view text) = 0;
 
@@ -153,7 +165,8 @@ enum class Buttons { Ok, OkCancel };
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 
-// Shows a modal message box over `owner` (may be null); returns kIdOk or kIdCancel.
+// Shows a modal message box over `owner` (may be null); returns kIdOk or
+// kIdCancel. Text and caption are TextKind::FileName.
 int MessageBox(Dialog* owner, std::string_view text, std::string_view caption,
                Icon icon = Icon::None, Buttons buttons = Buttons::Ok);
 

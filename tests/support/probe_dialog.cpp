@@ -15,6 +15,7 @@ constexpr std::array kProbeControls{
     Control{kEdit, Kind::Edit, "", {10, 10, 60, 12}, st::kBorder | st::kTabStop},
     Control{kReadOnly, Kind::Edit, "fixed", {10, 26, 60, 12}, st::kBorder | st::kReadOnly},
     Control{kNoId, Kind::Static, "Label\nline two", {10, 42, 60, 20}, 0},
+    Control{kPath, Kind::Edit, "", {10, 70, 60, 12}, st::kBorder | st::kFileName},
     Control{kList, Kind::ListBox, "", {80, 10, 60, 60},
             st::kBorder | st::kVScroll | st::kNotify | st::kTabStop},
     Control{kGroup, Kind::GroupBox, "Group", {145, 2, 52, 50}, 0},

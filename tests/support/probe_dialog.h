@@ -11,6 +11,7 @@ namespace probe {
 inline constexpr int kEdit = 101;
 inline constexpr int kReadOnly = 102;
 inline constexpr int kList = 103;
+inline constexpr int kPath = 104;  // an edit holding a file's path
 inline constexpr int kRadioOne = 110;
 inline constexpr int kRadioTwo = 111;
 inline constexpr int kRadioThree = 112;

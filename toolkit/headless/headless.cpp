@@ -299,10 +299,9 @@ void Backend::Apply(Frame& frame, const Step& step) {
       if (!list.enabled) return;
       dialog.focus_ = step.id;
       const bool notify = list.control->style & style::kNotify;
-      if (list.selection != step.index) {
-        list.selection = step.index;
-        if (notify) Deliver(frame, Message::Command(step.id, Notify::SelChange));
-      }
+      // Every click on a line is reported, on the line already selected too.
+      list.selection = step.index;
+      if (notify) Deliver(frame, Message::Command(step.id, Notify::SelChange));
       if (step.kind == Step::Kind::DoubleClick && notify && !dialog.ended_)
         Deliver(frame, Message::Command(step.id, Notify::DblClick));
       return;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -84,7 +85,11 @@ Rect DialogToPixels(const Rect& units, BaseUnits base) {
 
 DialogWindow::DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t param,
                            QWidget* parent)
-    : QDialog(parent, FrameFlags(tmpl)), tmpl_(&tmpl), proc_(proc), param_(param) {
+    : QDialog(parent, FrameFlags(tmpl)),
+      tmpl_(&tmpl),
+      proc_(proc),
+      param_(param),
+      caption_(tmpl.caption) {
   setObjectName(ToUnicode(tmpl.name));
   setWindowTitle(ToUnicode(tmpl.caption));
   const QFont font = DialogFont(tmpl.font, tmpl.points);
@@ -121,7 +126,7 @@ DialogWindow::DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t 
 QWidget* DialogWindow::Create(std::size_t index, BaseUnits base) {
   Item& item = items_[index];
   const Control& control = *item.control;
-  const QString text = ToUnicode(control.text);
+  const QString text = ToUnicode(control.text, TextKindOf(control));
   const int id = control.id;
   QWidget* widget = nullptr;
   switch (control.kind) {
@@ -172,6 +177,9 @@ QWidget* DialogWindow::Create(std::size_t index, BaseUnits base) {
       list->setUniformItemSizes(true);
       connect(list, &QListWidget::itemSelectionChanged, this,
               [this, index] { OnListSelection(items_[index]); });
+      connect(list, &QListWidget::pressed, this,
+              [this, index](const QModelIndex& row) { OnListPressed(items_[index], row.row()); });
+      list->viewport()->installEventFilter(this);
       if (control.style & style::kNotify)
         connect(list, &QListWidget::itemDoubleClicked, this,
                 [this, id] { Deliver(Message::Command(id, Notify::DblClick)); });
@@ -182,7 +190,7 @@ QWidget* DialogWindow::Create(std::size_t index, BaseUnits base) {
       widget = new QGroupBox(text, this);
       break;
   }
-  if (control.kind != Kind::Edit && control.kind != Kind::ListBox) item.text = control.text;
+  if (control.kind != Kind::ListBox) item.text = control.text;
 
   if (id != kNoId) widget->setObjectName(QStringLiteral("id%1").arg(id));
   widget->setAccessibleName(text);
@@ -276,6 +284,21 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
 // ---- Keys -------------------------------------------------------------------
 
 bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
+    for (Item& item : items_) {
+      if (item.control->kind != Kind::ListBox) continue;
+      auto* list = static_cast<QListWidget*>(item.widget);
+      if (watched != list && watched != list->viewport()) continue;
+      item.refused = -1;  // the user acts anew
+      if (event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const int row = list->indexAt(press->position().toPoint()).row();
+        item.pressed_on_selection =
+            press->button() == Qt::LeftButton && row >= 0 && row == item.selection;
+      }
+      break;
+    }
+  }
   if (event->type() == QEvent::KeyPress) {
     for (const Item& item : items_)
       if (item.widget == watched) {
@@ -332,18 +355,22 @@ const DialogWindow::Item* DialogWindow::Find(int id) const {
 std::string DialogWindow::Text(int id) const {
   const Item* item = Find(id);
   if (item == nullptr) return {};
-  if (item->control->kind == Kind::Edit)
-    return FromUnicode(static_cast<const QLineEdit*>(item->widget)->text());
-  return item->text;
+  if (item->control->kind != Kind::Edit) return item->text;
+  // What was set comes back as it was, even bytes the encoding cannot show
+  // (a file name that is not valid UTF-8); what the user typed is converted.
+  const TextKind kind = TextKindOf(*item->control);
+  const QString shown = static_cast<const QLineEdit*>(item->widget)->text();
+  return shown == ToUnicode(item->text, kind) ? item->text : FromUnicode(shown, kind);
 }
 
 void DialogWindow::SetText(int id, std::string_view text) {
   Item* item = Find(id);
   if (item == nullptr) return;
-  const QString unicode = ToUnicode(text);
+  const QString unicode = ToUnicode(text, TextKindOf(*item->control));
   switch (item->control->kind) {
     case Kind::Edit:
       static_cast<QLineEdit*>(item->widget)->setText(unicode);
+      item->text = text;
       return;
     case Kind::Static:
       static_cast<QLabel*>(item->widget)->setText(unicode);
@@ -364,8 +391,12 @@ void DialogWindow::SetText(int id, std::string_view text) {
   item->widget->setAccessibleName(unicode);
 }
 
-std::string DialogWindow::Caption() const { return FromUnicode(windowTitle()); }
-void DialogWindow::SetCaption(std::string_view text) { setWindowTitle(ToUnicode(text)); }
+std::string DialogWindow::Caption() const { return caption_; }
+
+void DialogWindow::SetCaption(std::string_view text) {
+  caption_ = text;
+  setWindowTitle(ToUnicode(text, TextKind::FileName));
+}
 
 bool DialogWindow::IsChecked(int id) const {
   const Item* item = Find(id);
@@ -448,12 +479,23 @@ void DialogWindow::ShowSelection(Item& item, int index) {
 void DialogWindow::OnListSelection(Item& item) {
   const int now = SelectedRow(static_cast<QListWidget*>(item.widget));
   if (now == item.selection) return;
-  if (now < 0) {
-    // A user cannot empty a list's selection (Ctrl+click would in Qt).
+  // A user cannot empty a list's selection (Ctrl+click would in Qt). And a
+  // key press selects its line twice in Qt: the second time, after the
+  // procedure has refused the line, must not count as a change of its own.
+  if (now < 0 || now == item.refused) {
     ShowSelection(item, item.selection);
     return;
   }
   item.selection = now;
+  if (!(item.control->style & style::kNotify)) return;
+  Deliver(Message::Command(item.control->id, Notify::SelChange));
+  if (item.selection != now) item.refused = now;
+}
+
+// A click on the line already selected changes nothing in Qt, but the
+// procedure hears of it all the same, as of any other click on a line.
+void DialogWindow::OnListPressed(Item& item, int row) {
+  if (!std::exchange(item.pressed_on_selection, false) || row != item.selection) return;
   if (item.control->style & style::kNotify)
     Deliver(Message::Command(item.control->id, Notify::SelChange));
 }

@@ -66,9 +66,12 @@ class DialogWindow : public QDialog, public Dialog {
   struct Item {
     const Control* control = nullptr;
     QWidget* widget = nullptr;
-    std::string text;      // what was last set, for every kind but edits
+    std::string text;      // what was last set (edits: may differ from what is shown)
     bool checked = false;  // kinds that hold no check of their own
     int selection = -1;    // list boxes: the selection last seen
+    bool pressed_on_selection = false;  // list boxes: a mouse press on the selected line
+    int refused = -1;  // list boxes: the line the procedure put the selection back from,
+                       // until the user's next key or click on the list
   };
 
   Item* Find(int id);
@@ -79,6 +82,7 @@ class DialogWindow : public QDialog, public Dialog {
   void CheckRadioRun(std::size_t index);
   void ShowSelection(Item& item, int index);
   void OnListSelection(Item& item);
+  void OnListPressed(Item& item, int row);
   bool HandleKey(const QKeyEvent& event, const Item* from);
   void PressEnter(const Item* from);
   void Deliver(const Message& message);
@@ -88,6 +92,7 @@ class DialogWindow : public QDialog, public Dialog {
   const Template* tmpl_;
   DialogProc proc_;
   std::intptr_t param_;
+  std::string caption_;
   std::vector<Item> items_;  // template order
   std::deque<Message> posted_;
   int depth_ = 0;  // procedure calls under way

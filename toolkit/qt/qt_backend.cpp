@@ -38,7 +38,7 @@ QMessageBox::Icon BoxIcon(Icon icon) {
 // the parentheses at the end. Several patterns are separated by ';'.
 QString NameFilter(const FileFilter& filter) {
   const QString description = ToUnicode(filter.description);
-  QString patterns = ToUnicode(filter.pattern);
+  QString patterns = ToUnicode(filter.pattern, TextKind::FileName);
   patterns.replace(u';', u' ');
   if (patterns.isEmpty() || description.endsWith(QStringLiteral("(%1)").arg(patterns)))
     return description;
@@ -87,8 +87,8 @@ int QtBackend::RunModal(const Template& tmpl, Dialog* owner, DialogProc proc,
 
 int QtBackend::ShowMessage(Dialog* owner, std::string_view text, std::string_view caption,
                            Icon icon, Buttons buttons) {
-  QMessageBox box(BoxIcon(icon), ToUnicode(caption), ToUnicode(text), QMessageBox::NoButton,
-                  WindowOf(owner));
+  QMessageBox box(BoxIcon(icon), ToUnicode(caption, TextKind::FileName),
+                  ToUnicode(text, TextKind::FileName), QMessageBox::NoButton, WindowOf(owner));
   box.setTextFormat(Qt::PlainText);
   // Escape answers Cancel, or OK when that is the only button.
   QPushButton* ok = box.addButton(QMessageBox::Ok);

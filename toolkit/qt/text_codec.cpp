@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_map>
 
+#include <QFile>
 #include <QStringDecoder>
 
 namespace toolkit::qt {
@@ -70,6 +71,16 @@ std::string FromUnicode(const QString& text) {
     bytes.push_back('?');
   }
   return bytes;
+}
+
+QString ToUnicode(std::string_view bytes, TextKind kind) {
+  if (kind == TextKind::Game) return ToUnicode(bytes);
+  return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+std::string FromUnicode(const QString& text, TextKind kind) {
+  if (kind == TextKind::Game) return FromUnicode(text);
+  return QFile::encodeName(text).toStdString();
 }
 
 }  // namespace toolkit::qt

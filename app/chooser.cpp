@@ -33,8 +33,9 @@ std::vector<toolkit::FileFilter> SplitFilter(std::string_view filter) {
 std::string ChosenDirectory(std::string_view path, std::size_t name_offset) {
   std::string_view directory = path.substr(0, std::min(name_offset, path.size()));
   // The chooser says where the name starts, so what stands before it is a
-  // separator whatever the platform calls one.
-  if (!directory.empty() && (directory.back() == '/' || directory.back() == '\\'))
+  // separator whatever the platform calls one. The root folder keeps its
+  // separator, since without it the next chooser would not open there.
+  if (directory.size() > 1 && (directory.back() == '/' || directory.back() == '\\'))
     directory.remove_suffix(1);
   return std::string(directory);
 }

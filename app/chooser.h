@@ -33,7 +33,8 @@ int OpenFileName(common::FixedText<N>& destination, std::string_view filter,
 // The filter text as the chooser's list of description and pattern pairs.
 std::vector<toolkit::FileFilter> SplitFilter(std::string_view filter);
 // The directory of a chosen file: `path` up to where the file name starts
-// (`name_offset`), without the separator before the name.
+// (`name_offset`), without the separator before the name unless that is all
+// there is (the root folder).
 std::string ChosenDirectory(std::string_view path, std::size_t name_offset);
 
 }  // namespace app

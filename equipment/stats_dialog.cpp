@@ -183,24 +183,22 @@ std::string TargetText(std::uint8_t code) {
   }
 }
 
-// Far more than any equipment file holds; a longer "file" (a device, say) is
-// not read into memory.
-constexpr std::size_t kMaxImage = 16u << 20;
-
-// Reads the open file from its start to its end into image; false on a read
-// error, when the memory cannot be had or beyond kMaxImage. Reading to the end
-// rather than trusting a seek also refuses what is no plain file.
-bool ReadWhole(std::FILE* file, std::vector<std::uint8_t>& image) {
+// Reads the open file from its start to its end into image; nothing on a read
+// error or when the memory cannot be had, TooLarge beyond kMaxEqpImage (a
+// device, say, is not read into memory). Reading to the end rather than
+// trusting a seek also refuses what is no plain file.
+std::optional<EqpFailure> ReadWhole(std::FILE* file, std::vector<std::uint8_t>& image) {
   std::array<std::uint8_t, 4096> chunk{};
   try {
     for (;;) {
       const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
-      if (image.size() + n > kMaxImage) return false;
+      if (image.size() + n > kMaxEqpImage) return EqpFailure::TooLarge;
       image.insert(image.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
-      if (n < chunk.size()) return std::ferror(file) == 0;
+      if (n < chunk.size())
+        return std::ferror(file) == 0 ? std::nullopt : std::optional(EqpFailure::CannotOpen);
     }
   } catch (const std::bad_alloc&) {
-    return false;
+    return EqpFailure::CannotOpen;
   }
 }
 
@@ -213,10 +211,16 @@ std::string QuotedPath() {
 }
 
 void OnInit(Dialog& dialog) {
-  if (!LoadAllEqp()) {
+  EqpFailure why = EqpFailure::CannotOpen;
+  if (!LoadAllEqp(&why)) {
     // Without an image there is nothing to show or save: say so and close.
-    toolkit::MessageBox(&dialog, "The equipment file " + QuotedPath() + " cannot be opened.",
-                        "Error", toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
+    const std::string text =
+        why == EqpFailure::TooLarge
+            ? "The equipment file " + QuotedPath() + " is too large to be edited (more than " +
+                  std::to_string(kMaxEqpImage >> 20) + " MiB)."
+            : "The equipment file " + QuotedPath() + " cannot be opened.";
+    toolkit::MessageBox(&dialog, text, "Error", toolkit::Icon::Exclamation,
+                        toolkit::Buttons::Ok);
     dialog.End(0);
     return;
   }
@@ -287,21 +291,27 @@ bool VIEWDLGPROC(Dialog& dialog, const toolkit::Message& message) {
   return false;
 }
 
-int LoadAllEqp() {
+int LoadAllEqp(EqpFailure* why) {
   const char* path = app::szEqpName.c_str();
   bool read_only = false;
   std::FILE* file = eqpOpen(path, "r+b");
   if (file == nullptr) {
     file = eqpOpen(path, "rb");
-    if (file == nullptr) return 0;
+    if (file == nullptr) {
+      if (why != nullptr) *why = EqpFailure::CannotOpen;
+      return 0;
+    }
     read_only = true;
   }
   // Read aside, so that a failed read leaves no half image behind; the flag
   // is only set for a file that could be browsed.
   std::vector<std::uint8_t> image;
-  const bool read = ReadWhole(file, image);
+  const std::optional<EqpFailure> failed = ReadWhole(file, image);
   std::fclose(file);
-  if (!read) return 0;
+  if (failed) {
+    if (why != nullptr) *why = *failed;
+    return 0;
+  }
   eqpImage = std::move(image);
   if (read_only) RDONLY = 1;
   return 1;

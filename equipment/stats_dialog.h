@@ -3,6 +3,7 @@
 // only after a confirmed Save.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -19,7 +20,13 @@ extern std::uint32_t statPos; // image position of the record shown; 0 when none
 int View(toolkit::Dialog* owner);
 bool VIEWDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message);
 
-int LoadAllEqp();   // reads szEqpName into eqpImage; 0 when it opens in neither mode
+// Far more than any equipment file holds; a longer file is not edited.
+inline constexpr std::size_t kMaxEqpImage = 16u << 20;
+// Why LoadAllEqp read nothing.
+enum class EqpFailure { CannotOpen, TooLarge };
+// Reads szEqpName into eqpImage; 0 when it opens in neither mode, cannot be
+// read or is larger than kMaxEqpImage (`why`, when given, tells which).
+int LoadAllEqp(EqpFailure* why = nullptr);
 int SaveEqp();      // writes eqpImage over the file; 0 on failure
 std::uint32_t ShowStats(toolkit::Dialog& dialog);
 int SaveStats(toolkit::Dialog& dialog, std::uint32_t pos);

@@ -99,7 +99,8 @@ TEST_F(Chooser, TheDirectoryEndsBeforeTheSeparatorThatPrecedesTheName) {
       {"c:\\game\\data\\panzequp.eqp", 13, "c:\\game\\data"},
       {"c:/game/x.sav", 8, "c:/game"},
       {"/home/user/x.sav", 11, "/home/user"},
-      {"/x.sav", 1, ""},  // the root: an empty directory
+      {"/x.sav", 1, "/"},  // the root keeps its separator
+      {"\\x.sav", 1, "\\"},
       {"x.sav", 0, ""},
       {"/a/b", 99, "/a/b"},  // an offset past the end takes no more than the path
   };

@@ -655,6 +655,25 @@ TEST_F(StatsDialog, AFileThatCannotBeReadIsNamedAndTheDialogClosesAtOnce) {
   EXPECT_TRUE(SameBytes(OnDisk(), file.Bytes()));
 }
 
+TEST_F(StatsDialog, AFileOverTheLimitIsRefusedAsTooLargeAndOneAtTheLimitOpens) {
+  EquipmentFile file;
+  Install(file);
+  const std::size_t limit = equipment::kMaxEqpImage;
+  fs::resize_file(path_, limit);
+  Script({user::Click(kExit)});
+  Open();
+  EXPECT_TRUE(backend.messages().empty());
+
+  fs::resize_file(path_, limit + 1);
+  Script({user::Answer()});
+  Open();
+  ASSERT_EQ(backend.messages().size(), 1u);
+  EXPECT_EQ(backend.messages()[0].text, "The equipment file \"" + path_.string() +
+                                            "\" is too large to be edited (more than 16 MiB).");
+  EXPECT_TRUE(eqpImage.empty());
+  EXPECT_EQ(fs::file_size(path_), limit + 1);
+}
+
 TEST_F(StatsDialog, SaveThatCannotOpenTheFileSaysSoCreatesNothingAndKeepsTheChanges) {
   EquipmentFile file;
   Install(file);

@@ -2,7 +2,8 @@
 #            then each fuzz target for a few seconds.
 # make fuzz: every fuzz target for FUZZ_SECONDS (default 60) each; logs in
 #            build/fuzz/logs, crashing inputs in build/fuzz/artifacts.
-# make run:  install what is missing, build a release, start the editor.
+# make run:  install what is missing, build a release, make the demo files
+#            (see DEMO_DIR) and start the editor.
 JOBS ?= $(shell nproc)
 TEST_BUILD := build/test
 RELEASE_BUILD := build/release
@@ -28,14 +29,24 @@ build-release: deps
 # its executable, so it runs in its own directory: what it writes at the end
 # is what it reads at the next start.
 MURO_DIR := $(RELEASE_BUILD)/app
-DEMO_DIR := $(RELEASE_BUILD)/demo
 
 # Synthetic demo files (an equipment file, two saved games, a muro.ini), made
-# once; delete build/release/demo to make them afresh.
+# once; delete the folder to make them afresh. They lie in the user's data
+# directory, not in the clone: the editor opens no file whose full path is
+# longer than 79 characters, and a clone may lie deeper than that. An
+# XDG_DATA_HOME that is not an absolute path is ignored, as XDG asks.
+# `make run DEMO_DIR=<folder>` puts them elsewhere.
+DATA_HOME := $(if $(filter /%,$(firstword $(XDG_DATA_HOME))),$(XDG_DATA_HOME),$(HOME)/.local/share)
+DEMO_DIR := $(DATA_HOME)/muro/demo
+
 demo: build-release
-	@if [ ! -f $(DEMO_DIR)/panzequp.eqp ]; then \
-	  cd $(MURO_DIR) && ../tools/muro_make_demo ../demo; \
+	@if [ ! -f "$(DEMO_DIR)/panzequp.eqp" ]; then \
+	  $(RELEASE_BUILD)/tools/muro_make_demo "$(DEMO_DIR)" || { \
+	    echo "make demo: the demo folder is $(DEMO_DIR) (\$$XDG_DATA_HOME/muro/demo, else ~/.local/share/muro/demo);" >&2; \
+	    echo "to use another one:  make run DEMO_DIR=<folder>" >&2; \
+	    exit 1; }; \
 	fi
+	@echo "The demo files are in $(DEMO_DIR)"
 
 run: deps
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -44,7 +55,7 @@ run: deps
 	  exit 1; \
 	fi
 	@$(MAKE) --no-print-directory demo
-	@[ -f $(MURO_DIR)/muro.ini ] || cp $(DEMO_DIR)/muro.ini $(MURO_DIR)/muro.ini
+	@[ -f $(MURO_DIR)/muro.ini ] || cp "$(DEMO_DIR)/muro.ini" $(MURO_DIR)/muro.ini
 	cd $(MURO_DIR) && ./muro
 
 # make bench: a release build of the benchmarks; runs them and prints each

@@ -115,6 +115,13 @@ const std::filesystem::path& ScratchDir() {
 }
 
 void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  if (path.string().size() > app::PathText::kCapacity) {
+    std::fprintf(stderr,
+                 "\nERROR: the scratch file %s is longer than the editor's %zu characters;"
+                 " set TMPDIR to a shorter folder\n",
+                 path.c_str(), app::PathText::kCapacity);
+    std::_Exit(1);
+  }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));

@@ -77,11 +77,13 @@ struct Catalogue {
   std::vector<std::uint8_t> classes;
 };
 
-// A directory of this process's own, removed when the process ends by
-// returning from main; libFuzzer ends its runs without that, so
-// scripts/run-fuzzers.sh points TMPDIR at a directory it clears.
+// A directory of this process's own under TMPDIR, removed when the process
+// ends by returning from main; libFuzzer ends a crashed run without that, so
+// scripts/run-fuzzers.sh points TMPDIR at a short folder it removes.
 const std::filesystem::path& ScratchDir();
-// Creates or replaces the file; aborts when it cannot be written.
+// Creates or replaces the file; aborts when it cannot be written. A path the
+// editor would refuse (over 79 characters) ends the run with a message
+// instead: that is the setup's fault, not the input's.
 void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 Bytes ReadFile(const std::filesystem::path& path);
 

@@ -42,11 +42,16 @@ mkdir -p "$BUILD/logs" "$BUILD/artifacts"
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-# The targets' scratch files: libFuzzer ends a run without the destructors
-# that would remove them, so they go where the next run clears them.
-export TMPDIR="$PWD/$BUILD/scratch"
-rm -rf "$TMPDIR"
-mkdir -p "$TMPDIR"
+# The targets' scratch files go in a short folder of this run's own (the
+# editor opens no path over 79 characters, and a clone's build tree can be
+# deeper than that). A target that crashes leaves its files behind, as
+# libFuzzer ends it without the destructors; removing the whole folder when
+# the script ends, however it ends, takes them too.
+SCRATCH=$(mktemp -d -t muro-fuzz.XXXXXX)
+trap 'rm -rf "$SCRATCH"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+export TMPDIR="$SCRATCH"
 
 run() {
   local target=$1
@@ -71,8 +76,6 @@ else
     if run "$target"; then status[$target]=0; else status[$target]=$?; fi
   done
 fi
-
-rm -rf "$TMPDIR"
 
 failed=0
 passed_count=0

@@ -4,6 +4,7 @@
 
 #include "tests/support/headless_test.h"
 #include "tests/support/probe_dialog.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -253,7 +254,8 @@ TEST_F(HeadlessToolkit, ScriptFaultsFailLoudly) {
 }
 
 TEST_F(HeadlessToolkit, ChooserReturnsTheFileAndWhereItsNameStarts) {
-  const std::string path = ::testing::TempDir() + "chosen.sav";
+  const TempDir dir;
+  const std::string path = (dir / "chosen.sav").string();
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fclose(f);

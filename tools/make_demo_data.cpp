@@ -4,9 +4,10 @@
 //
 //   muro_make_demo <folder>
 //
-// Every name is invented. The settings name the folder by its absolute path
-// when that fits a settings field, else as given, so run it from the
-// directory the editor will run in.
+// Every name is invented. The settings name the folder by its absolute path,
+// so the editor finds the files whatever directory it runs in. The editor
+// opens no file whose full path is longer than 79 characters: for a deeper
+// folder nothing is written, and the maker says so.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -207,17 +208,26 @@ bool MakeGames(const Catalogue& catalogue, const fs::path& folder) {
          Write(scenario, folder / "river_crossing.sav");
 }
 
+// The files the editor opens by their full paths.
+constexpr std::array<std::string_view, 3> kFileNames{"panzequp.eqp", "campaign_turn7.sav",
+                                                    "river_crossing.sav"};
+
+bool FitsTheEditor(const fs::path& folder) {
+  for (std::string_view name : kFileNames) {
+    const std::string path = (folder / name).string();
+    if (path.size() > app::PathText::kCapacity)
+      return Fail("the path " + path + " is " + std::to_string(path.size()) +
+                  " characters long, and the editor opens no file whose full path is longer"
+                  " than " + std::to_string(app::PathText::kCapacity) +
+                  "; no demo files written. Choose a shorter folder (or a link to it).");
+  }
+  return true;
+}
+
 // The settings a first run would write after choosing the demo equipment file.
 bool MakeSettings(const fs::path& folder) {
-  std::error_code error;
-  fs::path shown = fs::absolute(folder, error).lexically_normal();
-  if (error || (shown / "panzequp.eqp").string().size() > app::PathText::kCapacity)
-    shown = folder.lexically_normal();
-  const std::string eqp = (shown / "panzequp.eqp").string();
-  if (eqp.size() > app::PathText::kCapacity)
-    return Fail("the folder's path is too long for the settings: " + eqp);
-  app::szEqpName = eqp;
-  app::szDirName = shown.string();
+  app::szEqpName = (folder / "panzequp.eqp").string();
+  app::szDirName = folder.string();
   app::DefMax();
 
   std::ofstream out(folder / "muro.ini", std::ios::binary | std::ios::trunc);
@@ -234,11 +244,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: muro_make_demo <folder>\n");
     return 2;
   }
-  const fs::path folder = argv[1];
   std::error_code error;
+  fs::path folder = fs::absolute(argv[1], error).lexically_normal();
+  if (error) {
+    Fail(std::string("cannot tell the full path of ") + argv[1]);
+    return 1;
+  }
+  if (!folder.has_filename()) folder = folder.parent_path();  // no trailing '/'
+  if (!FitsTheEditor(folder)) return 1;
   fs::create_directories(folder, error);
   if (error) {
-    Fail("cannot create " + folder.string());
+    Fail("cannot create " + folder.string() + ": " + error.message());
     return 1;
   }
 

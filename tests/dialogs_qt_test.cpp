@@ -3,12 +3,15 @@
 // chooser, and the dialogs it opens.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 
+#include "app/location_dialogs.h"
 #include "app/settings.h"
 #include "editor/main_window.h"
 #include "equipment/catalogue.h"
@@ -241,6 +244,90 @@ TEST_F(DialogsQt, EditStatsSavesAChangedValueIntoTheEquipmentFileAfterConfirmati
   std::vector<std::uint8_t> expected = eqp_.Bytes();
   expected[EquipmentFile::RecordPos(0) + std::size_t(fixtures::Stat::Val)] = 77;
   EXPECT_EQ(fixtures::ReadGameBytes(eqp_path_), expected);
+}
+
+// ---- Paths with letters beyond ASCII ----------------------------------------
+
+constexpr int kNewPath = 101;
+constexpr int kNewBrowse = 102;
+constexpr int kUnablePath = 102;
+constexpr int kOptionsPath = 101;
+constexpr int kOptionsBrowse = 108;
+
+QString Unicode(const std::string& path) { return QString::fromUtf8(path); }
+
+// A folder "Général" of the test's own, named in UTF-8 as the file system does.
+class FileNamesQt : public DialogsQt {
+ protected:
+  void SetUp() override {
+    DialogsQt::SetUp();
+    fs::create_directory(folder_);
+    eqp_in_folder_ = (folder_ / "panzequp.eqp").string();
+    ASSERT_TRUE(eqp_.Write(eqp_in_folder_));
+    game_in_folder_ = (folder_ / "D\xC3\xA9" "fense.sav").string();
+    ASSERT_TRUE(game_.Write(game_in_folder_));
+  }
+
+  fs::path folder_ = root_ / "G\xC3\xA9n\xC3\xA9ral";
+  std::string eqp_in_folder_;
+  std::string game_in_folder_;
+};
+
+TEST_F(FileNamesQt, NewAndUnableShowThePathAndATypedPathOpens) {
+  user.On("new", [](QDialog& d) { qt_test::Click(d, kNewBrowse); })
+      .ChooseFile(eqp_in_folder_)
+      .On("new", [this](QDialog& d) {
+        EXPECT_EQ(FieldText(d, kNewPath), Unicode(eqp_in_folder_));
+        EXPECT_TRUE(FieldText(d, kNewPath).contains(QString::fromUtf16(u"G\u00E9n\u00E9ral")));
+        qt_test::Click(d, kOk);
+      });
+  ASSERT_EQ(app::NewDlg(nullptr), 1);
+  EXPECT_EQ(app::szEqpName, eqp_in_folder_);
+  EXPECT_EQ(app::szDirName, folder_.string());
+
+  app::szEqpName = (folder_ / "missing.eqp").string();
+  user.On("unable", [this](QDialog& d) {
+    EXPECT_EQ(FieldText(d, kUnablePath), Unicode((folder_ / "missing.eqp").string()));
+    qt_test::Type(d, kUnablePath, Unicode(eqp_in_folder_));  // typed, letter by letter
+    qt_test::Click(d, kOk);
+  });
+  EXPECT_EQ(app::UnableDlg(nullptr), 1);
+  EXPECT_EQ(app::szEqpName, eqp_in_folder_);
+}
+
+TEST_F(FileNamesQt, TheCaptionOptionsAndMessagesShowThePath) {
+  const std::string short_game = (folder_ / "k\xC3\xBCrzer.sav").string();
+  { std::ofstream(short_game, std::ios::binary) << "Allied"; }
+  app::szEqpName = (folder_ / "gone.eqp").string();
+  user.On("editor", [](QDialog& w) { qt_test::Click(w, editor::kLoadButton); })
+      .ChooseFile(game_in_folder_)
+      .On("editor", [](QDialog& w) {
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf16(u"D\u00E9fense.sav - Allies"));
+        qt_test::Click(w, editor::kLoadButton);
+      })
+      .ChooseFile(short_game)
+      .AnswerMessageBox(kOk, [](QMessageBox& box) {
+        EXPECT_EQ(box.text(), QString::fromUtf16(u"k\u00FCrzer.sav is too short to be a saved game."));
+      })
+      .On("editor", [](QDialog& w) { qt_test::Click(w, editor::kStatsButton); })
+      .AnswerMessageBox(kOk, [this](QMessageBox& box) {
+        EXPECT_EQ(box.text(), "The equipment file \"" + Unicode(app::szEqpName.str()) +
+                                  "\" cannot be opened.");
+      })
+      .On("editor", [](QDialog& w) { qt_test::Click(w, editor::kOptionsButton); })
+      .On("options", [](QDialog& d) {
+        EXPECT_TRUE(
+            FieldText(d, kOptionsPath).endsWith(QString::fromUtf16(u"G\u00E9n\u00E9ral/gone.eqp")));
+        qt_test::Click(d, kOptionsBrowse);
+      })
+      .ChooseFile(eqp_in_folder_)
+      .On("options", [this](QDialog& d) {
+        EXPECT_EQ(FieldText(d, kOptionsPath), Unicode(eqp_in_folder_));
+        qt_test::Click(d, kOk);
+      })
+      .On("editor", [](QDialog& w) { qt_test::Click(w, editor::kExitButton); });
+  editor::MainDlg(nullptr);
+  EXPECT_EQ(app::szEqpName, eqp_in_folder_);
 }
 
 }  // namespace

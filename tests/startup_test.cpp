@@ -139,6 +139,41 @@ TEST_F(StartupTest, AFirstRunAcceptedInNewWritesTheSettingsOnlyWhenTheMainWindow
   EXPECT_FALSE(fs::exists(read_ini())) << "written into the current directory";
 }
 
+// A folder named in UTF-8, as the file system names it: the path fields hold
+// file-system text, and its bytes reach the settings file unchanged.
+TEST_F(StartupTest, APathBeyondAsciiKeepsItsBytesFromTheFieldsToTheSettingsFile) {
+  const fs::path folder = data() / "G\xC3\xA9n\xC3\xA9ral";
+  const std::string eqp = MakeEquipment(folder / "panzequp.eqp", "Scout car");
+  auto holds_file_names = [](HeadlessDialog& d, int id) {
+    EXPECT_EQ(toolkit::TextKindOf(*toolkit::FindControl(d.Tmpl(), id)), toolkit::TextKind::FileName)
+        << d.Tmpl().name;
+  };
+  Script({user::Click(kNewBrowse), user::Choose(eqp), user::Inspect([&](HeadlessDialog& d) {
+            holds_file_names(d, kNewPath);
+            EXPECT_EQ(d.Text(kNewPath), eqp);
+          }),
+          user::Click(kOk), user::Click(editor::kExitButton)});
+  app::WinMain();
+  const std::string written = eqp + "\r\n" + folder.string() + "\r\n" + kDefaultPresetLine;
+  EXPECT_EQ(ReadText(written_ini()), written);
+
+  // A later run (a back end of its own): the recorded file is gone, and the
+  // path typed into UNABLE opens the file.
+  WriteText(read_ini(), "/gone/panzequp.eqp\r\n" + folder.string() + "\r\n");
+  equipment::ClearCatalogue();
+  toolkit::headless::Backend later({
+      user::Inspect([&](HeadlessDialog& d) { holds_file_names(d, kUnablePath); }),
+      user::Type(kUnablePath, eqp), user::Click(kOk),
+      user::Inspect([](HeadlessDialog&) { EXPECT_EQ(equipment::eqpStr[0], "Scout car"); }),
+      user::Click(editor::kExitButton)});
+  toolkit::SetBackend(&later);
+  app::WinMain();
+  toolkit::SetBackend(&backend);
+  EXPECT_EQ(later.steps_left(), 0u);
+  EXPECT_TRUE(later.messages().empty());
+  EXPECT_EQ(ReadText(written_ini()).substr(0, eqp.size() + 2), eqp + "\r\n");
+}
+
 TEST_F(StartupTest, ANormalRunReadsTheCurrentDirectoryAndWritesBesideTheExecutable) {
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
   const std::string settings = eqp + "\r\n" + data().string() + "\r\n" +

@@ -66,8 +66,12 @@ struct Expected {
 };
 
 Expected ExpectedFor(const toolkit::Template& tmpl) {
-  QFont font(QString::fromLatin1(tmpl.font.data(), static_cast<qsizetype>(tmpl.font.size())),
-             tmpl.points);
+  // Carlito stands in for "MS Sans Serif", which Linux lacks.
+  const QString face =
+      tmpl.font == "MS Sans Serif"
+          ? QStringLiteral("Carlito")
+          : QString::fromLatin1(tmpl.font.data(), static_cast<qsizetype>(tmpl.font.size()));
+  QFont font(face, tmpl.points);
   font.setStyleHint(QFont::SansSerif);
   const QFontMetrics metrics(font);
   int letters = 0;
@@ -95,7 +99,7 @@ TEST_F(QtToolkit, EveryControlIsAWidgetAtThePixelRectangleOfItsDialogUnits) {
     const Expected expected = ExpectedFor(probe::kProbe);
     EXPECT_EQ(toolkit::qt::MeasureBaseUnits("MS Sans Serif", 8),
               (toolkit::qt::BaseUnits{expected.base_x, expected.base_y}));
-    EXPECT_EQ(QFontInfo(d.font()).family(), QFontInfo(expected.font).family());
+    EXPECT_EQ(QFontInfo(d.font()).family(), "Carlito");
     EXPECT_EQ(d.size(), expected.Pixels(probe::kProbe.rect).size());
     EXPECT_EQ(d.windowTitle(), "Probe");
     EXPECT_TRUE(d.windowFlags() & Qt::WindowTitleHint);

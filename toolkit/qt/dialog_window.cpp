@@ -65,8 +65,11 @@ class AutoRadioButton : public QRadioButton {
 
 }  // namespace
 
+// "MS Sans Serif" is not on Linux. Carlito has its base units at 8 points
+// (6 by 13) and text widths close enough that the templates' texts fit;
+// without it the style hint gives the system's sans-serif.
 QFont DialogFont(std::string_view face, int points) {
-  QFont font(ToUnicode(face), points);
+  QFont font(face == "MS Sans Serif" ? QStringLiteral("Carlito") : ToUnicode(face), points);
   font.setStyleHint(QFont::SansSerif);
   return font;
 }

@@ -140,7 +140,7 @@ std::optional<OpenFileResult> QtBackend::ChooseFile(const OpenFileRequest& reque
 bool QtBackend::ClaimSingleInstance(std::string_view name) {
   const std::string path = InstanceSocketPath(name);
   if (path.empty()) {
-    std::fputs("muro: no private folder for the single-instance lock; running without it\n", stderr);
+    std::fputs("muro: no safe place for the single-instance lock; running without it\n", stderr);
     return true;
   }
   const QString server_name = QFile::decodeName(QByteArray::fromStdString(path));

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include "tests/support/probe_dialog.h"
+#include "toolkit/qt/instance_lock.h"
 #include "tests/support/qt_test_support.h"
 
 namespace {
@@ -643,6 +644,27 @@ TEST_F(QtToolkit, TheFileChooserOffersTheFiltersStartsInTheDirectoryAndGivesPath
   EXPECT_FALSE(toolkit::GetOpenFileName(request).has_value());
 }
 
+// Qt's chooser would bring back where the last one was left and the folders
+// it went through (also from earlier runs); ours starts afresh each time.
+TEST_F(QtToolkit, EachFileChooserStartsInItsOwnDirectoryWithNoHistoryOfTheLast) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_NE(QDir::currentPath(), QDir::rootPath());
+  toolkit::OpenFileRequest request;
+  request.filters = {{"Saved Games (*.sav)", "*.sav"}};
+  request.initial_dir = QFile::encodeName(dir.path()).toStdString();
+
+  user.CancelChooser([](QFileDialog& chooser) { chooser.setDirectory(QDir::rootPath()); });
+  EXPECT_FALSE(toolkit::GetOpenFileName(request).has_value());
+
+  request.initial_dir.clear();
+  user.CancelChooser([](QFileDialog& chooser) {
+    EXPECT_EQ(chooser.directory().absolutePath().toStdString(), QDir::currentPath().toStdString());
+    EXPECT_FALSE(chooser.history().contains(QDir::rootPath())) << chooser.history().join(u' ').toStdString();
+  });
+  EXPECT_FALSE(toolkit::GetOpenFileName(request).has_value());
+}
+
 constexpr std::array kSoloControls{
     toolkit::Control{1, Kind::DefPushButton, "OK", {10, 10, 40, 14}, toolkit::style::kTabStop},
 };
@@ -651,7 +673,7 @@ TEST_F(QtToolkit, ASecondClaimRaisesTheWindowCarryingTheName) {
   const std::string name = "MuroQtTest" + std::to_string(QCoreApplication::applicationPid());
   {
     // What a crashed instance leaves behind must not stop this one.
-    QFile stale(QDir::tempPath() + "/" + QString::fromStdString(toolkit::qt::InstanceServerName(name)));
+    QFile stale(QString::fromStdString(toolkit::qt::InstanceSocketPath(name)));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
   }
   ASSERT_TRUE(toolkit::ClaimSingleInstance(name));

@@ -1,5 +1,6 @@
 #include "toolkit/qt/qt_backend.h"
 
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -11,8 +12,10 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 
 #include "toolkit/qt/dialog_window.h"
+#include "toolkit/qt/instance_lock.h"
 #include "toolkit/qt/text_codec.h"
 
 namespace toolkit::qt {
@@ -71,7 +74,14 @@ struct QtBackend::State {
   }
 };
 
-QtBackend::QtBackend() : state_(std::make_unique<State>()) {}
+QtBackend::QtBackend() : state_(std::make_unique<State>()) {
+  // Qt's file chooser keeps its history, last folder and view in QSettings
+  // (organisation "QtProject"), read when one opens and written when it
+  // closes. The program keeps nothing but muro.ini, so those settings go
+  // where no file can ever be: none is found, and writing fails untried.
+  for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+    QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null"));
+}
 QtBackend::~QtBackend() = default;
 
 int QtBackend::RunModal(const Template& tmpl, Dialog* owner, DialogProc proc,
@@ -111,8 +121,10 @@ std::optional<OpenFileResult> QtBackend::ChooseFile(const OpenFileRequest& reque
     chooser.setNameFilters(filters);
     chooser.selectNameFilter(filters.first());
   }
-  if (!request.initial_dir.empty())
-    chooser.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.initial_dir)));
+  // Always set, or it would open where the previous chooser was left.
+  chooser.setDirectory(request.initial_dir.empty()
+                           ? QDir::currentPath()
+                           : QFile::decodeName(QByteArray::fromStdString(request.initial_dir)));
   if (chooser.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = chooser.selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;
@@ -125,18 +137,13 @@ std::optional<OpenFileResult> QtBackend::ChooseFile(const OpenFileRequest& reque
   return OpenFileResult{path, path.size() - name};
 }
 
-std::string InstanceServerName(std::string_view name) {
-  QString user = qEnvironmentVariable("USER");
-  if (user.isEmpty()) user = qEnvironmentVariable("LOGNAME");
-  if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
-  QString server = ToUnicode(name) + u'-' + user;
-  for (QChar& c : server)
-    if (!(c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u'.') || c.unicode() > 127) c = u'_';
-  return server.toStdString();
-}
-
 bool QtBackend::ClaimSingleInstance(std::string_view name) {
-  const QString server_name = QString::fromStdString(InstanceServerName(name));
+  const std::string path = InstanceSocketPath(name);
+  if (path.empty()) {
+    std::fputs("muro: no safe place for the single-instance lock; running without it\n", stderr);
+    return true;
+  }
+  const QString server_name = QFile::decodeName(QByteArray::fromStdString(path));
   {
     QLocalSocket socket;
     socket.connectToServer(server_name);
@@ -149,8 +156,8 @@ bool QtBackend::ClaimSingleInstance(std::string_view name) {
   }
   // Nobody answers: what is left is a dead instance's socket, if anything.
   QLocalServer::removeServer(server_name);
+  // The folder is the user's alone, so the socket needs no access options.
   auto server = std::make_unique<QLocalServer>();
-  server->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server->listen(server_name)) return true;  // run alone rather than not at all
   QLocalServer* listening = server.get();
   State* state = state_.get();

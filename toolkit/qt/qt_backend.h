@@ -27,10 +27,6 @@ BaseUnits MeasureBaseUnits(std::string_view face, int points);
 // each coordinate is rounded on its own, as the old dialog manager did.
 Rect DialogToPixels(const Rect& units, BaseUnits base);
 
-// The name of the local socket by which later starts of `name` find this
-// one: the name and the user's name.
-std::string InstanceServerName(std::string_view name);
-
 // Construct it after the QApplication, then install it with SetBackend.
 class QtBackend : public Backend {
  public:
@@ -44,6 +40,8 @@ class QtBackend : public Backend {
   int ShowMessage(Dialog* owner, std::string_view text, std::string_view caption, Icon icon,
                   Buttons buttons) override;
   std::optional<OpenFileResult> ChooseFile(const OpenFileRequest& request) override;
+  // Through a local socket in the user's private folder (instance_lock.h);
+  // with no such folder the program runs without the lock.
   bool ClaimSingleInstance(std::string_view name) override;
 
  private:

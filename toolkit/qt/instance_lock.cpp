@@ -1,0 +1,47 @@
+#include "toolkit/qt/instance_lock.h"
+
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace toolkit::qt {
+namespace {
+
+// lstat, so that a symbolic link planted in the folder's place is refused.
+bool IsPrivateFolder(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         info.st_uid == ::getuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+}  // namespace
+
+std::string PrivateSocketFolder(const char* runtime_dir, const std::string& temp) {
+  if (runtime_dir != nullptr && runtime_dir[0] == '/' && IsPrivateFolder(runtime_dir))
+    return runtime_dir;
+  const std::string own = temp + "/muro-" + std::to_string(::getuid());
+  ::mkdir(own.c_str(), 0700);  // an existing one is checked like a new one
+  return IsPrivateFolder(own) ? own : std::string();
+}
+
+std::string InstanceSocketPath(std::string_view name) {
+  std::string file;
+  for (const char c : name) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_';
+    file.push_back(plain ? c : '_');
+  }
+  // A runtime folder too deep for a socket path gives way to the /tmp one.
+  const char* const runtime_dirs[] = {std::getenv("XDG_RUNTIME_DIR"), nullptr};
+  for (const char* runtime_dir : runtime_dirs) {
+    const std::string folder = PrivateSocketFolder(runtime_dir, "/tmp");
+    if (folder.empty()) continue;
+    const std::string path = folder + '/' + file;
+    if (path.size() < sizeof(sockaddr_un::sun_path)) return path;
+  }
+  return {};
+}
+
+}  // namespace toolkit::qt

@@ -1,0 +1,22 @@
+// Where the single-instance socket lives: a folder that belongs to the user
+// (by user id, not by any environment name) and that no one else can enter,
+// so another user can neither take, block nor answer the lock.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace toolkit::qt {
+
+// The user's private folder for sockets: `runtime_dir` ($XDG_RUNTIME_DIR)
+// when it is a real directory owned by the user and closed to group and
+// others, or else `temp`/muro-<uid>, made with mode 0700 when missing and
+// used only when it passes the same check. Empty when neither does.
+std::string PrivateSocketFolder(const char* runtime_dir, const std::string& temp);
+
+// The socket path for `name` in the user's private folder ($XDG_RUNTIME_DIR
+// or /tmp); empty when there is no safe folder or the path is too long for a
+// local socket.
+std::string InstanceSocketPath(std::string_view name);
+
+}  // namespace toolkit::qt

@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 namespace app {
 
@@ -125,6 +132,44 @@ std::filesystem::path OwnExecutable() {
   return path;
 }
 
+std::optional<std::filesystem::path>& BinDirOverride() {
+  static std::optional<std::filesystem::path> bin_dir;
+  return bin_dir;
+}
+
+#ifndef _WIN32
+// A variable that is set and not empty, else nothing.
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+std::filesystem::path HomeDir() {
+  if (const auto home = Environment("HOME")) return *home;
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
+    return entry->pw_dir;
+  return {};
+}
+
+// The folders of `dir` that do not exist yet are made, readable by their
+// owner only, as the XDG rules ask.
+bool MakePrivateDirs(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code error;
+  for (std::filesystem::path p = dir; !p.empty() && !std::filesystem::exists(p, error);
+       p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (!std::filesystem::create_directory(*it, error)) return false;
+    std::filesystem::permissions(*it, std::filesystem::perms::owner_all, error);
+  }
+  return std::filesystem::is_directory(dir, error);
+}
+#endif
+
 }  // namespace
 
 void ParseIni(std::string_view contents) {
@@ -148,9 +193,11 @@ std::string FormatIni() {
 }
 
 int LoadIni() {
+  const std::filesystem::path source = IniReadPath();
+  if (source.empty()) return 0;
   std::error_code error;
-  if (std::filesystem::is_directory(kIniName, error)) return 0;
-  std::ifstream in(kIniName, std::ios::binary);
+  if (std::filesystem::is_directory(source, error)) return 0;
+  std::ifstream in(source, std::ios::binary);
   if (!in) return 0;
   const std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   in.close();
@@ -178,13 +225,72 @@ std::filesystem::path ExecutablePath() {
   return ExecutableOverride() ? *ExecutableOverride() : OwnExecutable();
 }
 
-void SaveIni() {
-  const std::filesystem::path target = SettingsPathFor(ExecutablePath());
-  if (target.empty()) return;
+void SetInstalledBinDir(std::filesystem::path bin_dir) {
+  if (bin_dir.empty()) {
+    BinDirOverride().reset();
+  } else {
+    BinDirOverride() = std::move(bin_dir);
+  }
+}
+
+std::filesystem::path InstalledBinDir() {
+  if (BinDirOverride()) return *BinDirOverride();
+#if defined(MURO_INSTALL_BINDIR) && !defined(_WIN32)
+  return MURO_INSTALL_BINDIR;
+#else
+  return {};
+#endif
+}
+
+bool RunsInstalled() {
+#ifdef _WIN32
+  return false;
+#else
+  const std::filesystem::path bin_dir = InstalledBinDir();
+  const std::filesystem::path executable = ExecutablePath();
+  if (bin_dir.empty() || !executable.has_parent_path()) return false;
+  // The same folder however it is spelt (/bin and /usr/bin on a merged /usr).
+  std::error_code error;
+  return std::filesystem::equivalent(executable.parent_path(), bin_dir, error);
+#endif
+}
+
+std::filesystem::path UserIniPath() {
+#ifdef _WIN32
+  return {};
+#else
+  // A relative XDG_CONFIG_HOME is to be ignored.
+  std::filesystem::path config;
+  if (const auto value = Environment("XDG_CONFIG_HOME"); value && value->front() == '/') {
+    config = *value;
+  } else {
+    const std::filesystem::path home = HomeDir();
+    if (home.empty()) return {};
+    config = home / ".config";
+  }
+  return config / "muro" / kIniName;
+#endif
+}
+
+std::filesystem::path IniReadPath() { return RunsInstalled() ? UserIniPath() : kIniName; }
+
+std::filesystem::path IniWritePath() {
+  return RunsInstalled() ? UserIniPath() : SettingsPathFor(ExecutablePath());
+}
+
+int SaveIni() {
+  const std::filesystem::path target = IniWritePath();
+  if (target.empty()) return 0;
+#ifndef _WIN32
+  if (RunsInstalled() && !MakePrivateDirs(target.parent_path())) return 0;
+#endif
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!out) return;
+  if (!out) return 0;
   const std::string text = FormatIni();
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  // A full disk shows only when the buffer goes out.
+  out.close();
+  return out.fail() ? 0 : 1;
 }
 
 void DefMax() {

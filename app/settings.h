@@ -24,11 +24,12 @@ extern PathText szDirName;  // directory of the file last chosen in any chooser
 extern std::array<PresetText, kPresets> MaxArr;
 extern std::array<std::int16_t, kFlags> MaxTrue;
 
-// Reads "muro.ini" from the current directory. 1 when it could be opened
+// Reads the settings file (IniReadPath). 1 when it could be opened
 // (whatever it holds), 0 when not; then nothing changes.
 int LoadIni();
-// Writes the settings beside the executable; failures are silent.
-void SaveIni();
+// Writes the settings file (IniWritePath); 1 when every byte reached it, 0
+// when not.
+int SaveIni();
 // The first-run presets; the "Set to unmoved" flag is left as it is.
 void DefMax();
 
@@ -43,5 +44,22 @@ std::filesystem::path SettingsPathFor(const std::filesystem::path& executable);
 void SetExecutablePath(std::filesystem::path executable);
 // The executable SaveIni writes beside; empty when it is not known.
 std::filesystem::path ExecutablePath();
+
+// An installed program (its executable in the installation's bin folder, as
+// configured at build time) keeps its settings in the user's configuration
+// folder, since it cannot write beside itself. Linux only; elsewhere, and for
+// a program run from its build or an unpacked folder, the rule is "read from
+// the current directory, write beside the executable".
+bool RunsInstalled();
+// Where LoadIni reads and SaveIni writes; empty when it is not known.
+std::filesystem::path IniReadPath();
+std::filesystem::path IniWritePath();
+// $XDG_CONFIG_HOME/muro/muro.ini, by default ~/.config/muro/muro.ini; empty
+// when there is no home folder.
+std::filesystem::path UserIniPath();
+// The installation's bin folder; the configured one by default, empty for
+// none. An empty path puts back the default.
+void SetInstalledBinDir(std::filesystem::path bin_dir);
+std::filesystem::path InstalledBinDir();
 
 }  // namespace app

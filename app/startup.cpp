@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cstdint>
+#include <string>
 
 #include "app/location_dialogs.h"
 #include "app/settings.h"
@@ -24,7 +25,14 @@ int WinMain() {
     equipment::EQP = static_cast<std::int16_t>(UnableDlg(nullptr));
 
   editor::MainDlg(nullptr);
-  SaveIni();
+  if (!SaveIni()) {
+    // Said once, since the settings of this run are lost; the program still ends.
+    const std::string target = IniWritePath().string();
+    toolkit::MessageBox(nullptr,
+                        target.empty() ? "The settings could not be written."
+                                       : "The settings could not be written to " + target + ".",
+                        "Error", toolkit::Icon::Exclamation);
+  }
   return 0;
 }
 

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
+
+#include <cstdlib>
 
 #include "tests/support/temp_dir.h"
 
@@ -65,11 +68,135 @@ class Settings : public ::testing::Test {
   void TearDown() override {
     fs::current_path(previous_);
     app::SetExecutablePath({});
+    app::SetInstalledBinDir({});
+    Restore("XDG_CONFIG_HOME", xdg_config_home_);
+    Restore("HOME", home_);
+  }
+
+  static std::optional<std::string> Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  static void Restore(const char* name, const std::optional<std::string>& value) {
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
   }
 
   TempDir dir_;
   fs::path previous_;
+  std::optional<std::string> xdg_config_home_ = Variable("XDG_CONFIG_HOME");
+  std::optional<std::string> home_ = Variable("HOME");
 };
+
+// An installed program: its executable in the installation's bin folder
+// ("bin", or a link to it), the user's configuration in "config".
+class InstalledSettings : public Settings {
+ protected:
+  void SetUp() override {
+    Settings::SetUp();
+    fs::create_directories(dir_ / "bin");
+    fs::create_directories(dir_ / "work");
+    fs::current_path(dir_ / "work");
+    app::SetInstalledBinDir(dir_ / "bin");
+    app::SetExecutablePath(dir_ / "bin" / "muro");
+    setenv("XDG_CONFIG_HOME", config().c_str(), 1);
+  }
+  fs::path config() const { return dir_ / "config"; }
+  fs::path user_ini() const { return config() / "muro" / "muro.ini"; }
+};
+
+TEST_F(InstalledSettings, AreWrittenInTheUsersConfigurationAndReadThereAtTheNextStart) {
+  WriteFile(dir_ / "work" / "muro.ini", "not this one\r\n");
+  ASSERT_TRUE(app::RunsInstalled());
+  EXPECT_EQ(app::IniReadPath(), user_ini());
+  EXPECT_EQ(app::IniWritePath(), user_ini());
+  EXPECT_EQ(app::LoadIni(), 0) << "no settings yet: a first run";
+
+  app::szEqpName = "/data/panzequp.eqp";
+  app::szDirName = "/data";
+  app::DefMax();
+  EXPECT_EQ(app::SaveIni(), 1);
+  EXPECT_EQ(ReadFile(user_ini()), "/data/panzequp.eqp\r\n/data\r\n599 15 255 255 8 5 1 1 1 1 1 1 0 ");
+  // The folders made for it are the user's own.
+  for (const fs::path& made : {config(), config() / "muro"})
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+  EXPECT_FALSE(fs::exists(dir_ / "bin" / "muro.ini"));
+  EXPECT_EQ(ReadFile(dir_ / "work" / "muro.ini"), "not this one\r\n");
+
+  FillSettings();
+  ASSERT_EQ(app::LoadIni(), 1);
+  EXPECT_EQ(app::szEqpName, "/data/panzequp.eqp");
+  EXPECT_EQ(app::szDirName, "/data");
+  EXPECT_EQ(CurrentPresets(), kDefaultPresets);
+}
+
+TEST_F(InstalledSettings, TheBinFolderIsRecognisedHoweverItIsSpelt) {
+  fs::create_directory_symlink(dir_ / "bin", dir_ / "usr-bin");
+  app::SetInstalledBinDir(dir_ / "usr-bin");
+  EXPECT_TRUE(app::RunsInstalled());
+  app::SetExecutablePath(dir_ / "usr-bin" / ".." / "bin" / "muro");
+  EXPECT_TRUE(app::RunsInstalled());
+}
+
+TEST_F(InstalledSettings, AnywhereElseTheProgramKeepsItsSettingsBesideItself) {
+  fs::create_directories(dir_ / "unpacked" / "bin");
+  for (const fs::path& executable : {dir_ / "unpacked" / "bin" / "muro", dir_ / "muro"}) {
+    SCOPED_TRACE(executable);
+    app::SetExecutablePath(executable);
+    EXPECT_FALSE(app::RunsInstalled());
+    EXPECT_EQ(app::IniReadPath(), fs::path("muro.ini"));
+    EXPECT_EQ(app::IniWritePath(), executable.parent_path() / "muro.ini");
+  }
+  app::SetExecutablePath(dir_ / "unpacked" / "bin" / "muro");
+  EXPECT_EQ(app::SaveIni(), 1);
+  EXPECT_TRUE(fs::exists(dir_ / "unpacked" / "bin" / "muro.ini"));
+  EXPECT_FALSE(fs::exists(config()));
+}
+
+TEST_F(InstalledSettings, TheConfigurationFolderFollowsTheXdgRules) {
+  setenv("HOME", (dir_ / "home").c_str(), 1);
+  const struct {
+    const char* xdg_config_home;  // null: not set
+    fs::path expected;
+  } cases[] = {
+      {nullptr, dir_ / "home" / ".config" / "muro" / "muro.ini"},
+      {"", dir_ / "home" / ".config" / "muro" / "muro.ini"},
+      {"relative/config", dir_ / "home" / ".config" / "muro" / "muro.ini"},
+      {"/etc/xdg-user", fs::path("/etc/xdg-user/muro/muro.ini")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xdg_config_home ? c.xdg_config_home : "(not set)");
+    Restore("XDG_CONFIG_HOME",
+            c.xdg_config_home ? std::optional<std::string>(c.xdg_config_home) : std::nullopt);
+    EXPECT_EQ(app::UserIniPath(), c.expected);
+  }
+}
+
+TEST_F(InstalledSettings, AFailedWriteIsReported) {
+  app::szEqpName = "p";
+  WriteFile(dir_ / "a-file", "");
+  fs::create_directories(dir_ / "elsewhere" / "muro.ini");
+  fs::create_directories(dir_ / "full");
+  fs::create_symlink("/dev/full", dir_ / "full" / "muro.ini");
+  const struct {
+    const char* what;
+    fs::path executable;
+    fs::path xdg_config_home;
+  } cases[] = {
+      {"the configuration folder cannot be made", dir_ / "bin" / "muro", dir_ / "a-file"},
+      {"muro.ini is a directory", dir_ / "elsewhere" / "muro", config()},
+      {"the disk is full", dir_ / "full" / "muro", config()},
+      {"the executable's folder is not known", "muro", config()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::SetExecutablePath(c.executable);
+    setenv("XDG_CONFIG_HOME", c.xdg_config_home.c_str(), 1);
+    EXPECT_EQ(app::SaveIni(), 0);
+  }
+}
 
 TEST_F(Settings, FirstRunSettingsAreWrittenByteForByteAndReadBack) {
   app::szEqpName = "c:\\game\\data\\panzequp.eqp";
@@ -255,7 +382,7 @@ TEST_F(Settings, NothingIsWrittenWhereTheExecutablesDirectoryIsUnknownOrMissing)
   app::SetExecutablePath("muro");  // no directory at all
   app::SaveIni();
   app::SetExecutablePath(dir_ / "missing" / "muro");
-  app::SaveIni();
+  EXPECT_EQ(app::SaveIni(), 0);
   EXPECT_FALSE(fs::exists(dir_ / "muro.ini"));
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }

@@ -207,6 +207,23 @@ TEST_F(StartupTest, SettingsChangedDuringTheRunAreWrittenAsTheyStand) {
   EXPECT_EQ(ReadText(written_ini()), eqp + "\r\n/elsewhere\r\n1 2 3 4 5 4 1 1 1 1 1 1 0 ");
 }
 
+TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramStillEnds) {
+  const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
+  WriteText(read_ini(), eqp + "\r\n\r\n1 2 3 4 5 6 1 1 1 1 1 1 0 ");
+  fs::create_directory(written_ini());  // what cannot be opened for writing
+  Script({user::Click(editor::kExitButton), user::Answer()});
+
+  EXPECT_EQ(app::WinMain(), 0);
+
+  ASSERT_EQ(backend.messages().size(), 1u);
+  const auto& shown = backend.messages()[0];
+  EXPECT_EQ(shown.owner, "");
+  EXPECT_EQ(shown.text, "The settings could not be written to " + written_ini().string() + ".");
+  EXPECT_EQ(shown.caption, "Error");
+  EXPECT_EQ(shown.icon, Icon::Exclamation);
+  EXPECT_TRUE(fs::is_directory(written_ini()));
+}
+
 // Settings that name no readable equipment file lead to UNABLE, which shows
 // the failing path; Cancel lets the main window run without a catalogue.
 struct UnreadableCase {

@@ -1,0 +1,173 @@
+// The command line: what CheckCommandLine decides, and the real program run
+// with a bare environment, its exit code, its output and what it leaves.
+#include "app/command_line.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(HasDisplay, NeedsADisplayServerUnlessThePlatformDrawsByItself) {
+  const struct {
+    const char* display;
+    const char* wayland;
+    const char* platform;
+    bool expected;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, false},
+      {"", "", "", false},
+      {":0", nullptr, nullptr, true},
+      {nullptr, "wayland-0", nullptr, true},
+      {nullptr, nullptr, "offscreen", true},
+      {nullptr, nullptr, "minimal", true},
+      {nullptr, nullptr, "vnc:size=800x600", true},
+      {nullptr, nullptr, "xcb", false},
+      {nullptr, nullptr, "wayland", false},
+      {nullptr, nullptr, "wayland-egl;xcb", false},
+      {nullptr, nullptr, "wayland;offscreen", true},
+      {nullptr, nullptr, ":display=:0", false},
+      {":0", nullptr, "xcb", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.display ? c.display : "-") << " "
+                                    << (c.wayland ? c.wayland : "-") << " "
+                                    << (c.platform ? c.platform : "-"));
+    EXPECT_EQ(app::HasDisplay(c.display, c.wayland, c.platform), c.expected);
+  }
+}
+
+TEST(CheckCommandLine, AnswersHelpAndVersionAndRefusesEverythingElse) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string out_starts;  // empty: nothing printed there
+    std::string err_starts;
+  } cases[] = {
+      {{"--version"}, 0, "Muro " MURO_VERSION "\n", ""},
+      {{"--help"}, 0, "Usage: muro [--help | --version]\n", ""},
+      {{"--version", "--help"}, 0, "Usage: muro", ""},
+      {{"-h"}, 2, "", "muro: unknown argument '-h'\n\nUsage: muro"},
+      {{"game.sav"}, 2, "", "muro: unknown argument 'game.sav'\n\nUsage: muro"},
+      {{"--version", "--versions"}, 2, "", "muro: unknown argument '--versions'"},
+      {{""}, 2, "", "muro: unknown argument ''"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::vector<char*> argv;
+    for (const auto& arg : c.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    std::ostringstream out, err;
+    EXPECT_EQ(app::CheckCommandLine(argv, out, err), c.code);
+    EXPECT_EQ(out.str().substr(0, c.out_starts.size()), c.out_starts);
+    EXPECT_EQ(out.str().empty(), c.out_starts.empty());
+    EXPECT_EQ(err.str().substr(0, c.err_starts.size()), c.err_starts);
+    EXPECT_EQ(err.str().empty(), c.err_starts.empty());
+  }
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<fs::path> Contents(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) found.push_back(entry.path());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` in `dir` with only `env`, its output kept in files there.
+Outcome RunProgram(const fs::path& program, const fs::path& dir, std::vector<std::string> args,
+               std::vector<std::string> env) {
+  const fs::path out = dir / "stdout", err = dir / "stderr";
+  args.insert(args.begin(), program.string());
+  std::vector<char*> argv, envp;
+  for (auto& arg : args) argv.push_back(arg.data());
+  for (auto& var : env) envp.push_back(var.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (chdir(dir.c_str()) != 0 || out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 ||
+        dup2(err_fd, 2) < 0)
+      _exit(127);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  Outcome run;
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+    run.code = WEXITSTATUS(status);
+  run.out = ReadFile(out);
+  run.err = ReadFile(err);
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
+// The program is copied into a folder of its own, where it would write its
+// settings; HOME, XDG_CONFIG_HOME and TMPDIR (the single-instance socket)
+// point into another. Neither may hold anything afterwards.
+TEST(ProgramCommandLine, ExitCodesAndOutputWithoutTouchingSettingsOrTheLock) {
+  TempDir dir;
+  const fs::path bin = dir / "bin", home = dir / "home";
+  fs::create_directories(bin);
+  fs::create_directories(home / "tmp");
+  fs::copy_file(MURO_PROGRAM, bin / "muro");
+  const std::vector<std::string> env{"HOME=" + home.string(),
+                                     "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                     "TMPDIR=" + (home / "tmp").string(), "PATH=/usr/bin:/bin"};
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string out_starts;
+    std::string err_starts;
+  } cases[] = {
+      {{"--version"}, 0, "Muro " MURO_VERSION "\n", ""},
+      {{"--help"}, 0, "Usage: muro", ""},
+      {{"--bogus"}, 2, "", "muro: unknown argument '--bogus'\n\nUsage: muro"},
+      {{}, 1,
+       "",
+       "muro: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set); xvfb-run can "
+       "provide one: xvfb-run -a muro\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Outcome run = RunProgram(bin / "muro", bin, c.args, env);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.out.substr(0, c.out_starts.size()), c.out_starts);
+    EXPECT_EQ(run.out.empty(), c.out_starts.empty());
+    if (c.code == 1) {
+      EXPECT_EQ(run.err, c.err_starts) << "one line, nothing more";
+    }
+    EXPECT_EQ(run.err.substr(0, c.err_starts.size()), c.err_starts);
+    EXPECT_EQ(run.err.empty(), c.err_starts.empty());
+    EXPECT_EQ(Contents(bin), std::vector<fs::path>{bin / "muro"});
+    EXPECT_EQ(Contents(home), std::vector<fs::path>{home / "tmp"});
+  }
+}
+
+}  // namespace

@@ -58,6 +58,23 @@ run: deps
 	@[ -f $(MURO_DIR)/muro.ini ] || cp "$(DEMO_DIR)/muro.ini" $(MURO_DIR)/muro.ini
 	cd $(MURO_DIR) && ./muro
 
+# make package: a release build for /usr with Debian's hardening flags, packed
+#               by CPack into build/package/muro_<version>_<arch>.deb.
+# make package-check: that package's name, dependencies, files, validators and
+#               its program answering --version.
+PACKAGE_BUILD := build/package
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+.PHONY: package package-check
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
+
+package-check: package
+	bash packaging/check-package.sh $(PACKAGE_BUILD)/muro_*.deb
+
 # make bench: a release build of the benchmarks; runs them and prints each
 # figure beside its reference (memmem, read(), write()) with the verdicts.
 BENCH_BUILD := build/bench

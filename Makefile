@@ -70,6 +70,7 @@ package: deps
 	  -DCMAKE_INSTALL_PREFIX=/usr \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	rm -f $(PACKAGE_BUILD)/muro_*.deb
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
 
 package-check: package

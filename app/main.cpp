@@ -8,7 +8,8 @@
 #include "toolkit/qt/qt_backend.h"
 
 int main(int argc, char** argv) {
-  if (const auto code = app::CheckCommandLine(std::span(argv + 1, argc - 1), std::cout, std::cerr))
-    return *code;
+  // argc is 0 when the starter passes not even the program's name.
+  const std::span<char* const> args(argv + (argc > 0 ? 1 : 0), argc > 1 ? argc - 1 : 0);
+  if (const auto code = app::CheckCommandLine(args, std::cout, std::cerr)) return *code;
   return toolkit::qt::RunApplication(argc, argv, app::WinMain);
 }

@@ -47,7 +47,7 @@ std::filesystem::path ExecutablePath();
 
 // An installed program (its executable in the installation's bin folder, as
 // configured at build time) keeps its settings in the user's configuration
-// folder, since it cannot write beside itself. Linux only; elsewhere, and for
+// folder, since it cannot write beside itself. Not on Windows; there, and for
 // a program run from its build or an unpacked folder, the rule is "read from
 // the current directory, write beside the executable".
 bool RunsInstalled();

@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "common/file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -126,9 +127,7 @@ std::optional<std::filesystem::path>& ExecutableOverride() {
 
 // The running program's own path; empty when the system does not tell.
 std::filesystem::path OwnExecutable() {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
+  const std::filesystem::path path = common::ExecutableFile();
   return path;
 }
 
@@ -206,11 +205,11 @@ int LoadIni() {
 }
 
 std::filesystem::path SettingsPathFor(const std::filesystem::path& executable) {
-  const std::string path = executable.string();
+  const std::string path = common::TextFromPath(executable);
   std::size_t cut = path.size();
   while (cut > 0 && !IsDirectorySeparator(path[cut - 1])) --cut;
   if (cut == 0) return {};
-  return std::filesystem::path(path.substr(0, cut) + kIniName);
+  return common::PathFromText(path.substr(0, cut) + kIniName);
 }
 
 void SetExecutablePath(std::filesystem::path executable) {

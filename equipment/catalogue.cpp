@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "common/file.h"
+
 namespace equipment {
 
 std::array<NameText, kTypes> eqpStr;
@@ -24,7 +26,7 @@ constexpr std::array<std::string_view, kClasses> kClassNames{
 // The part of the file the catalogue uses: at most up to the last record.
 std::optional<std::vector<std::uint8_t>> ReadRecords(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return std::nullopt;
-  const std::filesystem::path file{std::string(path)};
+  const std::filesystem::path file = common::PathFromText(path);
   std::error_code error;
   if (std::filesystem::is_directory(file, error)) return std::nullopt;
   std::ifstream in(file, std::ios::binary);

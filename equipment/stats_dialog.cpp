@@ -9,6 +9,7 @@
 
 #include "app/settings.h"
 #include "common/bytes.h"
+#include "common/file.h"
 #include "common/number.h"
 #include "equipment/catalogue.h"
 #include "equipment/class_lists.h"
@@ -18,13 +19,7 @@ namespace equipment {
 std::vector<std::uint8_t> eqpImage;
 std::int16_t RDONLY = 0;
 std::uint32_t statPos = 0;
-namespace {
-
-std::FILE* OpenFile(const char* path, const char* mode) { return std::fopen(path, mode); }
-
-}  // namespace
-
-FileOpener eqpOpen = OpenFile;
+FileOpener eqpOpen = common::OpenFile;
 
 namespace {
 
@@ -388,7 +383,7 @@ void ResetStatsEditor() {
   RDONLY = 0;
   statPos = 0;
   ReleaseImage();
-  eqpOpen = OpenFile;
+  eqpOpen = common::OpenFile;
 }
 
 }  // namespace equipment

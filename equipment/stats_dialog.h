@@ -32,14 +32,14 @@ std::uint32_t ShowStats(toolkit::Dialog& dialog);
 int SaveStats(toolkit::Dialog& dialog, std::uint32_t pos);
 void MsgError(toolkit::Dialog& dialog, int control_id);
 
-// How LoadAllEqp and SaveEqp open the file: std::fopen unless a test puts in
-// its own, for instance one that refuses writing where permissions cannot
-// (the tests may run as root).
+// How LoadAllEqp and SaveEqp open the file: common::OpenFile unless a test
+// puts in its own, for instance one that refuses writing where permissions
+// cannot (the tests may run as root).
 using FileOpener = std::FILE* (*)(const char* path, const char* mode);
 extern FileOpener eqpOpen;
 
 // For tests: back to the state at program start (RDONLY clear, no image,
-// statPos 0, the file opened with std::fopen).
+// statPos 0, the file opened with common::OpenFile).
 void ResetStatsEditor();
 
 }  // namespace equipment

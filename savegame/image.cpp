@@ -11,6 +11,7 @@
 
 #include "app/chooser.h"
 #include "common/bytes.h"
+#include "common/file.h"
 #include "savegame/unit_record.h"
 
 #ifdef __linux__
@@ -38,7 +39,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens an existing file for reading and writing, byte for byte; never
 // creates or truncates it.
-File OpenForUpdate(const std::string& path) { return File(std::fopen(path.c_str(), "r+b")); }
+File OpenForUpdate(const std::string& path) { return File(common::OpenFile(path.c_str(), "r+b")); }
 
 // The file name of a path: the text after its last separator.
 std::string FileName(std::string_view path) {

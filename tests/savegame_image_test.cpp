@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file.h"
 #include "savegame/image.h"
 #include "savegame/unit_record.h"
 #include "tests/fixtures/saved_game.h"
@@ -25,6 +26,15 @@ struct Listing {
   std::vector<std::string> lines;
   int selection = -1;
   std::vector<std::uint32_t> positions;  // the PosArr entries of the lines
+};
+
+// A save over a file spoilt after loading: it fails with the message and
+// keeps the image, and the file is never created anew.
+struct SpoiltSave {
+  const char* what;
+  void (*spoil)(const fs::path&);
+  const char* message;
+  bool file_after;
 };
 
 class SavedGameImage : public FieldsTest {
@@ -63,6 +73,8 @@ class SavedGameImage : public FieldsTest {
     })});
     return listing;
   }
+
+  void ExpectSaveFails(const SpoiltSave& c);
 
   static void ExpectError(const ShownMessage& message, const std::string& text) {
     EXPECT_EQ(message.text, text);
@@ -291,7 +303,9 @@ TEST_F(SavedGameImage, AFileThatCannotBeOpenedForEditingIsRefusedWithAMessage) {
   const fs::path read_only = Write(SmallGame(), "locked.sav");
   fs::permissions(read_only, fs::perms::owner_read | fs::perms::group_read);
   // Permissions do not stop a privileged user; then only the other cases run.
-  const bool permissions_hold = ::access(read_only.c_str(), W_OK) != 0;
+  std::FILE* probe = common::OpenFile(common::TextFromPath(read_only).c_str(), "r+b");
+  const bool permissions_hold = probe == nullptr;
+  if (probe) std::fclose(probe);
 
   struct Case {
     const char* file;
@@ -375,14 +389,23 @@ TEST_F(SavedGameImage, APathTooLongToKeepIsRefused) {
   }
 }
 
+void SavedGameImage::ExpectSaveFails(const SpoiltSave& c) {
+  SCOPED_TRACE(c.what);
+  const fs::path path = Write(SmallGame(), std::string("save ") + c.what + ".sav");
+  ASSERT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
+  savegame::DStr[500] ^= 0x0F;
+  const auto image = savegame::DStr;
+  c.spoil(path);
+
+  Script({user::Answer()});
+  EXPECT_EQ(savegame::Save(nullptr), 0);
+  ExpectError(backend.messages().back(), path.filename().string() + c.message);
+  EXPECT_EQ(savegame::DStr, image);
+  EXPECT_EQ(fs::exists(fs::symlink_status(path)), c.file_after);
+}
+
 TEST_F(SavedGameImage, ASaveThatFailsSaysSoAndKeepsTheImage) {
-  struct Case {
-    const char* what;
-    void (*spoil)(const fs::path&);
-    const char* message;
-    bool file_after;
-  };
-  const Case cases[] = {
+  const SpoiltSave cases[] = {
       {"file removed", [](const fs::path& p) { fs::remove(p); }, " cannot be opened for saving.",
        false},
       {"replaced by a folder",
@@ -391,28 +414,18 @@ TEST_F(SavedGameImage, ASaveThatFailsSaysSoAndKeepsTheImage) {
          fs::create_directory(p);
        },
        " cannot be opened for saving.", true},
-      {"device full",
-       [](const fs::path& p) {
-         fs::remove(p);
-         fs::create_symlink("/dev/full", p);
-       },
-       " could not be written completely.", true},
   };
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const fs::path path = Write(SmallGame(), std::string("save ") + c.what + ".sav");
-    ASSERT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
-    savegame::DStr[500] ^= 0x0F;
-    const auto image = savegame::DStr;
-    c.spoil(path);
+  for (const SpoiltSave& c : cases) ExpectSaveFails(c);
+}
 
-    Script({user::Answer()});
-    EXPECT_EQ(savegame::Save(nullptr), 0);
-    ExpectError(backend.messages().back(), path.filename().string() + c.message);
-    EXPECT_EQ(savegame::DStr, image);
-    EXPECT_EQ(fs::exists(fs::symlink_status(path)), c.file_after);  // never created anew
-  }
+TEST_F(SavedGameImage, ASaveOnAFullDeviceSaysSoAndKeepsTheImage) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
+  ExpectSaveFails({"device full",
+                   [](const fs::path& p) {
+                     fs::remove(p);
+                     fs::create_symlink("/dev/full", p);
+                   },
+                   " could not be written completely.", true});
 }
 
 // ---- Any file at all ------------------------------------------------------------

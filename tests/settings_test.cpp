@@ -391,7 +391,11 @@ TEST_F(Settings, ByDefaultTheExecutableIsTheRunningProgram) {
   app::SetExecutablePath({});
   const fs::path own = app::ExecutablePath();
   EXPECT_TRUE(own.is_absolute()) << own;
+#ifdef _WIN32
+  EXPECT_EQ(own.filename(), "settings_test.exe");
+#else
   EXPECT_EQ(own.filename(), "settings_test");
+#endif
   EXPECT_TRUE(fs::is_regular_file(own)) << own;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "common/file.h"
 #include "equipment/catalogue.h"
 #include "equipment/class_lists.h"
 #include "equipment/stats_dialog.h"
@@ -611,7 +612,7 @@ TEST_F(StatsDialog, AFileWithoutWritePermissionOpensReadOnly) {
   EquipmentFile file;
   Install(file);
   fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  if (std::FILE* f = std::fopen(path_.c_str(), "r+b")) {
+  if (std::FILE* f = common::OpenFile(common::TextFromPath(path_).c_str(), "r+b")) {
     std::fclose(f);
     GTEST_SKIP() << "permissions do not keep this user from writing (root)";
   }

@@ -1,0 +1,27 @@
+// Files named by paths as the program keeps them: 8-bit text in the file
+// system's encoding, which is UTF-8 on Linux and, inside the program, also on
+// Windows, where the system calls take UTF-16. Every file the program opens
+// by its path goes through here, so a path with any letters opens.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// The path named by the text. On Windows the text is UTF-8; text that is not
+// gives an empty path, which opens nothing.
+std::filesystem::path PathFromText(std::string_view text);
+
+// The text of a path, the inverse of PathFromText.
+std::string TextFromPath(const std::filesystem::path& path);
+
+// std::fopen for a path given as text.
+std::FILE* OpenFile(const char* path, const char* mode);
+
+// The running program's own file; empty when the system does not tell.
+std::filesystem::path ExecutableFile();
+
+}  // namespace common

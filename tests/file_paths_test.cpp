@@ -1,0 +1,142 @@
+// Paths with letters beyond ASCII, in folders and file names no single 8-bit
+// code page holds, open everywhere the program opens a file: the text is
+// UTF-8 inside the program and, on Windows, UTF-16 at the system calls.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "common/file.h"
+#include "equipment/catalogue.h"
+#include "equipment/stats_dialog.h"
+#include "savegame/image.h"
+#include "tests/fixtures/equipment_file.h"
+#include "tests/fixtures/saved_game.h"
+#include "tests/support/headless_test.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::EquipmentFile;
+using fixtures::SavedGame;
+
+// "Général/日本": made as paths of their own, not through the code under test.
+const fs::path kFolder = fs::path(u8"G\u00e9n\u00e9ral") / fs::path(u8"\u65e5\u672c");
+constexpr std::string_view kFolderText = "G\xC3\xA9n\xC3\xA9ral";  // its UTF-8 bytes
+
+std::string Text(const fs::path& path) { return common::TextFromPath(path); }
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FilePaths : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    fs::create_directories(folder_);
+    savegame::ReleaseImage();
+    equipment::ResetStatsEditor();
+  }
+  void TearDown() override {
+    savegame::ReleaseImage();
+    equipment::ResetStatsEditor();
+    HeadlessTest::TearDown();
+  }
+
+  TempDir dir_;
+  const fs::path folder_ = dir_ / kFolder;
+};
+
+TEST_F(FilePaths, TextIsUtf8AndNamesTheSamePath) {
+  const fs::path path = folder_ / fs::path(u8"\u00c4rger.sav");
+  const std::string text = Text(path);
+  EXPECT_NE(text.find(kFolderText), std::string::npos) << text;
+  EXPECT_NE(text.find("\xE6\x97\xA5\xE6\x9C\xAC" /* 日本 */), std::string::npos) << text;
+  EXPECT_NE(text.find("\xC3\x84rger.sav"), std::string::npos) << text;
+  EXPECT_EQ(common::PathFromText(text), path);
+
+  std::ofstream(path, std::ios::binary) << "bytes";
+  std::FILE* file = common::OpenFile(text.c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  char read[8] = {};
+  EXPECT_EQ(std::fread(read, 1, sizeof read, file), 5u);
+  std::fclose(file);
+  EXPECT_STREQ(read, "bytes");
+  EXPECT_EQ(common::OpenFile(Text(folder_ / "missing.sav").c_str(), "rb"), nullptr);
+}
+
+TEST_F(FilePaths, TextThatIsNotUtf8) {
+  // 0xE9 alone is "é" in Windows-1252 and no UTF-8 at all.
+  const std::string text = Text(dir_.path()) + "/x\xE9y.sav";
+#ifdef _WIN32
+  // Never read in another encoding: not even the file it would name there opens.
+  std::ofstream(dir_ / fs::path(u8"x\u00e9y.sav"), std::ios::binary) << "x";
+  EXPECT_TRUE(common::PathFromText(text).empty());
+  EXPECT_EQ(common::OpenFile(text.c_str(), "rb"), nullptr);
+#else
+  // Linux names files by bytes: any text names its file.
+  std::ofstream(dir_.path().string() + "/x\xE9y.sav", std::ios::binary) << "x";
+  EXPECT_EQ(common::PathFromText(text).native(), text);
+  std::FILE* file = common::OpenFile(text.c_str(), "rb");
+  EXPECT_NE(file, nullptr);
+  if (file) std::fclose(file);
+#endif
+}
+
+TEST_F(FilePaths, ASavedGameLoadsAndSaves) {
+  const fs::path path = folder_ / fs::path(u8"Caf\u00e9.sav");
+  SavedGame game;
+  game.Unit(1, 0).Name("1 Aardvark");
+  ASSERT_TRUE(game.Write(path));
+  ASSERT_EQ(savegame::LoadFile(Text(path), nullptr), 1) << Text(path);
+  EXPECT_EQ(savegame::DStr, game.Bytes());
+  savegame::DStr[500] ^= 0x0F;
+  ASSERT_EQ(savegame::Save(nullptr), 1);
+  EXPECT_EQ(ReadBytes(path), savegame::DStr);
+}
+
+TEST_F(FilePaths, TheEquipmentFileLoadsForTheCatalogueAndTheStatisticsEditor) {
+  const fs::path path = folder_ / "panzequp.eqp";
+  EquipmentFile file;
+  file.Name(0, "Erste");
+  ASSERT_TRUE(file.Write(path));
+  ASSERT_EQ(equipment::LoadEQP(Text(path)), 1) << Text(path);
+  EXPECT_EQ(equipment::eqpStr[0], "Erste");
+
+  app::szEqpName = Text(path);
+  ASSERT_EQ(equipment::LoadAllEqp(), 1);
+  EXPECT_EQ(equipment::RDONLY, 0);
+  EXPECT_EQ(equipment::eqpImage, file.Bytes());
+  equipment::eqpImage[EquipmentFile::RecordPos(1)] = 'Z';
+  ASSERT_EQ(equipment::SaveEqp(), 1);
+  EXPECT_EQ(ReadBytes(path), equipment::eqpImage);
+}
+
+TEST_F(FilePaths, SettingsAreReadHereAndWrittenBesideTheExecutable) {
+  const fs::path previous = fs::current_path();
+  const fs::path bin = folder_ / fs::path(u8"\u00e9diteur");
+  fs::create_directories(bin);
+  std::ofstream(folder_ / "muro.ini", std::ios::binary) << "a.eqp\r\nb\r\n1 2 3 4 5 6 1 1 1 1 1 1 1 ";
+  fs::current_path(folder_);
+  app::SetExecutablePath(bin / "muro.exe");
+  const int loaded = app::LoadIni();
+  app::szDirName = "changed";
+  app::SaveIni();
+  app::SetExecutablePath({});
+  fs::current_path(previous);
+
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(app::szEqpName, "a.eqp");
+  const std::vector<std::uint8_t> written = ReadBytes(bin / "muro.ini");
+  EXPECT_EQ(std::string(written.begin(), written.end()), app::FormatIni());
+}
+
+}  // namespace

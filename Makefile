@@ -20,6 +20,7 @@ build-test: deps
 test: build-test
 	ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 	FUZZ_SECONDS=5 JOBS=$(JOBS) bash scripts/run-fuzzers.sh
+	@$(MAKE) --no-print-directory windows-test
 
 build-release: deps
 	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_TESTS=OFF
@@ -89,3 +90,18 @@ FUZZ_SECONDS ?= 60
 .PHONY: fuzz
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh
+
+# make windows: cross-builds the Windows program with MinGW-w64 (no Qt):
+#   build/windows/muro.exe and build/windows/muro-<version>-windows-x64.zip.
+# make windows-test: also builds the tests there and runs them under Wine
+#   (see scripts/run-wine-tests.sh); make test ends with it.
+WINDOWS_BUILD := build/windows
+.PHONY: windows windows-test
+windows: deps
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target muro_zip
+
+windows-test: windows
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/run-wine-tests.sh $(WINDOWS_BUILD)

@@ -7,6 +7,7 @@ packages=(
   g++ make cmake ninja-build pkg-config
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  g++-mingw-w64-x86-64-posix googletest wine64
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-crosextra-carlito
   xvfb xauth

@@ -91,12 +91,15 @@ TEST_F(FilePaths, TextThatIsNotUtf8) {
 #endif
 }
 
-TEST_F(FilePaths, ASavedGameLoadsAndSaves) {
+TEST_F(FilePaths, ASavedGameChosenLoadsAndSaves) {
   const fs::path path = folder_ / fs::path(u8"Caf\u00e9.sav");
   SavedGame game;
   game.Unit(1, 0).Name("1 Aardvark");
   ASSERT_TRUE(game.Write(path));
-  ASSERT_EQ(savegame::LoadFile(Text(path), nullptr), 1) << Text(path);
+  Script({toolkit::headless::user::Choose(Text(path))});
+  ASSERT_EQ(savegame::Load(nullptr), 1) << Text(path);
+  EXPECT_EQ(savegame::szFileName, Text(path));
+  EXPECT_EQ(app::szDirName, Text(folder_));
   EXPECT_EQ(savegame::DStr, game.Bytes());
   savegame::DStr[500] ^= 0x0F;
   ASSERT_EQ(savegame::Save(nullptr), 1);

@@ -1,4 +1,5 @@
 #include "toolkit/headless/headless.h"
+#include "common/file.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -378,10 +379,12 @@ std::optional<OpenFileResult> Backend::ChooseFile(const OpenFileRequest& request
   if (step.kind == Step::Kind::CancelChooser) return std::nullopt;
   if (step.kind != Step::Kind::Choose)
     throw ScriptError("step " + StepName(step.kind) + " came while the file chooser was shown");
+  // The text names the file as the program's paths do (UTF-8 on Windows too).
+  const std::filesystem::path path = common::PathFromText(step.text);
   std::error_code error;
-  if (!std::filesystem::is_regular_file(step.text, error))
+  if (!std::filesystem::is_regular_file(path, error))
     throw ScriptError("the file chooser only returns existing files, not " + step.text);
-  const std::size_t name = std::filesystem::path(step.text).filename().string().size();
+  const std::size_t name = common::TextFromPath(path.filename()).size();
   return OpenFileResult{step.text, step.text.size() - name};
 }
 

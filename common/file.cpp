@@ -1,6 +1,11 @@
 #include "common/file.h"
 
+#include <cstdint>
 #include <system_error>
+
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#endif
 
 #ifdef _WIN32
 // Only for GetModuleFileNameW: the C library has no call for a program's
@@ -64,7 +69,17 @@ std::FILE* OpenFile(const char* path, const char* mode) { return std::fopen(path
 
 std::filesystem::path ExecutableFile() {
   std::error_code error;
+#if defined(__APPLE__)
+  // macOS has no /proc; the loader tells the path it started, maybe a link.
+  std::uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::string buffer(size, '\0');
+  if (_NSGetExecutablePath(buffer.data(), &size) != 0) return {};
+  buffer.resize(buffer.find('\0'));
+  std::filesystem::path path = std::filesystem::canonical(buffer, error);
+#else
   std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+#endif
   if (error) return {};
   return path;
 }

@@ -68,27 +68,13 @@ class Settings : public ::testing::Test {
   void TearDown() override {
     fs::current_path(previous_);
     app::SetExecutablePath({});
-    app::SetInstalledBinDir({});
-    Restore("XDG_CONFIG_HOME", xdg_config_home_);
-    Restore("HOME", home_);
-  }
-
-  static std::optional<std::string> Variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-  }
-  static void Restore(const char* name, const std::optional<std::string>& value) {
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
   }
 
   TempDir dir_;
   fs::path previous_;
-  std::optional<std::string> xdg_config_home_ = Variable("XDG_CONFIG_HOME");
-  std::optional<std::string> home_ = Variable("HOME");
 };
+
+#ifndef _WIN32  // an installed program's rule is Linux's
 
 // An installed program: its executable in the installation's bin folder
 // ("bin", or a link to it), the user's configuration in "config".
@@ -103,6 +89,26 @@ class InstalledSettings : public Settings {
     app::SetExecutablePath(dir_ / "bin" / "muro");
     setenv("XDG_CONFIG_HOME", config().c_str(), 1);
   }
+  void TearDown() override {
+    app::SetInstalledBinDir({});
+    Restore("XDG_CONFIG_HOME", xdg_config_home_);
+    Restore("HOME", home_);
+    Settings::TearDown();
+  }
+
+  static std::optional<std::string> Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  static void Restore(const char* name, const std::optional<std::string>& value) {
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+
+  std::optional<std::string> xdg_config_home_ = Variable("XDG_CONFIG_HOME");
+  std::optional<std::string> home_ = Variable("HOME");
   fs::path config() const { return dir_ / "config"; }
   fs::path user_ini() const { return config() / "muro" / "muro.ini"; }
 };
@@ -197,6 +203,8 @@ TEST_F(InstalledSettings, AFailedWriteIsReported) {
     EXPECT_EQ(app::SaveIni(), 0);
   }
 }
+
+#endif  // _WIN32
 
 TEST_F(Settings, FirstRunSettingsAreWrittenByteForByteAndReadBack) {
   app::szEqpName = "c:\\game\\data\\panzequp.eqp";

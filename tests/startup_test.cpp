@@ -12,6 +12,7 @@
 #include "app/location_dialogs.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "common/file.h"
 #include "editor/main_window.h"
 #include "equipment/catalogue.h"
 #include "tests/fixtures/equipment_file.h"
@@ -87,7 +88,7 @@ class StartupTest : public HeadlessTest {
   std::string MakeEquipment(const fs::path& path, std::string_view first_name = "Type 001") {
     fs::create_directories(path.parent_path());
     EXPECT_TRUE(fixtures::EquipmentFile().Name(0, first_name).Write(path));
-    return path.string();
+    return common::TextFromPath(path);
   }
 
   TempDir root_;
@@ -142,7 +143,7 @@ TEST_F(StartupTest, AFirstRunAcceptedInNewWritesTheSettingsOnlyWhenTheMainWindow
 // A folder named in UTF-8, as the file system names it: the path fields hold
 // file-system text, and its bytes reach the settings file unchanged.
 TEST_F(StartupTest, APathBeyondAsciiKeepsItsBytesFromTheFieldsToTheSettingsFile) {
-  const fs::path folder = data() / "G\xC3\xA9n\xC3\xA9ral";
+  const fs::path folder = data() / common::PathFromText("G\xC3\xA9n\xC3\xA9ral");
   const std::string eqp = MakeEquipment(folder / "panzequp.eqp", "Scout car");
   auto holds_file_names = [](HeadlessDialog& d, int id) {
     EXPECT_EQ(toolkit::TextKindOf(*toolkit::FindControl(d.Tmpl(), id)), toolkit::TextKind::FileName)
@@ -154,12 +155,13 @@ TEST_F(StartupTest, APathBeyondAsciiKeepsItsBytesFromTheFieldsToTheSettingsFile)
           }),
           user::Click(kOk), user::Click(editor::kExitButton)});
   app::WinMain();
-  const std::string written = eqp + "\r\n" + folder.string() + "\r\n" + kDefaultPresetLine;
+  const std::string written =
+      eqp + "\r\n" + common::TextFromPath(folder) + "\r\n" + kDefaultPresetLine;
   EXPECT_EQ(ReadText(written_ini()), written);
 
   // A later run (a back end of its own): the recorded file is gone, and the
   // path typed into UNABLE opens the file.
-  WriteText(read_ini(), "/gone/panzequp.eqp\r\n" + folder.string() + "\r\n");
+  WriteText(read_ini(), "/gone/panzequp.eqp\r\n" + common::TextFromPath(folder) + "\r\n");
   equipment::ClearCatalogue();
   toolkit::headless::Backend later({
       user::Inspect([&](HeadlessDialog& d) { holds_file_names(d, kUnablePath); }),

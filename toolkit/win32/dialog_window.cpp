@@ -1,0 +1,743 @@
+#include "toolkit/win32/dialog_window.h"
+
+#include <algorithm>
+#include <deque>
+#include <set>
+#include <vector>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// The toolkit's own functions of these names are meant where they appear.
+#undef MessageBox
+#undef GetOpenFileName
+#undef DialogBoxParam
+
+#include "toolkit/win32/text_codec.h"
+
+namespace toolkit::win32 {
+namespace {
+
+constexpr UINT kPostedMessage = WM_APP + 0x41;  // a posted command is waiting
+constexpr UINT kKeyMessage = WM_APP + 0x42;     // Enter or Escape, taken from the dialog manager
+constexpr const wchar_t* kItemProperty = L"Muro.Item";
+
+bool IsPushButton(const Control& control) {
+  return control.kind == Kind::PushButton || control.kind == Kind::DefPushButton;
+}
+
+bool IsCheckable(const Control& control) {
+  return control.kind == Kind::CheckBox || control.kind == Kind::RadioButton;
+}
+
+bool TakesFocus(const Control& control) {
+  return control.kind != Kind::Static && control.kind != Kind::GroupBox;
+}
+
+// ---- The in-memory template -------------------------------------------------
+
+class TemplateWriter {
+ public:
+  void Word(unsigned value) { words_.push_back(static_cast<WORD>(value)); }
+  void Dword(DWORD value) {
+    Word(LOWORD(value));
+    Word(HIWORD(value));
+  }
+  void Short(int value) {
+    Word(static_cast<WORD>(static_cast<short>(std::clamp(value, -32768, 32767))));
+  }
+  void Text(const std::wstring& text) {
+    for (wchar_t c : text) Word(c);
+    Word(0);
+  }
+  void AlignDword() {
+    if (words_.size() % 2 != 0) Word(0);
+  }
+  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+ private:
+  std::vector<WORD> words_;  // operator new aligns the start beyond a DWORD
+};
+
+DWORD DialogStyle(const Template& tmpl) {
+  DWORD style = WS_POPUP | DS_SETFONT;
+  if (tmpl.frame & frame::kCaption) style |= WS_CAPTION;
+  if (tmpl.frame & frame::kModalFrame) style |= DS_MODALFRAME;
+  if (tmpl.frame & frame::kSystemMenu) style |= WS_SYSMENU;
+  return style;
+}
+
+DWORD ControlStyle(const Control& control, bool starts_group) {
+  DWORD style = WS_CHILD | WS_VISIBLE;
+  if (starts_group) style |= WS_GROUP;
+  if ((control.style & style::kTabStop) && TakesFocus(control)) style |= WS_TABSTOP;
+  const bool border = control.style & style::kBorder;
+  switch (control.kind) {
+    case Kind::PushButton: return style | BS_PUSHBUTTON;
+    case Kind::DefPushButton: return style | BS_DEFPUSHBUTTON;
+    case Kind::CheckBox: return style | BS_AUTOCHECKBOX;
+    case Kind::RadioButton: return style | BS_AUTORADIOBUTTON;
+    case Kind::GroupBox: return style | BS_GROUPBOX;
+    case Kind::Edit:
+      style |= ES_LEFT | ES_AUTOHSCROLL;
+      if (control.style & style::kReadOnly) style |= ES_READONLY;
+      return border ? style | WS_BORDER : style;
+    case Kind::Static:
+      // '&' is a letter of the text, as in the other back ends, not a mnemonic.
+      return style | SS_LEFT | SS_NOPREFIX;
+    case Kind::ListBox:
+      // Unsorted; and exactly the template's height, as on the other back ends.
+      style |= LBS_NOINTEGRALHEIGHT;
+      if (control.style & style::kNotify) style |= LBS_NOTIFY;
+      if (control.style & style::kVScroll) style |= WS_VSCROLL;
+      return border ? style | WS_BORDER : style;
+  }
+  return style;
+}
+
+WORD ClassAtom(Kind kind) {
+  switch (kind) {
+    case Kind::PushButton:
+    case Kind::DefPushButton:
+    case Kind::CheckBox:
+    case Kind::RadioButton:
+    case Kind::GroupBox: return 0x0080;
+    case Kind::Edit: return 0x0081;
+    case Kind::Static: return 0x0082;
+    case Kind::ListBox: return 0x0083;
+  }
+  return 0x0082;
+}
+
+// An extended dialog template (DLGTEMPLATEEX, then DLGITEMTEMPLATEEX per control).
+void WriteTemplate(const Template& tmpl, TemplateWriter& out) {
+  out.Word(1);       // dlgVer
+  out.Word(0xFFFF);  // signature
+  out.Dword(0);      // helpID
+  out.Dword(0);      // exStyle
+  out.Dword(DialogStyle(tmpl));
+  out.Word(static_cast<unsigned>(tmpl.controls.size()));
+  out.Short(tmpl.rect.x);
+  out.Short(tmpl.rect.y);
+  out.Short(tmpl.rect.w);
+  out.Short(tmpl.rect.h);
+  out.Word(0);  // no menu
+  if (tmpl.window_name.empty())
+    out.Word(0);  // the system's dialog class
+  else
+    out.Text(WindowClassName(tmpl.window_name));
+  out.Text(ToWide(tmpl.caption, TextKind::Game));
+  out.Word(static_cast<unsigned>(tmpl.points));
+  out.Word(FW_NORMAL);
+  out.Word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, charset
+  out.Text(ToWide(tmpl.font, TextKind::Game));
+
+  bool in_radio_run = false;
+  for (const Control& control : tmpl.controls) {
+    const bool radio = control.kind == Kind::RadioButton;
+    // A run of radio buttons is one group; the control after it starts the next.
+    const bool starts_group = radio != in_radio_run;
+    in_radio_run = radio;
+    out.AlignDword();
+    out.Dword(0);  // helpID
+    out.Dword(0);  // exStyle
+    out.Dword(ControlStyle(control, starts_group));
+    out.Short(control.rect.x);
+    out.Short(control.rect.y);
+    out.Short(control.rect.w);
+    out.Short(control.rect.h);
+    out.Dword(static_cast<DWORD>(control.id));
+    out.Word(0xFFFF);
+    out.Word(ClassAtom(control.kind));
+    out.Text(control.kind == Kind::ListBox ? std::wstring()
+                                           : ToWide(control.text, TextKindOf(control)));
+    out.Word(0);  // no creation data
+  }
+}
+
+// The program's icon, when the executable carries one: the first icon group.
+HICON ProgramIcon() {
+  static const HICON icon = [] {
+    HMODULE module = GetModuleHandleW(nullptr);
+    struct Found {
+      std::wstring name;
+      WORD id = 0;
+    } found;
+    EnumResourceNamesW(
+        module, MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */,
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) -> BOOL {
+          auto* f = reinterpret_cast<Found*>(param);
+          if (IS_INTRESOURCE(name))
+            f->id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+          else
+            f->name = name;
+          return FALSE;  // the first is enough
+        },
+        reinterpret_cast<LONG_PTR>(&found));
+    if (!found.name.empty()) return LoadIconW(module, found.name.c_str());
+    if (found.id != 0) return LoadIconW(module, MAKEINTRESOURCEW(found.id));
+    return static_cast<HICON>(nullptr);
+  }();
+  return icon;
+}
+
+// The system's dialog class under the window name, registered once.
+void RegisterWindowClass(std::string_view window_name) {
+  static std::set<std::wstring> registered;
+  const std::wstring name = WindowClassName(window_name);
+  if (registered.count(name) != 0) return;
+  WNDCLASSEXW dialog_class{};
+  dialog_class.cbSize = sizeof dialog_class;
+  if (!GetClassInfoExW(nullptr, MAKEINTRESOURCEW(0x8002), &dialog_class)) return;
+  dialog_class.hInstance = GetModuleHandleW(nullptr);
+  dialog_class.lpszClassName = name.c_str();
+  dialog_class.hIcon = ProgramIcon();
+  dialog_class.hIconSm = nullptr;
+  if (RegisterClassExW(&dialog_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS)
+    registered.insert(name);
+}
+
+// ---- The dialog ---------------------------------------------------------------
+
+class DialogWindow;
+std::vector<DialogWindow*> open_dialogs;  // bottom to top
+
+class DialogWindow final : public Dialog {
+ public:
+  DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t param, HWND owner)
+      : tmpl_(&tmpl), proc_(proc), param_(param), owner_(owner), caption_(tmpl.caption) {
+    items_.resize(tmpl.controls.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      Item& item = items_[i];
+      item.dialog = this;
+      item.control = &tmpl.controls[i];
+      if (item.control->kind != Kind::ListBox) item.text = item.control->text;
+    }
+  }
+
+  int Run();
+  HWND hwnd() const { return hwnd_; }
+  bool Owns(HWND window) const {
+    return hwnd_ != nullptr && (window == hwnd_ || IsChild(hwnd_, window));
+  }
+
+  const Template& Tmpl() const override { return *tmpl_; }
+  std::intptr_t Param() const override { return param_; }
+  using Dialog::Text;
+  std::string Text(int id) const override;
+  void SetText(int id, std::string_view text) override;
+  std::string Caption() const override { return caption_; }
+  void SetCaption(std::string_view text) override;
+  bool IsChecked(int id) const override;
+  void Check(int id, bool on) override;
+  bool IsEnabled(int id) const override;
+  void Enable(int id, bool on) override;
+  int Focus() const override;
+  void SetFocus(int id) override;
+  void ListReset(int id) override;
+  int ListAdd(int id, std::string_view line) override;
+  void ListInsert(int id, int index, std::string_view line) override;
+  void ListDelete(int id, int index) override;
+  int ListCount(int id) const override;
+  int ListSelection(int id) const override;
+  void ListSelect(int id, int index) override;
+  std::string ListLine(int id, int index) const override;
+  void End(int result) override;
+  void Post(int id, Notify code) override;
+
+ private:
+  struct Item {
+    DialogWindow* dialog = nullptr;
+    const Control* control = nullptr;
+    HWND hwnd = nullptr;
+    std::string text;  // what was last set (edits: may differ from what is shown)
+    bool checked = false;  // kinds that hold no check of their own
+    std::vector<std::string> lines;  // list boxes: the bytes of each line
+    int selection = -1;  // list boxes: the selection last seen
+    int refused = -1;  // list boxes: the line the procedure put the selection back from,
+                       // until the user's next key or click on the list
+    WNDPROC list_proc = nullptr;  // list boxes: the system's window procedure
+  };
+
+  static INT_PTR CALLBACK DlgProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  INT_PTR OnInit();
+  INT_PTR OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  void OnCommand(WPARAM wparam, LPARAM lparam);
+  void OnKey(WPARAM key, HWND target);
+  void AfterListInput(Item& item, bool pressed_on_line, bool double_click);
+  void KeepOnScreen();
+  void Deliver(const Message& message);
+  void SchedulePosted();
+  void DeliverPosted();
+  Item* Find(int id);
+  const Item* Find(int id) const;
+  Item* List(int id);
+  const Item* List(int id) const;
+  Item* ItemOf(HWND window);
+  const Item* DefaultButton() const;
+
+  const Template* tmpl_;
+  DialogProc proc_;
+  std::intptr_t param_;
+  HWND owner_;
+  HWND hwnd_ = nullptr;
+  std::string caption_;
+  std::vector<Item> items_;  // template order; never resized once built
+  std::deque<Message> posted_;
+  int depth_ = 0;  // procedure calls under way
+  bool posted_pending_ = false;
+  bool ended_ = false;
+  int result_ = 0;
+};
+
+int DialogWindow::Run() {
+  if (!tmpl_->window_name.empty()) RegisterWindowClass(tmpl_->window_name);
+  TemplateWriter writer;
+  WriteTemplate(*tmpl_, writer);
+  open_dialogs.push_back(this);
+  struct Pop {
+    ~Pop() { open_dialogs.pop_back(); }
+  } pop;
+  const INT_PTR closed_with = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), writer.Get(),
+                                                      owner_, DlgProc, reinterpret_cast<LPARAM>(this));
+  hwnd_ = nullptr;
+  if (!ended_) result_ = static_cast<int>(closed_with);  // closed past the procedure, or failed
+  return result_;
+}
+
+INT_PTR CALLBACK DialogWindow::DlgProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<DialogWindow*>(lparam);
+    SetWindowLongPtrW(hwnd, DWLP_USER, lparam);
+    self->hwnd_ = hwnd;
+    return self->OnInit();
+  }
+  auto* self = reinterpret_cast<DialogWindow*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+  return self != nullptr ? self->OnMessage(message, wparam, lparam) : FALSE;
+}
+
+INT_PTR DialogWindow::OnInit() {
+  // The controls were made in template order.
+  HWND child = GetWindow(hwnd_, GW_CHILD);
+  for (Item& item : items_) {
+    item.hwnd = child;
+    if (child != nullptr) child = GetWindow(child, GW_HWNDNEXT);
+    if (item.control->kind == Kind::ListBox && item.hwnd != nullptr) {
+      SetPropW(item.hwnd, kItemProperty, &item);
+      item.list_proc = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrW(item.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListProc)));
+    }
+  }
+  KeepOnScreen();
+
+  Deliver(Message::Init(param_));
+  if (ended_) return FALSE;
+  if (!Owns(GetFocus())) {
+    // Unless the procedure chose, the first control with a tab stop; but
+    // rather the default button than another push button, so that Enter
+    // presses the default button until the user moves the focus.
+    const Item* first = nullptr;
+    const Item* default_button = nullptr;
+    for (const Item& item : items_) {
+      if (item.hwnd == nullptr || !IsWindowEnabled(item.hwnd) || !TakesFocus(*item.control))
+        continue;
+      if (first == nullptr && (item.control->style & style::kTabStop)) first = &item;
+      if (default_button == nullptr && item.control->kind == Kind::DefPushButton)
+        default_button = &item;
+    }
+    if (first != nullptr && default_button != nullptr && IsPushButton(*first->control))
+      first = default_button;
+    if (first != nullptr) ::SetFocus(first->hwnd);
+  }
+  return FALSE;  // the focus is set
+}
+
+// The dialog manager placed the dialog relative to its owner's client area
+// (or the screen); like the old one, it stays on the screen.
+void DialogWindow::KeepOnScreen() {
+  RECT window{};
+  if (!GetWindowRect(hwnd_, &window)) return;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const RECT& area = monitor.rcWork;
+  const LONG width = window.right - window.left;
+  const LONG height = window.bottom - window.top;
+  const LONG x = std::max(area.left, std::min(window.left, area.right - width));
+  const LONG y = std::max(area.top, std::min(window.top, area.bottom - height));
+  if (x != window.left || y != window.top)
+    SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(wparam, lparam);
+      return TRUE;
+    case WM_CLOSE:
+      // The window system's close request is Cancel; a procedure without
+      // command 2 keeps the window.
+      if (!ended_) Deliver(Message::Command(kIdCancel));
+      return TRUE;
+    case DM_GETDEFID: {
+      // Only the template's default button; without one there is none (the
+      // dialog manager would take IDOK, the main window's Exit).
+      const Item* button = DefaultButton();
+      SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT,
+                        button ? MAKELONG(button->control->id, DC_HASDEFID) : 0);
+      return TRUE;
+    }
+    case kPostedMessage:
+      posted_pending_ = false;
+      DeliverPosted();
+      return TRUE;
+    case kKeyMessage:
+      OnKey(wparam, reinterpret_cast<HWND>(lparam));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void DialogWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
+  const int id = LOWORD(wparam);
+  const unsigned code = HIWORD(wparam);
+  const HWND from = reinterpret_cast<HWND>(lparam);
+  if (from == nullptr) {
+    // From the dialog manager rather than a control. Its IDOK (Enter) is
+    // handled by OnKey already; IDCANCEL is a close request.
+    if (id == IDCANCEL) Deliver(Message::Command(kIdCancel));
+    return;
+  }
+  const Item* item = ItemOf(from);
+  if (item == nullptr) return;
+  // List notifications come from ListProc, which sees every click; an
+  // edit's notifications are not the procedure's business.
+  if (item->control->kind == Kind::ListBox || item->control->kind == Kind::Edit ||
+      item->control->kind == Kind::Static || item->control->kind == Kind::GroupBox)
+    return;
+  if (code == BN_CLICKED) Deliver(Message::Command(item->control->id));
+}
+
+// Enter presses the push button that has the focus, else the default push
+// button; with neither it does nothing. Escape is Cancel.
+void DialogWindow::OnKey(WPARAM key, HWND target) {
+  if (key == VK_ESCAPE) {
+    Deliver(Message::Command(kIdCancel));
+    return;
+  }
+  const Item* from = ItemOf(target);
+  const Item* button = (from != nullptr && IsPushButton(*from->control)) ? from : DefaultButton();
+  if (button != nullptr && button->hwnd != nullptr && IsWindowEnabled(button->hwnd))
+    Deliver(Message::Command(button->control->id));
+}
+
+LRESULT CALLBACK DialogWindow::ListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* item = static_cast<Item*>(GetPropW(hwnd, kItemProperty));
+  if (item == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  const WNDPROC system = item->list_proc;
+  if (message == WM_NCDESTROY) {
+    RemovePropW(hwnd, kItemProperty);
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system));
+    return CallWindowProcW(system, hwnd, message, wparam, lparam);
+  }
+  const bool press = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
+  const bool input = press || message == WM_MOUSEMOVE || message == WM_LBUTTONUP ||
+                     message == WM_KEYDOWN || message == WM_CHAR || message == WM_TIMER;
+  if (press || message == WM_KEYDOWN || message == WM_CHAR) item->refused = -1;  // the user acts anew
+  bool on_line = false;
+  if (press) {
+    const LRESULT hit = CallWindowProcW(system, hwnd, LB_ITEMFROMPOINT, 0, lparam);
+    on_line = HIWORD(hit) == 0 && static_cast<int>(LOWORD(hit)) < static_cast<int>(item->lines.size());
+  }
+  const LRESULT result = CallWindowProcW(system, hwnd, message, wparam, lparam);
+  if (input) item->dialog->AfterListInput(*item, on_line, message == WM_LBUTTONDBLCLK);
+  return result;
+}
+
+// After the list box has handled the user's key or mouse message. Every
+// click on a line is reported, on the line already selected too, and every
+// move of the selection; a line the procedure refused is not reported again
+// until the user acts anew.
+void DialogWindow::AfterListInput(Item& item, bool pressed_on_line, bool double_click) {
+  if (ended_) return;
+  const int now = static_cast<int>(SendMessageW(item.hwnd, LB_GETCURSEL, 0, 0));
+  const bool changed = now != item.selection;
+  if (!changed && !pressed_on_line) return;
+  if (now < 0) {
+    item.selection = now;
+    return;
+  }
+  if (changed && now == item.refused) {
+    SendMessageW(item.hwnd, LB_SETCURSEL, static_cast<WPARAM>(item.selection), 0);
+    return;
+  }
+  item.selection = now;
+  if (!(item.control->style & style::kNotify)) return;
+  Deliver(Message::Command(item.control->id, Notify::SelChange));
+  if (item.selection != now) item.refused = now;
+  if (double_click && pressed_on_line)
+    Deliver(Message::Command(item.control->id, Notify::DblClick));
+}
+
+// ---- Delivery -------------------------------------------------------------------
+
+void DialogWindow::Deliver(const Message& message) {
+  if (ended_) return;
+  ++depth_;
+  proc_(*this, message);
+  --depth_;
+  if (depth_ == 0 && !posted_.empty()) SchedulePosted();
+}
+
+void DialogWindow::Post(int id, Notify code) {
+  if (ended_) return;
+  posted_.push_back(Message::Command(id, code));
+  SchedulePosted();
+}
+
+// Posted commands arrive from the message loop, one at a time, and never
+// inside another call of the procedure (a nested dialog's loop included).
+void DialogWindow::SchedulePosted() {
+  if (posted_pending_ || ended_ || hwnd_ == nullptr) return;
+  posted_pending_ = PostMessageW(hwnd_, kPostedMessage, 0, 0) != 0;
+}
+
+void DialogWindow::DeliverPosted() {
+  if (depth_ > 0 || ended_ || posted_.empty()) return;  // Deliver reschedules when it returns
+  const Message message = posted_.front();
+  posted_.pop_front();
+  Deliver(message);
+}
+
+void DialogWindow::End(int result) {
+  ended_ = true;
+  result_ = result;
+  posted_.clear();
+  if (hwnd_ != nullptr) EndDialog(hwnd_, result);
+}
+
+// ---- Controls -------------------------------------------------------------------
+
+DialogWindow::Item* DialogWindow::Find(int id) {
+  return const_cast<Item*>(std::as_const(*this).Find(id));
+}
+
+const DialogWindow::Item* DialogWindow::Find(int id) const {
+  if (id == kNoId) return nullptr;
+  for (const Item& item : items_)
+    if (item.control->id == id && item.hwnd != nullptr) return &item;
+  return nullptr;
+}
+
+DialogWindow::Item* DialogWindow::List(int id) {
+  return const_cast<Item*>(std::as_const(*this).List(id));
+}
+
+const DialogWindow::Item* DialogWindow::List(int id) const {
+  const Item* item = Find(id);
+  return (item != nullptr && item->control->kind == Kind::ListBox) ? item : nullptr;
+}
+
+DialogWindow::Item* DialogWindow::ItemOf(HWND window) {
+  if (window == nullptr) return nullptr;
+  for (Item& item : items_)
+    if (item.hwnd == window) return &item;
+  return nullptr;
+}
+
+const DialogWindow::Item* DialogWindow::DefaultButton() const {
+  for (const Item& item : items_)
+    if (item.control->kind == Kind::DefPushButton && item.hwnd != nullptr) return &item;
+  return nullptr;
+}
+
+std::wstring WindowText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+  const int got = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max(got, 0)));
+  return text;
+}
+
+std::string DialogWindow::Text(int id) const {
+  const Item* item = Find(id);
+  if (item == nullptr) return {};
+  if (item->control->kind != Kind::Edit) return item->text;
+  // What was set comes back as it was, even bytes the encoding cannot show
+  // (a file name that is not valid UTF-8); what the user typed is converted.
+  const TextKind kind = TextKindOf(*item->control);
+  const std::wstring shown = WindowText(item->hwnd);
+  return shown == ToWide(item->text, kind) ? item->text : FromWide(shown, kind);
+}
+
+void DialogWindow::SetText(int id, std::string_view text) {
+  Item* item = Find(id);
+  if (item == nullptr) return;
+  item->text = text;
+  if (item->control->kind == Kind::ListBox) return;
+  SetWindowTextW(item->hwnd, ToWide(text, TextKindOf(*item->control)).c_str());
+}
+
+void DialogWindow::SetCaption(std::string_view text) {
+  caption_ = text;
+  if (hwnd_ != nullptr) SetWindowTextW(hwnd_, ToWide(text, TextKind::FileName).c_str());
+}
+
+bool DialogWindow::IsChecked(int id) const {
+  const Item* item = Find(id);
+  if (item == nullptr) return false;
+  if (!IsCheckable(*item->control)) return item->checked;
+  return SendMessageW(item->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void DialogWindow::Check(int id, bool on) {
+  Item* item = Find(id);
+  if (item == nullptr) return;
+  if (IsCheckable(*item->control))
+    SendMessageW(item->hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  else
+    item->checked = on;
+}
+
+bool DialogWindow::IsEnabled(int id) const {
+  const Item* item = Find(id);
+  return item != nullptr && IsWindowEnabled(item->hwnd);
+}
+
+void DialogWindow::Enable(int id, bool on) {
+  if (Item* item = Find(id)) EnableWindow(item->hwnd, on ? TRUE : FALSE);
+}
+
+int DialogWindow::Focus() const {
+  for (HWND window = GetFocus(); window != nullptr && window != hwnd_; window = GetParent(window))
+    for (const Item& item : items_)
+      if (item.hwnd == window) return item.control->id;
+  return kNoId;
+}
+
+void DialogWindow::SetFocus(int id) {
+  if (Item* item = Find(id)) ::SetFocus(item->hwnd);
+}
+
+// ---- List boxes -------------------------------------------------------------
+// The procedure's changes send no notification (the system's list box sends
+// none for them either); the lines' bytes are kept beside the list.
+
+void DialogWindow::ListReset(int id) {
+  Item* item = List(id);
+  if (item == nullptr) return;
+  SendMessageW(item->hwnd, LB_RESETCONTENT, 0, 0);
+  item->lines.clear();
+  item->selection = -1;
+}
+
+int DialogWindow::ListAdd(int id, std::string_view line) {
+  Item* item = List(id);
+  if (item == nullptr) return -1;
+  ListInsert(id, static_cast<int>(item->lines.size()), line);
+  return static_cast<int>(item->lines.size()) - 1;
+}
+
+void DialogWindow::ListInsert(int id, int index, std::string_view line) {
+  Item* item = List(id);
+  if (item == nullptr) return;
+  const int count = static_cast<int>(item->lines.size());
+  if (index < 0 || index > count) index = count;
+  const std::wstring text = ToWide(line, TextKind::Game);
+  const LRESULT at = SendMessageW(item->hwnd, LB_INSERTSTRING, static_cast<WPARAM>(index),
+                                  reinterpret_cast<LPARAM>(text.c_str()));
+  if (at < 0) return;  // out of memory: the list stays as it was
+  item->lines.insert(item->lines.begin() + index, std::string(line));
+  if (item->selection >= index) ++item->selection;
+  SendMessageW(item->hwnd, LB_SETCURSEL, static_cast<WPARAM>(item->selection), 0);
+}
+
+void DialogWindow::ListDelete(int id, int index) {
+  Item* item = List(id);
+  if (item == nullptr || index < 0 || index >= static_cast<int>(item->lines.size())) return;
+  SendMessageW(item->hwnd, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+  item->lines.erase(item->lines.begin() + index);
+  item->selection = item->selection == index ? -1
+                    : item->selection > index ? item->selection - 1
+                                              : item->selection;
+  SendMessageW(item->hwnd, LB_SETCURSEL, static_cast<WPARAM>(item->selection), 0);
+}
+
+int DialogWindow::ListCount(int id) const {
+  const Item* item = List(id);
+  return item ? static_cast<int>(item->lines.size()) : 0;
+}
+
+int DialogWindow::ListSelection(int id) const {
+  const Item* item = List(id);
+  return item ? static_cast<int>(SendMessageW(item->hwnd, LB_GETCURSEL, 0, 0)) : -1;
+}
+
+void DialogWindow::ListSelect(int id, int index) {
+  Item* item = List(id);
+  if (item == nullptr) return;
+  if (index < 0 || index >= static_cast<int>(item->lines.size())) index = -1;
+  SendMessageW(item->hwnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  item->selection = index;
+}
+
+std::string DialogWindow::ListLine(int id, int index) const {
+  const Item* item = List(id);
+  if (item == nullptr || index < 0 || index >= static_cast<int>(item->lines.size())) return {};
+  return item->lines[static_cast<std::size_t>(index)];
+}
+
+// ---- Keys -----------------------------------------------------------------------
+
+// Enter and Escape on their way to one of our dialogs become a message to the
+// dialog itself, which the dialog manager passes on untouched: it would
+// otherwise send IDOK for Enter, which ends the main window through Exit.
+LRESULT CALLBACK KeyHook(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HC_ACTION && wparam == PM_REMOVE) {
+    MSG* message = reinterpret_cast<MSG*>(lparam);
+    const bool plain = !(GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000);
+    if (message->message == WM_KEYDOWN && plain &&
+        (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE)) {
+      for (auto it = open_dialogs.rbegin(); it != open_dialogs.rend(); ++it) {
+        if (!(*it)->Owns(message->hwnd)) continue;
+        message->lParam = reinterpret_cast<LPARAM>(message->hwnd);
+        message->hwnd = (*it)->hwnd();
+        message->message = kKeyMessage;
+        break;
+      }
+    }
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+}  // namespace
+
+int RunDialog(const Template& tmpl, Dialog* owner, DialogProc proc, std::intptr_t param) {
+  DialogWindow window(tmpl, proc, param, static_cast<HWND>(WindowOf(owner)));
+  return window.Run();
+}
+
+void* WindowOf(Dialog* dialog) {
+  auto* window = dynamic_cast<DialogWindow*>(dialog);
+  return window != nullptr ? window->hwnd() : nullptr;
+}
+
+void* TopWindow() { return open_dialogs.empty() ? nullptr : open_dialogs.back()->hwnd(); }
+
+std::wstring WindowClassName(std::string_view window_name) {
+  return ToWide(window_name, TextKind::Game);
+}
+
+void* InstallKeyHook() {
+  return SetWindowsHookExW(WH_GETMESSAGE, KeyHook, nullptr, GetCurrentThreadId());
+}
+
+void RemoveKeyHook(void* hook) {
+  if (hook != nullptr) UnhookWindowsHookEx(static_cast<HHOOK>(hook));
+}
+
+}  // namespace toolkit::win32

@@ -1,0 +1,32 @@
+// The modal dialogs of the Win32 back end, for the back end itself. Window
+// handles pass as void* so that no header outside the .cpp files needs
+// windows.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "toolkit/toolkit.h"
+
+namespace toolkit::win32 {
+
+// Builds the template's dialog, runs it modally over `owner` (may be null)
+// and returns the result the procedure ended it with.
+int RunDialog(const Template& tmpl, Dialog* owner, DialogProc proc, std::intptr_t param);
+
+// The window of a dialog this back end opened, or nullptr.
+void* WindowOf(Dialog* dialog);
+// The window of the dialog on top, or nullptr when none is open.
+void* TopWindow();
+
+// The window class of dialogs whose template carries `window_name`, by
+// which a later start finds the window (its caption changes at run time).
+std::wstring WindowClassName(std::string_view window_name);
+
+// Enter and Escape in our dialogs go to the back end before the dialog
+// manager sees them; installed for the calling thread.
+void* InstallKeyHook();
+void RemoveKeyHook(void* hook);
+
+}  // namespace toolkit::win32

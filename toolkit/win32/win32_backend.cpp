@@ -1,0 +1,170 @@
+#include "toolkit/win32/win32_backend.h"
+
+#include <vector>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <commdlg.h>
+#include <sddl.h>
+// The toolkit's own functions of these names are meant where they appear.
+#undef MessageBox
+#undef GetOpenFileName
+#undef DialogBoxParam
+
+#include "toolkit/win32/dialog_window.h"
+#include "toolkit/win32/text_codec.h"
+
+namespace toolkit::win32 {
+namespace {
+
+UINT BoxIcon(Icon icon) {
+  switch (icon) {
+    case Icon::None: return 0;
+    case Icon::Exclamation: return MB_ICONEXCLAMATION;
+    case Icon::Information: return MB_ICONINFORMATION;
+    case Icon::Question: return MB_ICONQUESTION;
+    case Icon::Stop: return MB_ICONSTOP;
+  }
+  return 0;
+}
+
+// The user's security identifier as text; the user's name should the token
+// not tell it.
+std::wstring UserIdentity() {
+  std::wstring identity;
+  HANDLE token = nullptr;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    LPWSTR sid = nullptr;
+    if (size != 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+      identity = sid;
+      LocalFree(sid);
+    }
+    CloseHandle(token);
+  }
+  if (identity.empty()) {
+    wchar_t user[257] = {};
+    DWORD length = 257;
+    if (GetUserNameW(user, &length)) identity = user;
+  }
+  return identity;
+}
+
+// A later start asked for the window carrying `name`: it comes forward, or
+// the modal window above it, which stays on top of it.
+void RaiseRunning(std::string_view name) {
+  const HWND window = FindWindowW(WindowClassName(name).c_str(), nullptr);
+  if (window == nullptr) return;  // still starting (its first dialog is up): nothing to raise
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  const HWND popup = GetLastActivePopup(window);
+  SetForegroundWindow(popup != nullptr ? popup : window);
+}
+
+}  // namespace
+
+struct Win32Backend::State {
+  void* key_hook = nullptr;
+  std::vector<HANDLE> instances;  // held while the program runs
+};
+
+Win32Backend::Win32Backend() : state_(std::make_unique<State>()) {
+  state_->key_hook = InstallKeyHook();
+}
+
+Win32Backend::~Win32Backend() {
+  RemoveKeyHook(state_->key_hook);
+  for (HANDLE instance : state_->instances) CloseHandle(instance);
+}
+
+int Win32Backend::RunModal(const Template& tmpl, Dialog* owner, DialogProc proc,
+                           std::intptr_t param) {
+  return RunDialog(tmpl, owner, proc, param);
+}
+
+int Win32Backend::ShowMessage(Dialog* owner, std::string_view text, std::string_view caption,
+                              Icon icon, Buttons buttons) {
+  const UINT type = BoxIcon(icon) | (buttons == Buttons::OkCancel ? MB_OKCANCEL : MB_OK);
+  const int answer = MessageBoxW(static_cast<HWND>(WindowOf(owner)),
+                                 ToWide(text, TextKind::FileName).c_str(),
+                                 ToWide(caption, TextKind::FileName).c_str(), type);
+  return answer == IDOK ? kIdOk : kIdCancel;
+}
+
+std::optional<OpenFileResult> Win32Backend::ChooseFile(const OpenFileRequest& request) {
+  // "Description\0pattern\0" for each filter, and one more '\0' at the end.
+  std::wstring filters;
+  for (const FileFilter& filter : request.filters) {
+    const std::wstring pattern = ToWide(filter.pattern, TextKind::FileName);
+    const std::wstring description = ToWide(filter.description, TextKind::Game);
+    filters += description.empty() ? pattern : description;
+    filters += L'\0';
+    filters += pattern;
+    filters += L'\0';
+  }
+  filters += L'\0';
+  const std::wstring initial_dir = ToWide(request.initial_dir, TextKind::FileName);
+  std::vector<wchar_t> file(32768, L'\0');
+
+  OPENFILENAMEW chooser{};
+  chooser.lStructSize = sizeof chooser;
+  chooser.hwndOwner = static_cast<HWND>(TopWindow());  // the dialog on top stays behind it
+  chooser.lpstrFilter = request.filters.empty() ? nullptr : filters.c_str();
+  chooser.nFilterIndex = 1;
+  chooser.lpstrFile = file.data();
+  chooser.nMaxFile = static_cast<DWORD>(file.size());
+  chooser.lpstrInitialDir = initial_dir.empty() ? nullptr : initial_dir.c_str();
+  // The current directory stays where it was, as with the other back ends.
+  chooser.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY |
+                  OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&chooser)) return std::nullopt;
+
+  const std::wstring chosen(file.data());
+  const DWORD attributes = GetFileAttributesW(chosen.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  std::size_t name_at = chosen.find_last_of(L"\\/");
+  name_at = name_at == std::wstring::npos ? 0 : name_at + 1;
+  if (chooser.nFileOffset > 0 && chooser.nFileOffset <= chosen.size()) name_at = chooser.nFileOffset;
+  const std::string path = FromWide(chosen, TextKind::FileName);
+  const std::string name = FromWide(std::wstring_view(chosen).substr(name_at), TextKind::FileName);
+  return OpenFileResult{path, path.size() - name.size()};
+}
+
+std::wstring InstanceObjectName(std::string_view name) {
+  std::wstring object = L"Local\\" + ToWide(name, TextKind::Game) + L"-" + UserIdentity();
+  // A backslash would name a namespace of its own.
+  for (std::size_t i = 6; i < object.size(); ++i)
+    if (object[i] == L'\\') object[i] = L'_';
+  return object;
+}
+
+bool Win32Backend::ClaimSingleInstance(std::string_view name) {
+  const HANDLE instance = CreateMutexW(nullptr, FALSE, InstanceObjectName(name).c_str());
+  const DWORD error = GetLastError();
+  if (instance == nullptr) {
+    // Someone else's object of that name: ours cannot exist, so this is the first start.
+    return true;
+  }
+  if (error == ERROR_ALREADY_EXISTS) {
+    CloseHandle(instance);
+    RaiseRunning(name);
+    return false;
+  }
+  state_->instances.push_back(instance);
+  return true;
+}
+
+int RunApplication(int (*body)()) {
+  Win32Backend backend;
+  SetBackend(&backend);
+  const int result = body();
+  SetBackend(nullptr);
+  return result;
+}
+
+}  // namespace toolkit::win32

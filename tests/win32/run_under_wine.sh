@@ -1,0 +1,30 @@
+#!/bin/sh
+# Runs a Windows test program under Wine on a virtual screen, in a Wine
+# prefix of its own in a short temporary folder that is removed afterwards.
+# Usage: run_under_wine.sh <program.exe> [arguments...]
+set -eu
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+[ -x "$wine" ] || wine=$(command -v wine)
+prefix=$(mktemp -d /tmp/muro-wine.XXXXXX)
+cleanup() {
+  WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+}
+trap cleanup EXIT INT TERM
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+"$wine" wineboot -i >/dev/null 2>&1
+# Wine draws the frames itself: a virtual screen has no window manager.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+WINEPREFIX="$prefix" wineserver -w
+# Absolute paths of this machine as the Windows program names them: Wine's
+# drive Z: is the root.
+for arg in "$@"; do
+  shift
+  case $arg in
+    /*) arg="Z:$(printf '%s' "$arg" | tr / '\\')" ;;
+  esac
+  set -- "$@" "$arg"
+done
+status=0
+xvfb-run -a -s "-screen 0 1024x768x24" "$wine" "$@" || status=$?
+exit $status

@@ -1,0 +1,476 @@
+// Drives the real muro.exe under Windows (Wine on a virtual screen here)
+// with the system's own calls, as a user would: the first run's NEW dialog
+// and the native file chooser, the main window's geometry against its
+// template, loading a game, a mouse click on a unit, a typed value saved
+// into the file, a refused value, and a second start that brings the first
+// to the front.
+//
+// Usage: muro_win32_windows_test <muro.exe> [<folder for screenshots>]
+// Prints one line per check and exits with 0 only when every check passed.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shellapi.h>
+
+#include "app/startup.h"
+#include "savegame/image.h"
+#include "savegame/value_fields.h"
+#include "tests/fixtures/equipment_file.h"
+#include "tests/fixtures/saved_game.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what) {
+  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+  std::fflush(stdout);
+  if (!ok) ++failures;
+}
+
+std::string Narrow(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out.push_back(c < 128 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+// Polls until `done` holds or the time is up.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[1024] = {};
+  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                      5000, nullptr);
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, 256);
+  return name;
+}
+
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> found;
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM param) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The visible top-level windows of a process.
+std::vector<HWND> WindowsOf(DWORD process) {
+  struct Search {
+    DWORD process;
+    std::vector<HWND> found;
+  } search{process, {}};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == s->process && IsWindowVisible(window)) s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A dialog of the process whose caption is `caption` (empty: any) and that
+// holds a child for which `has` holds.
+HWND FindDialog(DWORD process, const std::wstring& caption,
+                const std::function<bool(HWND)>& has = {}) {
+  for (HWND window : WindowsOf(process)) {
+    if (ClassOf(window) != L"#32770" && ClassOf(window) != L"Muro") continue;
+    if (!caption.empty() && TextOf(window) != caption) continue;
+    if (!has) return window;
+    for (HWND child : Children(window))
+      if (has(child)) return window;
+  }
+  return nullptr;
+}
+
+HWND WaitForDialog(DWORD process, const std::wstring& caption,
+                   const std::function<bool(HWND)>& has = {}) {
+  HWND found = nullptr;
+  WaitFor([&] { return (found = FindDialog(process, caption, has)) != nullptr; });
+  return found;
+}
+
+bool Gone(HWND window) { return !IsWindow(window) || !IsWindowVisible(window); }
+
+void Click(HWND dialog, int id) { PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+void Key(HWND target, WPARAM key) {
+  PostMessageW(target, WM_KEYDOWN, key, 1);
+  PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+}
+
+// A click of the real mouse at a point of a window's client area.
+void MouseClick(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  SetForegroundWindow(GetAncestor(window, GA_ROOT));
+  SetCursorPos(at.x, at.y);
+  std::this_thread::sleep_for(100ms);
+  INPUT inputs[2] = {};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, inputs, sizeof(INPUT));
+}
+
+void ClickListLine(HWND list, int line) {
+  const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  const int top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+  MouseClick(list, POINT{10, (line - top) * height + height / 2});
+}
+
+int ListSelection(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)); }
+
+std::wstring ListLine(HWND list, int line) {
+  const auto length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(line), 0);
+  if (length < 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+// A message box of the process showing `text`.
+HWND FindMessageBox(DWORD process, const std::wstring& text) {
+  return FindDialog(process, L"", [&](HWND child) {
+    return ClassOf(child) == L"Static" && TextOf(child) == text;
+  });
+}
+
+// The system's open-file chooser: types the path into its name field and
+// presses Open.
+bool ChooseInChooser(DWORD process, HWND opener, const std::wstring& path) {
+  HWND chooser = nullptr;
+  WaitFor([&] {
+    chooser = FindDialog(process, L"", [](HWND child) {
+      const int id = GetDlgCtrlID(child);
+      return id == 0x47C /* cmb13 */ || id == 0x480 /* edt1 */;
+    });
+    return chooser != nullptr && chooser != opener;
+  });
+  if (chooser == nullptr || chooser == opener) return false;
+  HWND name = GetDlgItem(chooser, 0x47C);
+  if (name == nullptr) name = GetDlgItem(chooser, 0x480);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  Click(chooser, IDOK);
+  return WaitFor([&] { return Gone(chooser); });
+}
+
+struct Program {
+  PROCESS_INFORMATION info{};
+  bool running = false;
+
+  bool Start(const fs::path& exe, const fs::path& folder) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    std::wstring command = L"\"" + exe.wstring() + L"\"";
+    running = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             folder.c_str(), &startup, &info) != 0;
+    return running;
+  }
+  // The exit code, or -1 when it did not end in time.
+  long Wait(DWORD ms = 15000) {
+    if (!running || WaitForSingleObject(info.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    return static_cast<long>(code);
+  }
+  ~Program() {
+    if (!running) return;
+    if (WaitForSingleObject(info.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 99);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+  }
+};
+
+// ---- Geometry ---------------------------------------------------------------
+
+// The dialog base units of a font, from a dialog of our own with that font:
+// MapDialogRect needs the dialog's own process.
+RECT MapWithFont(const toolkit::Template& tmpl, const toolkit::Rect& units) {
+  std::vector<WORD> t;
+  auto word = [&](unsigned w) { t.push_back(static_cast<WORD>(w)); };
+  auto text = [&](const std::string_view s) {
+    for (char c : s) word(static_cast<unsigned char>(c));
+    word(0);
+  };
+  word(1), word(0xFFFF), word(0), word(0), word(0), word(0);  // version, helpID, exStyle
+  const DWORD style = WS_POPUP | DS_SETFONT;
+  word(LOWORD(style)), word(HIWORD(style));
+  word(0), word(0), word(0), word(10), word(10);  // no controls; a rectangle
+  word(0), word(0), text("");                     // menu, class, caption
+  word(static_cast<unsigned>(tmpl.points)), word(FW_NORMAL), word(MAKEWORD(0, DEFAULT_CHARSET));
+  text(tmpl.font);
+  HWND probe = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                          reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr,
+                                          [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; },
+                                          0);
+  // Each of the four values is converted on its own, as the dialog manager
+  // converts a control's position and size.
+  RECT r{units.x, units.y, units.w, units.h};
+  MapDialogRect(probe, &r);
+  DestroyWindow(probe);
+  return RECT{r.left, r.top, r.left + r.right, r.top + r.bottom};
+}
+
+RECT ClientRectOf(HWND child, HWND dialog) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+void CheckGeometry(HWND window, const toolkit::Template& tmpl) {
+  RECT client{};
+  GetClientRect(window, &client);
+  const RECT whole = MapWithFont(tmpl, {0, 0, tmpl.rect.w, tmpl.rect.h});
+  Check(client.right == whole.right && client.bottom == whole.bottom,
+        "main window client area " + Describe(client) + " is the template's " + Describe(whole));
+  // The controls were made in template order, which is the order of the children.
+  const std::vector<HWND> children = Children(window);
+  Check(children.size() == tmpl.controls.size(),
+        "main window has " + std::to_string(children.size()) + " controls, the template " +
+            std::to_string(tmpl.controls.size()));
+  int matching = 0;
+  for (std::size_t i = 0; i < std::min(children.size(), tmpl.controls.size()); ++i) {
+    const toolkit::Control& control = tmpl.controls[i];
+    const RECT want = MapWithFont(tmpl, control.rect);
+    const RECT got = ClientRectOf(children[i], window);
+    const bool same_id = control.id == toolkit::kNoId || GetDlgCtrlID(children[i]) == control.id;
+    if (same_id && EqualRect(&want, &got)) {
+      ++matching;
+      continue;
+    }
+    Check(false, "control " + std::to_string(i) + " (id " + std::to_string(control.id) + ") at " +
+                     Describe(got) + ", template " + Describe(want));
+  }
+  Check(matching == static_cast<int>(tmpl.controls.size()),
+        std::to_string(matching) + " controls lie at the pixels of their dialog units");
+}
+
+// ---- Screenshots --------------------------------------------------------------
+
+void SaveShot(HWND window, const fs::path& file) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  const DWORD stride = ((static_cast<DWORD>(w) * 3 + 3) & ~3u), size = stride * static_cast<DWORD>(h);
+  const DWORD headers = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  const BITMAPFILEHEADER head{0x4D42, headers + size, 0, 0, headers};
+  if (FILE* out = _wfopen(file.c_str(), L"wb")) {
+    std::fwrite(&head, sizeof head, 1, out);
+    std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
+    std::fwrite(bits, 1, size, out);
+    std::fclose(out);
+  }
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
+// ---- The run --------------------------------------------------------------------
+
+constexpr int kSide = 1;  // the side the main window lists first
+constexpr int kSlots[] = {0, 1, 2};
+const std::string kNames[] = {"Alpha Kompanie", "Br\xfc" "cke Zwei", "Charlie Troop"};
+constexpr std::uint8_t kStrengths[] = {10, 11, 12};
+constexpr std::uint32_t kStrengthByte = 31;
+
+int Run(const fs::path& muro, const fs::path& shots) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const fs::path folder = fs::path(temp) / ("muro-w32-" + std::to_string(GetCurrentProcessId()));
+  std::error_code error;
+  fs::remove_all(folder, error);
+  fs::create_directories(folder / "data");
+  const fs::path exe = folder / "muro.exe";
+  Check(CopyFileW(muro.c_str(), exe.c_str(), FALSE) != 0, "muro.exe copied to " + folder.string());
+
+  const fs::path eqp = folder / "data" / "panzequp.eqp";
+  Check(fixtures::EquipmentFile().Write(eqp), "equipment file written");
+  fixtures::SavedGame game;
+  for (int i = 0; i < 3; ++i)
+    game.Unit(kSide, kSlots[i]).Name(kNames[i]).Strength(kStrengths[i]);
+  game.Unit(1 - kSide, 0).Name("Other Side");
+  const fs::path sav = folder / "game.sav";
+  Check(game.Write(sav), "saved game written");
+  const std::vector<std::uint8_t> original = game.Bytes();
+
+  // ---- First run: NEW, and the equipment file through the chooser.
+  Program first;
+  Check(first.Start(exe, folder), "muro.exe started");
+  const DWORD pid = first.info.dwProcessId;
+  HWND news = WaitForDialog(pid, L"New Installation or missing \"ini\" file");
+  Check(news != nullptr, "first run shows NEW");
+  if (news == nullptr) return 1;
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  GetGUIThreadInfo(first.info.dwThreadId, &gui);
+  Check(gui.hwndFocus == GetDlgItem(news, 102), "NEW opens with the focus on Browse");
+  Click(news, 102);
+  Check(ChooseInChooser(pid, news, eqp.wstring()), "the equipment file chosen in the chooser");
+  Check(WaitFor([&] { return TextOf(GetDlgItem(news, 101)) == eqp.wstring(); }),
+        "NEW shows the chosen path: " + Narrow(TextOf(GetDlgItem(news, 101))));
+  Click(news, 1);
+  Check(WaitFor([&] { return Gone(news); }), "Ok ends NEW");
+
+  // ---- The main window.
+  HWND main = nullptr;
+  Check(WaitFor([&] { return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main); }),
+        "the main window is found by its window name");
+  if (main == nullptr) return 1;
+  DWORD main_pid = 0;
+  GetWindowThreadProcessId(main, &main_pid);
+  Check(main_pid == pid, "the main window belongs to the first start");
+  Check(TextOf(main) == L"Axis", "the main window's caption is the template's");
+  const toolkit::Template* editor = toolkit::FindTemplate("EDITOR");
+  Check(editor != nullptr, "the main window's template is linked in");
+  if (editor != nullptr) CheckGeometry(main, *editor);
+
+  // Enter in a field and Escape leave the main window open.
+  HWND prestige = GetDlgItem(main, savegame::kPrestigeField);
+  Key(prestige, VK_RETURN);
+  Key(prestige, VK_ESCAPE);
+  Key(main, VK_RETURN);
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  std::this_thread::sleep_for(1s);
+  Check(!Gone(main) && first.Wait(0) == -1, "Enter, Escape and a close request leave the main window open");
+
+  // ---- Load a game through the chooser.
+  Click(main, 140);
+  Check(ChooseInChooser(pid, main, sav.wstring()), "the saved game chosen in the chooser");
+  HWND list = GetDlgItem(main, savegame::kUnitList);
+  Check(WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 3; }), "the side's three units are listed");
+  Check(ListLine(list, 1) == L"Br\u00FCcke Zwei", "a Windows-1252 name shows as Unicode");
+  Check(TextOf(main) == L"game.sav - Allies", "the caption names the game and the side: " + Narrow(TextOf(main)));
+  HWND strength = GetDlgItem(main, savegame::kStrengthField);
+  Check(TextOf(strength) == L"10", "the first unit is shown");
+
+  // ---- A mouse click on a unit, a typed value, Save.
+  ClickListLine(list, 1);
+  Check(WaitFor([&] { return ListSelection(list) == 1 && TextOf(strength) == L"11"; }),
+        "a mouse click on the second line shows its unit");
+  if (!shots.empty()) {
+    std::this_thread::sleep_for(500ms);  // repainted
+    SaveShot(main, shots / "main.bmp");
+  }
+  SendMessageW(strength, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"77"));
+  Click(main, 112);
+  const std::uint32_t byte = game.SlotPos(kSide, kSlots[1]) + kStrengthByte;
+  std::vector<std::uint8_t> expected = original;
+  expected[byte] = 77;
+  Check(WaitFor([&] { return fixtures::ReadGameBytes(sav) == expected; }),
+        "Save writes the typed strength into its byte and changes nothing else");
+
+  // ---- A refused value: the message, and the selection stays.
+  SendMessageW(strength, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"300"));
+  ClickListLine(list, 2);
+  HWND refusal = nullptr;
+  Check(WaitFor([&] { return (refusal = FindMessageBox(pid, L"Illegal Value!")) != nullptr; }),
+        "a strength of 300 shows \"Illegal Value!\"");
+  if (refusal != nullptr) {
+    Check(TextOf(refusal) == L"Error", "the message box's caption is \"Error\"");
+    Check(GetWindow(refusal, GW_OWNER) == main, "the message box is owned by the main window");
+    Click(refusal, IDOK);
+    Check(WaitFor([&] { return Gone(refusal); }), "OK answers it");
+  }
+  std::this_thread::sleep_for(1s);
+  Check(FindMessageBox(pid, L"Illegal Value!") == nullptr, "the refusal is reported once");
+  Check(ListSelection(list) == 1, "the selection stays on the unit with the refused value");
+  Check(fixtures::ReadGameBytes(sav) == expected, "nothing is saved");
+  SendMessageW(strength, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"77"));
+
+  if (!shots.empty()) {
+    Click(main, 132);  // Options
+    HWND options = main;
+    WaitFor([&] { return (options = GetLastActivePopup(main)) != main && IsWindowVisible(options); });
+    std::this_thread::sleep_for(500ms);
+    SaveShot(options, shots / "options.bmp");
+    Key(options, VK_ESCAPE);
+    WaitFor([&] { return Gone(options); });
+    Click(main, 135);  // Edit Stats
+    HWND stat = main;
+    WaitFor([&] { return (stat = GetLastActivePopup(main)) != main && IsWindowVisible(stat); });
+    std::this_thread::sleep_for(500ms);
+    SaveShot(stat, shots / "stat.bmp");
+    Key(stat, VK_ESCAPE);
+    WaitFor([&] { return Gone(stat); });
+  }
+
+  // ---- A second start brings the first to the front and ends.
+  ShowWindow(main, SW_MINIMIZE);
+  Check(WaitFor([&] { return IsIconic(main) != 0; }), "the main window is minimised");
+  Program second;
+  Check(second.Start(exe, folder), "a second muro.exe started");
+  Check(second.Wait() == 0, "the second start ends by itself");
+  Check(WaitFor([&] { return !IsIconic(main) && GetForegroundWindow() == main; }),
+        "the first start's main window is restored and in front");
+  Check(first.Wait(0) == -1, "the first start still runs");
+
+  Click(main, 1);  // Exit
+  Check(first.Wait() == 0, "Exit ends the program");
+  fs::remove_all(folder, error);
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr || argc < 2) {
+    std::fprintf(stderr, "usage: muro_win32_windows_test <muro.exe> [<screenshot folder>]\n");
+    return 2;
+  }
+  // Linked in for the main window's template only.
+  static_cast<void>(&app::WinMain);
+  const int result = Run(fs::absolute(argv[1]), argc > 2 ? fs::path(argv[2]) : fs::path());
+  std::printf("%s: %d check(s) failed\n", result == 0 ? "PASSED" : "FAILED", failures);
+  return result;
+}

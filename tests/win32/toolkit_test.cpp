@@ -1,0 +1,235 @@
+// The Win32 back end in its own process: a dialog procedure of the test's
+// runs on the main thread while a second thread acts as the user through the
+// system (mouse, keys, WM_SETTEXT), as the other back ends' tests do with
+// their users. The procedure's messages are checked once the dialog ended.
+//
+// Prints one line per check and exits with 0 only when every check passed.
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// The toolkit's own functions of these names are meant where they appear.
+#undef MessageBox
+#undef GetOpenFileName
+#undef DialogBoxParam
+
+#include "tests/support/probe_dialog.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/win32/win32_backend.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using toolkit::Control;
+using toolkit::Kind;
+using toolkit::Message;
+using toolkit::Notify;
+namespace st = toolkit::style;
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what) {
+  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+  std::fflush(stdout);
+  if (!ok) ++failures;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return done();
+}
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[512] = {};
+  GetWindowTextW(window, text, 512);
+  return text;
+}
+
+// ---- The dialog ---------------------------------------------------------------
+
+constexpr int kGame = 201, kPath = 202, kList = 203, kPress = 204;
+
+constexpr std::array kControls{
+    Control{kGame, Kind::Edit, "", {8, 8, 90, 12}, st::kBorder | st::kTabStop},
+    Control{kPath, Kind::Edit, "", {8, 24, 90, 12}, st::kBorder | st::kTabStop | st::kFileName},
+    Control{kList, Kind::ListBox, "", {104, 8, 70, 60},
+            st::kBorder | st::kVScroll | st::kNotify | st::kTabStop},
+    Control{kPress, Kind::PushButton, "Press", {8, 54, 40, 14}, st::kTabStop},
+    Control{toolkit::kIdOk, Kind::DefPushButton, "OK", {54, 54, 40, 14}, st::kTabStop},
+};
+constexpr toolkit::Template kLists{"LISTS", "Lists", {10, 10, 182, 76}, "MS Sans Serif", 8,
+                                   toolkit::frame::kCaption | toolkit::frame::kModalFrame, "",
+                                   kControls};
+const bool registered = toolkit::RegisterTemplate(kLists);
+
+constexpr int kRefusedLine = 2;
+const std::string kGameText = "Caf\xe9 \x80";                   // Windows-1252
+const std::string kPathText = "C:\\D\xc3\xa9j\xc3\xa0";         // UTF-8
+const std::string kBadPath = "C:\\x\xff";                       // not UTF-8
+
+struct Record {
+  std::vector<Message> commands;
+  std::vector<int> selections;  // the list's selection at each SelChange
+  std::string game, path, bad_path;
+  std::atomic<int> count{0};
+} record;
+
+bool LISTSDLGPROC(toolkit::Dialog& dialog, const Message& message) {
+  if (message.type == Message::Type::Init) {
+    for (int i = 0; i < 5; ++i) dialog.ListAdd(kList, "Line " + std::to_string(i));
+    dialog.ListSelect(kList, 0);  // sends nothing
+    dialog.SetText(kGame, kGameText);
+    dialog.SetText(kPath, kBadPath);
+    record.bad_path = dialog.Text(kPath);
+    dialog.SetText(kPath, kPathText);
+    return true;
+  }
+  record.commands.push_back(message);
+  if (message.id == kList && message.code == Notify::SelChange) {
+    const int line = dialog.ListSelection(kList);
+    record.selections.push_back(line);
+    if (line == kRefusedLine) dialog.ListSelect(kList, 1);  // put back
+  }
+  if (message.id == toolkit::kIdOk || message.id == toolkit::kIdCancel) {
+    record.game = dialog.Text(kGame);
+    record.path = dialog.Text(kPath);
+    dialog.End(message.id);
+  }
+  ++record.count;
+  return true;
+}
+
+// ---- The user -------------------------------------------------------------------
+
+HWND FindOwnDialog(const wchar_t* caption) {
+  HWND found = nullptr;
+  WaitFor([&] {
+    found = FindWindowW(L"#32770", caption);
+    return found != nullptr && IsWindowVisible(found);
+  });
+  return found;
+}
+
+LPARAM LinePoint(HWND list, int line) {
+  const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  return MAKELPARAM(10, line * height + height / 2);
+}
+
+void RealClick(HWND list, int line) {
+  POINT at{10, static_cast<short>(HIWORD(LinePoint(list, line)))};
+  ClientToScreen(list, &at);
+  SetForegroundWindow(GetAncestor(list, GA_ROOT));
+  SetCursorPos(at.x, at.y);
+  std::this_thread::sleep_for(50ms);
+  INPUT inputs[2] = {};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, inputs, sizeof(INPUT));
+}
+
+void Key(HWND target, WPARAM key) { PostMessageW(target, WM_KEYDOWN, key, 1); }
+
+bool CountReaches(int n) {
+  const bool reached = WaitFor([&] { return record.count >= n; });
+  std::this_thread::sleep_for(300ms);  // and no more come
+  return reached && record.count == n;
+}
+
+void ListsUser() {
+  HWND dialog = FindOwnDialog(L"Lists");
+  if (dialog == nullptr) return;
+  HWND list = GetDlgItem(dialog, kList);
+  Check(TextOf(GetDlgItem(dialog, kGame)) == L"Caf\u00E9 \u20AC", "Windows-1252 text shows as Unicode");
+  Check(TextOf(GetDlgItem(dialog, kPath)) == L"C:\\D\u00E9j\u00E0", "a UTF-8 path shows as Unicode");
+  Check(SendMessageW(list, LB_GETCURSEL, 0, 0) == 0 && record.count == 0,
+        "the procedure's selection shows and sends nothing");
+
+  RealClick(list, 1);
+  Check(CountReaches(1), "a mouse click on a line notifies once");
+  // Later than a double click would be.
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 100));
+  RealClick(list, 1);
+  Check(CountReaches(2), "a click on the line already selected notifies too");
+  Key(list, VK_DOWN);
+  Check(CountReaches(3), "a key moving onto a refused line notifies once");
+  Check(SendMessageW(list, LB_GETCURSEL, 0, 0) == 1, "the procedure put the selection back");
+  const LPARAM line0 = LinePoint(list, 0);
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, line0);
+  PostMessageW(list, WM_LBUTTONUP, 0, line0);
+  PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, line0);
+  PostMessageW(list, WM_LBUTTONUP, 0, line0);
+  Check(CountReaches(6), "a double click is two clicks and a double click");
+
+  PostMessageW(GetDlgItem(dialog, kPress), BM_CLICK, 0, 0);
+  Check(CountReaches(7), "a click on a push button");
+  Key(GetDlgItem(dialog, kPress), VK_RETURN);
+  Check(CountReaches(8), "Enter presses the focused push button");
+  SendMessageW(GetDlgItem(dialog, kPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Zo\u00EB\u0416"));
+  Key(GetDlgItem(dialog, kGame), VK_RETURN);  // not a button: the default button
+  Check(WaitFor([&] { return !IsWindow(dialog); }), "Enter in an edit presses the default button");
+}
+
+void BareUser() {
+  HWND dialog = FindOwnDialog(L"Bare");
+  if (dialog == nullptr) return;
+  Key(GetDlgItem(dialog, probe::kEdit), VK_RETURN);
+  Key(dialog, VK_RETURN);
+  std::this_thread::sleep_for(500ms);
+  Check(IsWindow(dialog) != 0, "Enter does nothing without a default or a focused push button");
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  Check(WaitFor([&] { return !IsWindow(dialog); }), "a close request is command 2");
+}
+
+int Body() {
+  std::thread user(ListsUser);
+  const int result = toolkit::DialogBoxParam("lists", nullptr, LISTSDLGPROC);
+  user.join();
+  Check(result == toolkit::kIdOk, "the dialog ended with OK: " + std::to_string(result));
+  std::vector<std::pair<int, Notify>> got;
+  for (const Message& m : record.commands) got.emplace_back(m.id, m.code);
+  const std::vector<std::pair<int, Notify>> want{
+      {kList, Notify::SelChange}, {kList, Notify::SelChange}, {kList, Notify::SelChange},
+      {kList, Notify::SelChange}, {kList, Notify::SelChange}, {kList, Notify::DblClick},
+      {kPress, Notify::Clicked},  {kPress, Notify::Clicked},  {toolkit::kIdOk, Notify::Clicked}};
+  Check(got == want, "the procedure got " + std::to_string(got.size()) + " commands in order");
+  Check(record.selections == std::vector<int>{1, 1, 2, 0, 0}, "with the selection of each");
+  Check(record.game == kGameText, "unchanged text reads back as the bytes set");
+  Check(record.bad_path == kBadPath, "a path that is not UTF-8 reads back as set");
+  Check(record.path == "Zo\xc3\xab\xd0\x96", "a typed path reads back as UTF-8");
+
+  probe::Record() = {};
+  probe::Record().end_on = {toolkit::kIdCancel};
+  std::thread bare(BareUser);
+  const int closed = toolkit::DialogBoxParam("bare", nullptr, probe::PROBEDLGPROC);
+  bare.join();
+  Check(closed == toolkit::kIdCancel, "the close request ended Bare with 2");
+  Check(probe::Record().messages.size() == 2, "and Enter sent nothing");
+
+  const std::wstring object = toolkit::win32::InstanceObjectName("Probe");
+  Check(object.rfind(L"Local\\Probe-S-1-", 0) == 0, "the instance object is the user's own");
+  Check(toolkit::ClaimSingleInstance("Probe"), "the first claim succeeds");
+  Check(!toolkit::ClaimSingleInstance("Probe"), "a second claim finds the first");
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  toolkit::win32::RunApplication(Body);
+  std::printf("%s: %d check(s) failed\n", failures == 0 ? "PASSED" : "FAILED", failures);
+  return failures == 0 ? 0 : 1;
+}

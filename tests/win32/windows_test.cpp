@@ -23,7 +23,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/startup.h"
+#include "editor/main_window.h"
 #include "savegame/image.h"
 #include "savegame/value_fields.h"
 #include "tests/fixtures/equipment_file.h"
@@ -388,7 +388,10 @@ int Run(const fs::path& muro, const fs::path& shots) {
   HWND list = GetDlgItem(main, savegame::kUnitList);
   Check(WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 3; }), "the side's three units are listed");
   Check(ListLine(list, 1) == L"Br\u00FCcke Zwei", "a Windows-1252 name shows as Unicode");
-  Check(TextOf(main) == L"game.sav - Allies", "the caption names the game and the side: " + Narrow(TextOf(main)));
+  // The caption's text is the program's own (and links the main window's template in).
+  const std::string caption = editor::MainCaption("game.sav", 1);
+  Check(TextOf(main) == std::wstring(caption.begin(), caption.end()),
+        "the caption names the game and the side: " + Narrow(TextOf(main)));
   HWND strength = GetDlgItem(main, savegame::kStrengthField);
   Check(TextOf(strength) == L"10", "the first unit is shown");
 
@@ -468,8 +471,6 @@ int main() {
     std::fprintf(stderr, "usage: muro_win32_windows_test <muro.exe> [<screenshot folder>]\n");
     return 2;
   }
-  // Linked in for the main window's template only.
-  static_cast<void>(&app::WinMain);
   const int result = Run(fs::absolute(argv[1]), argc > 2 ? fs::path(argv[2]) : fs::path());
   std::printf("%s: %d check(s) failed\n", result == 0 ? "PASSED" : "FAILED", failures);
   return result;

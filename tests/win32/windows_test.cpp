@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "common/file.h"
 #include "editor/main_window.h"
 #include "savegame/image.h"
 #include "savegame/value_fields.h"
@@ -325,10 +327,16 @@ constexpr std::uint32_t kStrengthByte = 31;
 int Run(const fs::path& muro, const fs::path& shots) {
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
-  const fs::path folder = fs::path(temp) / ("muro-w32-" + std::to_string(GetCurrentProcessId()));
+  // A folder beyond ASCII: what the program is given, shows and writes is UTF-8
+  // inside and UTF-16 at the system. It runs in "work", so that its settings
+  // are read there and written beside muro.exe.
+  const fs::path folder =
+      fs::path(temp) / (L"muro-w32-G\u00E9n\u00E9ral-" + std::to_wstring(GetCurrentProcessId()));
+  const fs::path work = folder / "work";
   std::error_code error;
   fs::remove_all(folder, error);
   fs::create_directories(folder / "data");
+  fs::create_directories(work);
   const fs::path exe = folder / "muro.exe";
   Check(CopyFileW(muro.c_str(), exe.c_str(), FALSE) != 0, "muro.exe copied to " + folder.string());
 
@@ -344,7 +352,7 @@ int Run(const fs::path& muro, const fs::path& shots) {
 
   // ---- First run: NEW, and the equipment file through the chooser.
   Program first;
-  Check(first.Start(exe, folder), "muro.exe started");
+  Check(first.Start(exe, work), "muro.exe started");
   const DWORD pid = first.info.dwProcessId;
   HWND news = WaitForDialog(pid, L"New Installation or missing \"ini\" file");
   Check(news != nullptr, "first run shows NEW");
@@ -450,7 +458,7 @@ int Run(const fs::path& muro, const fs::path& shots) {
   ShowWindow(main, SW_MINIMIZE);
   Check(WaitFor([&] { return IsIconic(main) != 0; }), "the main window is minimised");
   Program second;
-  Check(second.Start(exe, folder), "a second muro.exe started");
+  Check(second.Start(exe, work), "a second muro.exe started");
   Check(second.Wait() == 0, "the second start ends by itself");
   Check(WaitFor([&] { return !IsIconic(main) && GetForegroundWindow() == main; }),
         "the first start's main window is restored and in front");
@@ -458,6 +466,12 @@ int Run(const fs::path& muro, const fs::path& shots) {
 
   Click(main, 1);  // Exit
   Check(first.Wait() == 0, "Exit ends the program");
+  std::ifstream settings(folder / "muro.ini", std::ios::binary);
+  std::string first_line;
+  std::getline(settings, first_line);
+  Check(first_line == common::TextFromPath(eqp) + "\r",
+        "muro.ini beside muro.exe names the equipment file in UTF-8");
+  Check(!fs::exists(work / "muro.ini"), "nothing is written into the current directory");
   fs::remove_all(folder, error);
   return failures == 0 ? 0 : 1;
 }

@@ -3,11 +3,12 @@
 # prefix of its own in a short temporary folder that is removed afterwards.
 # Usage: run_under_wine.sh <program.exe> [arguments...]
 set -eu
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-[ -x "$wine" ] || wine=$(command -v wine)
+# What Debian's wine64 installs, without the wrapper scripts of the wine package.
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
 prefix=$(mktemp -d /tmp/muro-wine.XXXXXX)
 cleanup() {
-  WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null || true
   rm -rf "$prefix"
 }
 trap cleanup EXIT INT TERM
@@ -15,7 +16,7 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$wine" wineboot -i >/dev/null 2>&1
 # Wine draws the frames itself: a virtual screen has no window manager.
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-WINEPREFIX="$prefix" wineserver -w
+WINEPREFIX="$prefix" "$wineserver" -w
 # Absolute paths of this machine as the Windows program names them: Wine's
 # drive Z: is the root.
 for arg in "$@"; do

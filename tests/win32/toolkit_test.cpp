@@ -13,18 +13,11 @@
 #include <thread>
 #include <vector>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// The toolkit's own functions of these names are meant where they appear.
-#undef MessageBox
-#undef GetOpenFileName
-#undef DialogBoxParam
-
 #include "tests/support/probe_dialog.h"
+#include "tests/win32/checks.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/win32/win32_backend.h"
+#include "toolkit/win32/windows_api.h"
 
 namespace {
 
@@ -34,23 +27,6 @@ using toolkit::Kind;
 using toolkit::Message;
 using toolkit::Notify;
 namespace st = toolkit::style;
-
-int failures = 0;
-
-void Check(bool ok, const std::string& what) {
-  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-  std::fflush(stdout);
-  if (!ok) ++failures;
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (done()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return done();
-}
 
 std::wstring TextOf(HWND window) {
   wchar_t text[512] = {};

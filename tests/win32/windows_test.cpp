@@ -18,32 +18,23 @@
 #include <thread>
 #include <vector>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <shellapi.h>
-
 #include "common/file.h"
 #include "editor/main_window.h"
 #include "savegame/image.h"
 #include "savegame/value_fields.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
+#include "tests/win32/checks.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/win32/windows_api.h"
+
+#include <shellapi.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-int failures = 0;
-
-void Check(bool ok, const std::string& what) {
-  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-  std::fflush(stdout);
-  if (!ok) ++failures;
-}
 
 std::string Narrow(const std::wstring& text) {
   std::string out;
@@ -51,15 +42,6 @@ std::string Narrow(const std::wstring& text) {
   return out;
 }
 
-// Polls until `done` holds or the time is up.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (done()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return done();
-}
 
 std::wstring TextOf(HWND window) {
   wchar_t text[1024] = {};

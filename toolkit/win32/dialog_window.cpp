@@ -5,17 +5,8 @@
 #include <set>
 #include <vector>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-// The toolkit's own functions of these names are meant where they appear.
-#undef MessageBox
-#undef GetOpenFileName
-#undef DialogBoxParam
-
 #include "toolkit/win32/text_codec.h"
+#include "toolkit/win32/windows_api.h"
 
 namespace toolkit::win32 {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include <windows.h>
+#include "toolkit/win32/windows_api.h"
 
 namespace toolkit::win32 {
 namespace {

@@ -2,19 +2,11 @@
 
 #include <vector>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <commdlg.h>
-#include <sddl.h>
-// The toolkit's own functions of these names are meant where they appear.
-#undef MessageBox
-#undef GetOpenFileName
-#undef DialogBoxParam
-
 #include "toolkit/win32/dialog_window.h"
 #include "toolkit/win32/text_codec.h"
+#include "toolkit/win32/windows_api.h"
+
+#include <sddl.h>
 
 namespace toolkit::win32 {
 namespace {

@@ -93,6 +93,10 @@ const Template* FindTemplate(std::string_view name);
 const Control* FindControl(const Template& tmpl, int id);
 // The kind of text the control holds.
 TextKind TextKindOf(const Control& control);
+// A push button, the default one or another.
+inline bool IsPushButton(const Control& control) {
+  return control.kind == Kind::PushButton || control.kind == Kind::DefPushButton;
+}
 
 // ---- Dialogs --------------------------------------------------------------
 

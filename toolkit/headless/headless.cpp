@@ -1,5 +1,6 @@
 #include "toolkit/headless/headless.h"
 #include "common/file.h"
+#include "toolkit/dialog_core.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,10 +26,6 @@ std::string StepName(Step::Kind kind) {
     case Step::Kind::Inspect: return "Inspect";
   }
   return "?";
-}
-
-bool IsPushButton(const Control& control) {
-  return control.kind == Kind::PushButton || control.kind == Kind::DefPushButton;
 }
 
 }  // namespace
@@ -222,18 +219,10 @@ int Backend::RunModal(const Template& tmpl, Dialog* /*owner*/, DialogProc proc,
 
   Deliver(stack_.back(), Message::Init(param));
   if (dialog.focus_ == kNoId) {
-    // Unless the procedure chose, the first enabled tab stop; but rather the
-    // default button than another push button, so that Enter presses the
-    // default button until the user moves the focus.
-    const Control* first = nullptr;
-    const Control* default_button = nullptr;
-    for (const auto& state : dialog.states_) {
-      if (!state.enabled) continue;
-      if (first == nullptr && (state.control->style & style::kTabStop)) first = state.control;
-      if (default_button == nullptr && state.control->kind == Kind::DefPushButton)
-        default_button = state.control;
-    }
-    if (first != nullptr && default_button != nullptr && IsPushButton(*first)) first = default_button;
+    // The states are in template order.
+    const Control* first = OpeningFocus(tmpl, [&](const Control& control) {
+      return dialog.states_[static_cast<std::size_t>(&control - tmpl.controls.data())].enabled;
+    });
     if (first != nullptr) dialog.focus_ = first->id;
   }
   while (!dialog.ended_) {

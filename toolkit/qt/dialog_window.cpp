@@ -31,10 +31,6 @@ BaseUnits UnitsOf(const QFontMetrics& metrics) {
 
 QRect ToQRect(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
-bool IsPushButton(const Control& control) {
-  return control.kind == Kind::PushButton || control.kind == Kind::DefPushButton;
-}
-
 Qt::WindowFlags FrameFlags(const Template& tmpl) {
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
   if (tmpl.frame & frame::kCaption) flags |= Qt::WindowTitleHint;
@@ -88,11 +84,7 @@ Rect DialogToPixels(const Rect& units, BaseUnits base) {
 
 DialogWindow::DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t param,
                            QWidget* parent)
-    : QDialog(parent, FrameFlags(tmpl)),
-      tmpl_(&tmpl),
-      proc_(proc),
-      param_(param),
-      caption_(tmpl.caption) {
+    : QDialog(parent, FrameFlags(tmpl)), DialogCore(tmpl, proc, param) {
   setObjectName(ToUnicode(tmpl.name));
   setWindowTitle(ToUnicode(tmpl.caption));
   const QFont font = DialogFont(tmpl.font, tmpl.points);
@@ -209,76 +201,36 @@ QWidget* DialogWindow::Create(std::size_t index, BaseUnits base) {
 // ---- Running ----------------------------------------------------------------
 
 int DialogWindow::Run() {
-  Deliver(Message::Init(param_));
-  if (ended_) return result_;
-  if (focusWidget() == nullptr) {
-    // Unless the procedure chose, the first control with a tab stop; but
-    // rather the default button than another push button, so that Enter
-    // presses the default button until the user moves the focus.
-    const Item* first = nullptr;
-    const Item* default_button = nullptr;
-    for (const Item& item : items_) {
-      if (!item.widget->isEnabled() || item.widget->focusPolicy() == Qt::NoFocus) continue;
-      if (first == nullptr && (item.control->style & style::kTabStop)) first = &item;
-      if (default_button == nullptr && item.control->kind == Kind::DefPushButton)
-        default_button = &item;
-    }
-    if (first != nullptr && default_button != nullptr && IsPushButton(*first->control))
-      first = default_button;
-    if (first != nullptr) first->widget->setFocus(Qt::OtherFocusReason);
+  Deliver(Message::Init(Param()));
+  if (ended()) return ended_with();
+  if (focusWidget() == nullptr) {  // the procedure chose none
+    // Items are in template order.
+    auto widget_of = [&](const Control& control) {
+      return items_[static_cast<std::size_t>(&control - Tmpl().controls.data())].widget;
+    };
+    const Control* first = OpeningFocus(Tmpl(), [&](const Control& control) {
+      return widget_of(control)->isEnabled() && widget_of(control)->focusPolicy() != Qt::NoFocus;
+    });
+    if (first != nullptr) widget_of(*first)->setFocus(Qt::OtherFocusReason);
   }
-  const int closed_with = exec();
-  if (!ended_) result_ = closed_with;  // closed past the procedure
-  return result_;
+  return ResultOr(exec());
 }
 
-void DialogWindow::Deliver(const Message& message) {
-  if (ended_) return;
-  ++depth_;
-  proc_(*this, message);
-  --depth_;
-  if (depth_ == 0 && !posted_.empty()) SchedulePosted();
+// From the event loop.
+bool DialogWindow::SchedulePosted() {
+  QMetaObject::invokeMethod(this, [this] { OnPostedDue(); }, Qt::QueuedConnection);
+  return true;
 }
 
-void DialogWindow::Post(int id, Notify code) {
-  if (ended_) return;
-  posted_.push_back(Message::Command(id, code));
-  SchedulePosted();
-}
-
-// Posted commands arrive from the event loop, one at a time, and never
-// inside another call of the procedure (a nested dialog's loop included).
-void DialogWindow::SchedulePosted() {
-  if (posted_pending_ || ended_) return;
-  posted_pending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        posted_pending_ = false;
-        DeliverPosted();
-      },
-      Qt::QueuedConnection);
-}
-
-void DialogWindow::DeliverPosted() {
-  if (depth_ > 0 || ended_ || posted_.empty()) return;  // Deliver reschedules when it returns
-  const Message message = posted_.front();
-  posted_.pop_front();
-  Deliver(message);
-}
-
-void DialogWindow::End(int result) {
-  ended_ = true;
-  result_ = result;
-  posted_.clear();
+void DialogWindow::CloseWindow(int result) {
   if (isVisible()) done(result);
 }
 
 void DialogWindow::reject() { Deliver(Message::Command(kIdCancel)); }
 
 void DialogWindow::closeEvent(QCloseEvent* event) {
-  if (!ended_) Deliver(Message::Command(kIdCancel));
-  if (ended_)
+  if (!ended()) Deliver(Message::Command(kIdCancel));
+  if (ended())
     event->accept();
   else
     event->ignore();  // the procedure ignored it: the window stays
@@ -394,10 +346,8 @@ void DialogWindow::SetText(int id, std::string_view text) {
   item->widget->setAccessibleName(unicode);
 }
 
-std::string DialogWindow::Caption() const { return caption_; }
-
 void DialogWindow::SetCaption(std::string_view text) {
-  caption_ = text;
+  KeepCaption(text);
   setWindowTitle(ToUnicode(text, TextKind::FileName));
 }
 

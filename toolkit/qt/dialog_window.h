@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include <QDialog>
 
+#include "toolkit/dialog_core.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/toolkit.h"
 
@@ -19,7 +19,7 @@ namespace toolkit::qt {
 
 QFont DialogFont(std::string_view face, int points);
 
-class DialogWindow : public QDialog, public Dialog {
+class DialogWindow : public QDialog, public DialogCore {
   Q_OBJECT
 
  public:
@@ -29,12 +29,9 @@ class DialogWindow : public QDialog, public Dialog {
   // procedure ended the dialog already; returns the procedure's result.
   int Run();
 
-  const Template& Tmpl() const override { return *tmpl_; }
-  std::intptr_t Param() const override { return param_; }
   using Dialog::Text;
   std::string Text(int id) const override;
   void SetText(int id, std::string_view text) override;
-  std::string Caption() const override;
   void SetCaption(std::string_view text) override;
   bool IsChecked(int id) const override;
   void Check(int id, bool on) override;
@@ -50,8 +47,6 @@ class DialogWindow : public QDialog, public Dialog {
   int ListSelection(int id) const override;
   void ListSelect(int id, int index) override;
   std::string ListLine(int id, int index) const override;
-  void End(int result) override;
-  void Post(int id, Notify code) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,20 +80,10 @@ class DialogWindow : public QDialog, public Dialog {
   void OnListPressed(Item& item, int row);
   bool HandleKey(const QKeyEvent& event, const Item* from);
   void PressEnter(const Item* from);
-  void Deliver(const Message& message);
-  void SchedulePosted();
-  void DeliverPosted();
+  bool SchedulePosted() override;
+  void CloseWindow(int result) override;
 
-  const Template* tmpl_;
-  DialogProc proc_;
-  std::intptr_t param_;
-  std::string caption_;
   std::vector<Item> items_;  // template order
-  std::deque<Message> posted_;
-  int depth_ = 0;  // procedure calls under way
-  bool posted_pending_ = false;
-  bool ended_ = false;
-  int result_ = 0;
 };
 
 }  // namespace toolkit::qt

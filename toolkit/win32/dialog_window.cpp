@@ -1,10 +1,10 @@
 #include "toolkit/win32/dialog_window.h"
 
 #include <algorithm>
-#include <deque>
 #include <set>
 #include <vector>
 
+#include "toolkit/dialog_core.h"
 #include "toolkit/win32/text_codec.h"
 #include "toolkit/win32/windows_api.h"
 
@@ -14,10 +14,6 @@ namespace {
 constexpr UINT kPostedMessage = WM_APP + 0x41;  // a posted command is waiting
 constexpr UINT kKeyMessage = WM_APP + 0x42;     // Enter or Escape, taken from the dialog manager
 constexpr const wchar_t* kItemProperty = L"Muro.Item";
-
-bool IsPushButton(const Control& control) {
-  return control.kind == Kind::PushButton || control.kind == Kind::DefPushButton;
-}
 
 bool IsCheckable(const Control& control) {
   return control.kind == Kind::CheckBox || control.kind == Kind::RadioButton;
@@ -195,10 +191,10 @@ void RegisterWindowClass(std::string_view window_name) {
 class DialogWindow;
 std::vector<DialogWindow*> open_dialogs;  // bottom to top
 
-class DialogWindow final : public Dialog {
+class DialogWindow final : public DialogCore {
  public:
   DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t param, HWND owner)
-      : tmpl_(&tmpl), proc_(proc), param_(param), owner_(owner), caption_(tmpl.caption) {
+      : DialogCore(tmpl, proc, param), owner_(owner) {
     items_.resize(tmpl.controls.size());
     for (std::size_t i = 0; i < items_.size(); ++i) {
       Item& item = items_[i];
@@ -214,12 +210,9 @@ class DialogWindow final : public Dialog {
     return hwnd_ != nullptr && (window == hwnd_ || IsChild(hwnd_, window));
   }
 
-  const Template& Tmpl() const override { return *tmpl_; }
-  std::intptr_t Param() const override { return param_; }
   using Dialog::Text;
   std::string Text(int id) const override;
   void SetText(int id, std::string_view text) override;
-  std::string Caption() const override { return caption_; }
   void SetCaption(std::string_view text) override;
   bool IsChecked(int id) const override;
   void Check(int id, bool on) override;
@@ -235,8 +228,6 @@ class DialogWindow final : public Dialog {
   int ListSelection(int id) const override;
   void ListSelect(int id, int index) override;
   std::string ListLine(int id, int index) const override;
-  void End(int result) override;
-  void Post(int id, Notify code) override;
 
  private:
   struct Item {
@@ -260,9 +251,8 @@ class DialogWindow final : public Dialog {
   void OnKey(WPARAM key, HWND target);
   void AfterListInput(Item& item, bool pressed_on_line, bool double_click);
   void KeepOnScreen();
-  void Deliver(const Message& message);
-  void SchedulePosted();
-  void DeliverPosted();
+  bool SchedulePosted() override;
+  void CloseWindow(int result) override;
   Item* Find(int id);
   const Item* Find(int id) const;
   Item* List(int id);
@@ -270,24 +260,15 @@ class DialogWindow final : public Dialog {
   Item* ItemOf(HWND window);
   const Item* DefaultButton() const;
 
-  const Template* tmpl_;
-  DialogProc proc_;
-  std::intptr_t param_;
   HWND owner_;
   HWND hwnd_ = nullptr;
-  std::string caption_;
   std::vector<Item> items_;  // template order; never resized once built
-  std::deque<Message> posted_;
-  int depth_ = 0;  // procedure calls under way
-  bool posted_pending_ = false;
-  bool ended_ = false;
-  int result_ = 0;
 };
 
 int DialogWindow::Run() {
-  if (!tmpl_->window_name.empty()) RegisterWindowClass(tmpl_->window_name);
+  if (!Tmpl().window_name.empty()) RegisterWindowClass(Tmpl().window_name);
   TemplateWriter writer;
-  WriteTemplate(*tmpl_, writer);
+  WriteTemplate(Tmpl(), writer);
   open_dialogs.push_back(this);
   struct Pop {
     ~Pop() { open_dialogs.pop_back(); }
@@ -295,8 +276,7 @@ int DialogWindow::Run() {
   const INT_PTR closed_with = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), writer.Get(),
                                                       owner_, DlgProc, reinterpret_cast<LPARAM>(this));
   hwnd_ = nullptr;
-  if (!ended_) result_ = static_cast<int>(closed_with);  // closed past the procedure, or failed
-  return result_;
+  return ResultOr(static_cast<int>(closed_with));  // closed past the procedure, or failed
 }
 
 INT_PTR CALLBACK DialogWindow::DlgProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -324,24 +304,18 @@ INT_PTR DialogWindow::OnInit() {
   }
   KeepOnScreen();
 
-  Deliver(Message::Init(param_));
-  if (ended_) return FALSE;
-  if (!Owns(GetFocus())) {
-    // Unless the procedure chose, the first control with a tab stop; but
-    // rather the default button than another push button, so that Enter
-    // presses the default button until the user moves the focus.
-    const Item* first = nullptr;
-    const Item* default_button = nullptr;
-    for (const Item& item : items_) {
-      if (item.hwnd == nullptr || !IsWindowEnabled(item.hwnd) || !TakesFocus(*item.control))
-        continue;
-      if (first == nullptr && (item.control->style & style::kTabStop)) first = &item;
-      if (default_button == nullptr && item.control->kind == Kind::DefPushButton)
-        default_button = &item;
-    }
-    if (first != nullptr && default_button != nullptr && IsPushButton(*first->control))
-      first = default_button;
-    if (first != nullptr) ::SetFocus(first->hwnd);
+  Deliver(Message::Init(Param()));
+  if (ended()) return FALSE;
+  if (!Owns(GetFocus())) {  // the procedure chose none
+    // Items are in template order.
+    auto item_of = [&](const Control& control) -> const Item& {
+      return items_[static_cast<std::size_t>(&control - Tmpl().controls.data())];
+    };
+    const Control* first = OpeningFocus(Tmpl(), [&](const Control& control) {
+      const Item& item = item_of(control);
+      return item.hwnd != nullptr && IsWindowEnabled(item.hwnd) && TakesFocus(control);
+    });
+    if (first != nullptr) ::SetFocus(item_of(*first).hwnd);
   }
   return FALSE;  // the focus is set
 }
@@ -371,7 +345,7 @@ INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CLOSE:
       // The window system's close request is Cancel; a procedure without
       // command 2 keeps the window.
-      if (!ended_) Deliver(Message::Command(kIdCancel));
+      Deliver(Message::Command(kIdCancel));
       return TRUE;
     case DM_GETDEFID: {
       // Only the template's default button; without one there is none (the
@@ -382,8 +356,7 @@ INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     }
     case kPostedMessage:
-      posted_pending_ = false;
-      DeliverPosted();
+      OnPostedDue();
       return TRUE;
     case kKeyMessage:
       OnKey(wparam, reinterpret_cast<HWND>(lparam));
@@ -454,7 +427,7 @@ LRESULT CALLBACK DialogWindow::ListProc(HWND hwnd, UINT message, WPARAM wparam, 
 // move of the selection; a line the procedure refused is not reported again
 // until the user acts anew.
 void DialogWindow::AfterListInput(Item& item, bool pressed_on_line, bool double_click) {
-  if (ended_) return;
+  if (ended()) return;
   const int now = static_cast<int>(SendMessageW(item.hwnd, LB_GETCURSEL, 0, 0));
   const bool changed = now != item.selection;
   if (!changed && !pressed_on_line) return;
@@ -476,38 +449,12 @@ void DialogWindow::AfterListInput(Item& item, bool pressed_on_line, bool double_
 
 // ---- Delivery -------------------------------------------------------------------
 
-void DialogWindow::Deliver(const Message& message) {
-  if (ended_) return;
-  ++depth_;
-  proc_(*this, message);
-  --depth_;
-  if (depth_ == 0 && !posted_.empty()) SchedulePosted();
+// From the message loop, as a message of our own.
+bool DialogWindow::SchedulePosted() {
+  return hwnd_ != nullptr && PostMessageW(hwnd_, kPostedMessage, 0, 0) != 0;
 }
 
-void DialogWindow::Post(int id, Notify code) {
-  if (ended_) return;
-  posted_.push_back(Message::Command(id, code));
-  SchedulePosted();
-}
-
-// Posted commands arrive from the message loop, one at a time, and never
-// inside another call of the procedure (a nested dialog's loop included).
-void DialogWindow::SchedulePosted() {
-  if (posted_pending_ || ended_ || hwnd_ == nullptr) return;
-  posted_pending_ = PostMessageW(hwnd_, kPostedMessage, 0, 0) != 0;
-}
-
-void DialogWindow::DeliverPosted() {
-  if (depth_ > 0 || ended_ || posted_.empty()) return;  // Deliver reschedules when it returns
-  const Message message = posted_.front();
-  posted_.pop_front();
-  Deliver(message);
-}
-
-void DialogWindow::End(int result) {
-  ended_ = true;
-  result_ = result;
-  posted_.clear();
+void DialogWindow::CloseWindow(int result) {
   if (hwnd_ != nullptr) EndDialog(hwnd_, result);
 }
 
@@ -574,7 +521,7 @@ void DialogWindow::SetText(int id, std::string_view text) {
 }
 
 void DialogWindow::SetCaption(std::string_view text) {
-  caption_ = text;
+  KeepCaption(text);
   if (hwnd_ != nullptr) SetWindowTextW(hwnd_, ToWide(text, TextKind::FileName).c_str());
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/support/probe_dialog.h"
-#include "tests/win32/checks.h"
+#include "tests/win32/test_support.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/win32/win32_backend.h"
 #include "toolkit/win32/windows_api.h"
@@ -105,16 +105,7 @@ LPARAM LinePoint(HWND list, int line) {
 }
 
 void RealClick(HWND list, int line) {
-  POINT at{10, static_cast<short>(HIWORD(LinePoint(list, line)))};
-  ClientToScreen(list, &at);
-  SetForegroundWindow(GetAncestor(list, GA_ROOT));
-  SetCursorPos(at.x, at.y);
-  std::this_thread::sleep_for(50ms);
-  INPUT inputs[2] = {};
-  inputs[0].type = inputs[1].type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, inputs, sizeof(INPUT));
+  MouseClick(list, POINT{10, static_cast<short>(HIWORD(LinePoint(list, line)))});
 }
 
 void Key(HWND target, WPARAM key) { PostMessageW(target, WM_KEYDOWN, key, 1); }

@@ -24,7 +24,7 @@
 #include "savegame/value_fields.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
-#include "tests/win32/checks.h"
+#include "tests/win32/test_support.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/win32/windows_api.h"
 
@@ -114,19 +114,6 @@ void Click(HWND dialog, int id) { PostMessageW(GetDlgItem(dialog, id), BM_CLICK,
 void Key(HWND target, WPARAM key) {
   PostMessageW(target, WM_KEYDOWN, key, 1);
   PostMessageW(target, WM_KEYUP, key, 0xC0000001);
-}
-
-// A click of the real mouse at a point of a window's client area.
-void MouseClick(HWND window, POINT at) {
-  ClientToScreen(window, &at);
-  SetForegroundWindow(GetAncestor(window, GA_ROOT));
-  SetCursorPos(at.x, at.y);
-  std::this_thread::sleep_for(100ms);
-  INPUT inputs[2] = {};
-  inputs[0].type = inputs[1].type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, inputs, sizeof(INPUT));
 }
 
 void ClickListLine(HWND list, int line) {

@@ -1,5 +1,5 @@
-// What the Win32 test programs share: one line per check, and polling for
-// what another process or thread is to do.
+// What the Win32 test programs share: one line per check, polling for what
+// another process or thread is to do, and the real mouse.
 #pragma once
 
 #include <chrono>
@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+
+#include "toolkit/win32/windows_api.h"
 
 inline int failures = 0;
 
@@ -25,4 +27,17 @@ inline bool WaitFor(const std::function<bool()>& done,
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return done();
+}
+
+// A click of the real mouse at a point of a window's client area.
+inline void MouseClick(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  SetForegroundWindow(GetAncestor(window, GA_ROOT));
+  SetCursorPos(at.x, at.y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  INPUT inputs[2] = {};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, inputs, sizeof(INPUT));
 }

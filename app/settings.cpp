@@ -1,5 +1,4 @@
 #include "app/settings.h"
-#include "common/file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,6 +15,8 @@
 #include <pwd.h>
 #include <unistd.h>
 #endif
+
+#include "common/file.h"
 
 namespace app {
 
@@ -125,12 +126,6 @@ std::optional<std::filesystem::path>& ExecutableOverride() {
   return executable;
 }
 
-// The running program's own path; empty when the system does not tell.
-std::filesystem::path OwnExecutable() {
-  const std::filesystem::path path = common::ExecutableFile();
-  return path;
-}
-
 std::optional<std::filesystem::path>& BinDirOverride() {
   static std::optional<std::filesystem::path> bin_dir;
   return bin_dir;
@@ -221,7 +216,7 @@ void SetExecutablePath(std::filesystem::path executable) {
 }
 
 std::filesystem::path ExecutablePath() {
-  return ExecutableOverride() ? *ExecutableOverride() : OwnExecutable();
+  return ExecutableOverride() ? *ExecutableOverride() : common::ExecutableFile();
 }
 
 void SetInstalledBinDir(std::filesystem::path bin_dir) {

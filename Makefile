@@ -1,5 +1,6 @@
 # make test: install what is missing, build with sanitizers, run every test,
-#            then each fuzz target for a few seconds.
+#            then each fuzz target for a few seconds, then the Windows
+#            build's tests under Wine (make windows-test).
 # make fuzz: every fuzz target for FUZZ_SECONDS (default 60) each; logs in
 #            build/fuzz/logs, crashing inputs in build/fuzz/artifacts.
 # make run:  install what is missing, build a release, make the demo files

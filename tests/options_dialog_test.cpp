@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "common/file.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/template_lists.h"
@@ -220,6 +221,22 @@ TEST_F(OptionsDialog, OkAfterBrowseStoresTheChosenPath) {
   EXPECT_EQ(Open(), 1);
   EXPECT_EQ(app::szEqpName, chosen);
   EXPECT_EQ(app::szDirName, dir_.path().string());
+}
+
+TEST_F(OptionsDialog, APathBeyondAsciiIsShownAndStoredAsTheFileSystemNamesIt) {
+  const fs::path folder = dir_ / common::PathFromText("G\xC3\xA9n\xC3\xA9ral");
+  fs::create_directory(folder);
+  const std::string chosen = common::TextFromPath(folder / "panzequp.eqp");
+  std::ofstream(folder / "panzequp.eqp", std::ios::binary) << "x";
+  Script({user::Click(kBrowse), user::Choose(chosen), user::Inspect([&](HeadlessDialog& d) {
+            EXPECT_EQ(toolkit::TextKindOf(*toolkit::FindControl(d.Tmpl(), kPath)),
+                      toolkit::TextKind::FileName);
+            EXPECT_EQ(d.Text(kPath), chosen);
+          }),
+          user::Click(kOk)});
+  EXPECT_EQ(Open(), 1);
+  EXPECT_EQ(app::szEqpName, chosen);
+  EXPECT_EQ(app::szDirName, common::TextFromPath(folder));
 }
 
 TEST_F(OptionsDialog, ACancelledChooserLeavesThePathFieldAndEveryBrowseOffersEquipmentFiles) {

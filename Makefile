@@ -5,26 +5,30 @@
 #            build/fuzz/logs, crashing inputs in build/fuzz/artifacts.
 # make run:  install what is missing, build a release, make the demo files
 #            (see DEMO_DIR) and start the editor.
+# Each target installs only the Debian packages it needs (scripts/install-deps.sh).
+# The tests run in a temporary folder of their own that is removed however
+# they end, in the C.UTF-8 locale (scripts/in-scratch.sh).
 JOBS ?= $(shell nproc)
 TEST_BUILD := build/test
 RELEASE_BUILD := build/release
+DEPS := bash scripts/install-deps.sh
+IN_SCRATCH := bash scripts/in-scratch.sh
 
-.PHONY: deps test run demo build-test build-release
+.PHONY: test run demo build-test build-release
 
-deps:
-	@bash scripts/install-deps.sh
-
-build-test: deps
-	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMURO_SANITIZE=ON
+build-test:
+	@$(DEPS) test
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMURO_SANITIZE=ON -DMURO_PACKAGING=OFF
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
 test: build-test
-	ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
-	FUZZ_SECONDS=5 JOBS=$(JOBS) bash scripts/run-fuzzers.sh
+	$(IN_SCRATCH) ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
+	FUZZ_SECONDS=5 JOBS=$(JOBS) $(IN_SCRATCH) bash scripts/run-fuzzers.sh
 	@$(MAKE) --no-print-directory windows-test
 
-build-release: deps
-	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_TESTS=OFF
+build-release:
+	@$(DEPS) run
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_TESTS=OFF -DMURO_PACKAGING=OFF
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # The editor reads muro.ini from the current directory and writes it beside
@@ -50,7 +54,8 @@ demo: build-release
 	fi
 	@echo "The demo files are in $(DEMO_DIR)"
 
-run: deps
+run:
+	@$(DEPS) run
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "make run: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2; \
 	  echo "To run the editor on a virtual screen instead:  xvfb-run -a make run" >&2; \
@@ -67,7 +72,8 @@ run: deps
 PACKAGE_BUILD := build/package
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 .PHONY: package package-check
-package: deps
+package:
+	@$(DEPS) package
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_TESTS=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
@@ -82,15 +88,17 @@ package-check: package
 # figure beside its reference (memmem, read(), write()) with the verdicts.
 BENCH_BUILD := build/bench
 .PHONY: bench
-bench: deps
+bench:
+	@$(DEPS) bench
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_BENCH=ON -DMURO_TESTS=OFF -DMURO_QT=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target muro_bench
 	$(BENCH_BUILD)/bench/muro_bench
 
 FUZZ_SECONDS ?= 60
 .PHONY: fuzz
-fuzz: deps
-	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh
+fuzz:
+	@$(DEPS) fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) $(IN_SCRATCH) bash scripts/run-fuzzers.sh
 
 # make windows: cross-builds the Windows program with MinGW-w64 (no Qt):
 #   build/windows/muro.exe and build/windows/muro-<version>-windows-x64.zip.
@@ -98,11 +106,13 @@ fuzz: deps
 #   (see scripts/run-wine-tests.sh); make test ends with it.
 WINDOWS_BUILD := build/windows
 .PHONY: windows windows-test
-windows: deps
+windows:
+	@$(DEPS) windows
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target muro_zip
 
 windows-test: windows
+	@$(DEPS) windows-test
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	JOBS=$(JOBS) bash scripts/run-wine-tests.sh $(WINDOWS_BUILD)
+	JOBS=$(JOBS) $(IN_SCRATCH) bash scripts/run-wine-tests.sh $(WINDOWS_BUILD)

@@ -15,8 +15,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Wine's 64-bit loader itself, not the wrapper script, which asks for wine32.
+# Wine's 64-bit loader itself, not the wrapper script, which asks for wine32;
+# the tests start it through a script that runs a silent failed start once
+# more (see there).
 find_program(MURO_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(MURO_WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${MURO_WINE64})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/win32/wine_once_more.sh ${MURO_WINE64})
 endif()

@@ -1,35 +1,72 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs, only those that are missing.
-# Quick and silent when everything is there already.
+# Installs the Debian packages that one make target needs, only those that
+# are missing; quick and silent when everything is there already.
+#
+#   install-deps.sh PURPOSE   (run, test, windows, windows-test, fuzz, bench,
+#                              package; the make target of the same name)
+#
+# As a user other than root it installs nothing and prints the one apt-get
+# line to run instead.
 set -euo pipefail
+export LC_ALL=C.UTF-8  # apt and dpkg say nothing of a locale the caller may lack
 
-packages=(
-  g++ make cmake ninja-build pkg-config
-  qt6-base-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  g++-mingw-w64-x86-64-posix googletest wine64
-  clang libclang-rt-14-dev
-  fonts-dejavu-core fonts-crosextra-carlito
-  xvfb xauth
-  librsvg2-bin dpkg-dev file desktop-file-utils appstream man-db
+# The packages by what they are for; a purpose takes one or more groups.
+# Fonts: the dialogs' font (Carlito) and the sans-serif fallback.
+build=(g++ make cmake ninja-build pkg-config qt6-base-dev fonts-dejavu-core fonts-crosextra-carlito)
+tests=(libgtest-dev libgmock-dev)
+fuzz=(g++ make cmake ninja-build clang libclang-rt-14-dev)
+cross=(make cmake ninja-build g++-mingw-w64-x86-64-posix googletest)
+# Wine's preloader reserves Windows' fixed addresses before anything else is
+# mapped; Debian only suggests it, and without it about one start in 3000
+# fails at once and says nothing.
+wine=(wine64 wine64-preloader xvfb xauth)
+bench=(g++ make cmake ninja-build libbenchmark-dev)
+packaging=(dpkg-dev file desktop-file-utils appstream man-db librsvg2-bin)
+
+declare -A why=(
+  [run]="to build and run the editor: the compiler, CMake, Ninja, Qt 6 and the dialogs' fonts"
+  [test]="to build and run every test: the editor's build tools, GoogleTest, clang for the fuzz targets, MinGW-w64 and Wine for the Windows build's tests, and Xvfb as their screen"
+  [windows]="to cross-build muro.exe: MinGW-w64, and GoogleTest's source for the Windows build's tests"
+  [windows-test]="to run the Windows build's tests: MinGW-w64, Wine, and Xvfb as their screen"
+  [fuzz]="to build the fuzz targets: clang and its fuzzer runtime"
+  [bench]="to build the benchmarks: the compiler and Google Benchmark"
+  [package]="to build and check the Debian package: the editor's build tools, dpkg-dev, rsvg-convert for the icons and the validators"
 )
 
+purpose=${1:-}
+case $purpose in
+  run) wanted=("${build[@]}") ;;
+  test) wanted=("${build[@]}" "${tests[@]}" "${fuzz[@]}" "${cross[@]}" "${wine[@]}") ;;
+  windows) wanted=("${cross[@]}") ;;
+  windows-test) wanted=("${cross[@]}" "${wine[@]}") ;;
+  fuzz) wanted=("${fuzz[@]}") ;;
+  bench) wanted=("${bench[@]}") ;;
+  package) wanted=("${build[@]}" "${packaging[@]}") ;;
+  *) echo "usage: install-deps.sh run|test|windows|windows-test|fuzz|bench|package" >&2
+     exit 2 ;;
+esac
+
 missing=()
-for package in "${packages[@]}"; do
+declare -A seen=()
+for package in "${wanted[@]}"; do
+  [[ -z ${seen[$package]:-} ]] || continue
+  seen[$package]=1
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done
 
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
+count="${#missing[@]} Debian package"
+[[ ${#missing[@]} -eq 1 ]] || count+=s
+
 if [[ $(id -u) -ne 0 ]]; then
-  echo "These packages are missing: ${missing[*]}" >&2
-  echo "Install them with:" >&2
-  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  echo "Missing $count ${why[$purpose]}. Install them with:" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
 
-echo "Installing: ${missing[*]}"
+echo "Installing $count ${why[$purpose]}: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update
-apt-get install -y --no-install-recommends "${missing[@]}"
+apt-get update -qq
+apt-get install -y -q --no-install-recommends "${missing[@]}"

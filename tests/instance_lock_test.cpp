@@ -265,6 +265,9 @@ TEST_F(InstanceLock, AnotherUsersLockIsNeitherReachedNorTouched) {
   Keep("XDG_RUNTIME_DIR", nullptr);
   const std::string theirs = "/tmp/muro-" + std::to_string(kOtherUid) + "/" + name_;
   const bool their_folder_existed = fs::exists("/tmp/muro-" + std::to_string(kOtherUid));
+  // Our claim makes our own /tmp folder; a test leaves nothing behind in /tmp.
+  const std::string ours = "/tmp/muro-" + std::to_string(::geteuid());
+  const bool our_folder_existed = fs::exists(ours);
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t other = ::fork();
@@ -298,6 +301,7 @@ TEST_F(InstanceLock, AnotherUsersLockIsNeitherReachedNorTouched) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the other user's run was reached (status " << status << ")";
   if (!their_folder_existed) fs::remove_all("/tmp/muro-" + std::to_string(kOtherUid));
+  if (!our_folder_existed) fs::remove_all(ours);
 }
 
 }  // namespace

@@ -1,17 +1,21 @@
 #!/bin/sh
 # Runs a Windows test program under Wine on a virtual screen, in a Wine
-# prefix of its own in a short temporary folder that is removed afterwards.
+# prefix of its own in a short temporary folder that is removed afterwards
+# (under TMPDIR: a test run gives it a scratch folder of its own).
 # Usage: run_under_wine.sh <program.exe> [arguments...]
 set -eu
 # What Debian's wine64 installs, without the wrapper scripts of the wine package.
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-prefix=$(mktemp -d /tmp/muro-wine.XXXXXX)
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/muro-wine.XXXXXX")
 cleanup() {
   WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null || true
+  WINEPREFIX="$prefix" "$wineserver" -w 2>/dev/null || true
   rm -rf "$prefix"
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+trap "exit 130" INT
+trap "exit 143" TERM
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$wine" wineboot -i >/dev/null 2>&1
 # Wine draws the frames itself: a virtual screen has no window manager.
@@ -27,5 +31,6 @@ for arg in "$@"; do
   set -- "$@" "$arg"
 done
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24" "$wine" "$@" || status=$?
+# The screen listens on its abstract socket only, so it leaves no /tmp/.X11-unix.
+xvfb-run -a -s "-nolisten unix -screen 0 1024x768x24" "$wine" "$@" || status=$?
 exit $status

@@ -178,9 +178,13 @@ class InstanceLock : public qt_test::QtTest {
   void SetUp() override {
     QtTest::SetUp();
     Keep("XDG_RUNTIME_DIR", runtime_.path().c_str());
+    our_tmp_folder_existed_ = fs::exists(our_tmp_folder_);
   }
   void TearDown() override {
     QtTest::TearDown();
+    // A claim that falls back to /tmp makes our folder there; a test leaves
+    // nothing behind in /tmp.
+    if (!our_tmp_folder_existed_) fs::remove_all(our_tmp_folder_);
     for (const auto& [variable, value] : kept_) {
       if (value)
         ::setenv(variable.c_str(), value->c_str(), 1);
@@ -203,6 +207,8 @@ class InstanceLock : public qt_test::QtTest {
   const std::string name_ = "MuroLockTest" + std::to_string(::getpid());
   TempDir runtime_;
   std::map<std::string, std::optional<std::string>> kept_;
+  const std::string our_tmp_folder_ = "/tmp/muro-" + std::to_string(::geteuid());
+  bool our_tmp_folder_existed_ = false;
 };
 
 TEST_F(InstanceLock, TheUsersNameInTheEnvironmentChangesNothing) {
@@ -265,9 +271,6 @@ TEST_F(InstanceLock, AnotherUsersLockIsNeitherReachedNorTouched) {
   Keep("XDG_RUNTIME_DIR", nullptr);
   const std::string theirs = "/tmp/muro-" + std::to_string(kOtherUid) + "/" + name_;
   const bool their_folder_existed = fs::exists("/tmp/muro-" + std::to_string(kOtherUid));
-  // Our claim makes our own /tmp folder; a test leaves nothing behind in /tmp.
-  const std::string ours = "/tmp/muro-" + std::to_string(::geteuid());
-  const bool our_folder_existed = fs::exists(ours);
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t other = ::fork();
@@ -301,7 +304,6 @@ TEST_F(InstanceLock, AnotherUsersLockIsNeitherReachedNorTouched) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the other user's run was reached (status " << status << ")";
   if (!their_folder_existed) fs::remove_all("/tmp/muro-" + std::to_string(kOtherUid));
-  if (!our_folder_existed) fs::remove_all(ours);
 }
 
 }  // namespace

@@ -268,21 +268,30 @@ void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.what; }
 
 class EnterKey : public QtToolkit, public ::testing::WithParamInterface<EnterCase> {};
 
-TEST_P(EnterKey, PressesTheFocusedButtonElseTheDefaultButtonElseNothing) {
+// Held modifiers change nothing: Ctrl+Enter is Enter, and never quits a
+// window that has no default button.
+const Qt::KeyboardModifiers kHeld[] = {Qt::NoModifier, Qt::ControlModifier, Qt::ShiftModifier,
+                                       Qt::AltModifier, Qt::ControlModifier | Qt::ShiftModifier};
+
+TEST_P(EnterKey, PressesTheFocusedButtonElseTheDefaultButtonElseNothingWhateverIsHeld) {
   const EnterCase& c = GetParam();
   probe::Record().end_on = {};
   user.On(c.tmpl, [&c](QDialog& d) {
     toolkit::Dialog* dialog = Handle(d);
     dialog->SetFocus(c.focus);
     ASSERT_EQ(dialog->Focus(), c.focus);
-    qt_test::Press(d, c.focus, Qt::Key_Return);
-    qt_test::Press(d, c.focus, Qt::Key_Enter);
+    for (Qt::KeyboardModifiers held : kHeld) {
+      qt_test::Press(d, c.focus, Qt::Key_Return, held);
+      qt_test::Press(d, c.focus, Qt::Key_Enter, held | Qt::KeypadModifier);
+    }
+    EXPECT_TRUE(d.isVisible());
     dialog->End(0);
   });
   Open(c.tmpl);
-  std::vector<int> twice;
-  for (int id : c.commands) twice.insert(twice.end(), {id, id});
-  EXPECT_EQ(CommandIds(), twice);
+  std::vector<int> each;
+  for (std::size_t i = 0; i < 2 * std::size(kHeld); ++i)
+    each.insert(each.end(), c.commands.begin(), c.commands.end());
+  EXPECT_EQ(CommandIds(), each);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -300,6 +309,7 @@ TEST_F(QtToolkit, EscapeAndCloseSendCommandTwoAndAnIgnoringProcedureKeepsTheWind
   probe::Record().end_on = {1};
   user.On("probe", [](QDialog& d) {
     qt_test::Press(d, probe::kEdit, Qt::Key_Escape);
+    qt_test::Press(d, probe::kEdit, Qt::Key_Escape, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(d.isVisible());
     EXPECT_FALSE(d.close());
     EXPECT_TRUE(d.isVisible());
@@ -307,7 +317,7 @@ TEST_F(QtToolkit, EscapeAndCloseSendCommandTwoAndAnIgnoringProcedureKeepsTheWind
     EXPECT_TRUE(d.close());
   });
   EXPECT_EQ(Open(), 2);
-  EXPECT_EQ(CommandIds(), (std::vector<int>{2, 2, 2}));
+  EXPECT_EQ(CommandIds(), (std::vector<int>{2, 2, 2, 2}));
 }
 
 TEST_F(QtToolkit, RadioButtonsAreExclusiveAndButtonsChangeBeforeTheirCommand) {

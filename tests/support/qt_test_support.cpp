@@ -119,9 +119,9 @@ void Type(QWidget& dialog, int id, const QString& text) {
   }
 }
 
-void Press(QWidget& dialog, int id, Qt::Key key) {
+void Press(QWidget& dialog, int id, Qt::Key key, Qt::KeyboardModifiers modifiers) {
   QWidget* target = id == toolkit::kNoId ? &dialog : FindControl(dialog, id);
-  if (target != nullptr) QTest::keyClick(target, key);
+  if (target != nullptr) QTest::keyClick(target, key, modifiers);
 }
 
 // ---- Script -----------------------------------------------------------------

@@ -84,7 +84,9 @@ void Click(QWidget& dialog, int id);                      // button, check box, 
 void ClickLine(QWidget& dialog, int id, int line);        // a list box line
 void DoubleClickLine(QWidget& dialog, int id, int line);
 void Type(QWidget& dialog, int id, const QString& text);  // replaces an edit's text by typing
-void Press(QWidget& dialog, int id, Qt::Key key);         // a key to a control (kNoId: the dialog)
+// A key to a control (kNoId: the dialog), with the modifiers held.
+void Press(QWidget& dialog, int id, Qt::Key key,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 class Script {
  public:

@@ -146,19 +146,47 @@ void ListsUser() {
   Key(GetDlgItem(dialog, kPress), VK_RETURN);
   Check(CountReaches(8), "Enter presses the focused push button");
   SendMessageW(GetDlgItem(dialog, kPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Zo\u00EB\u0416"));
-  Key(GetDlgItem(dialog, kGame), VK_RETURN);  // not a button: the default button
-  Check(WaitFor([&] { return !IsWindow(dialog); }), "Enter in an edit presses the default button");
+  // Ctrl+Enter of the real keyboard in an edit: not a button, so the default button.
+  HWND game = GetDlgItem(dialog, kGame);
+  SetForegroundWindow(dialog);
+  PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(game), TRUE);
+  WaitFor([&] { return GetForegroundWindow() == dialog && FocusOf(dialog) == game; });
+  RealKey({VK_CONTROL}, VK_RETURN);
+  Check(WaitFor([&] { return !IsWindow(dialog); }), "Ctrl+Enter in an edit presses the default button");
 }
 
-void BareUser() {
+// Held with Enter or keypad Enter, as the real keyboard sends them.
+const std::initializer_list<WORD> kHeld[] = {
+    {}, {VK_CONTROL}, {VK_SHIFT}, {VK_MENU}, {VK_CONTROL, VK_SHIFT}};
+
+void BareUser(bool close_request) {
   HWND dialog = FindOwnDialog(L"Bare");
   if (dialog == nullptr) return;
-  Key(GetDlgItem(dialog, probe::kEdit), VK_RETURN);
-  Key(dialog, VK_RETURN);
+  HWND edit = GetDlgItem(dialog, probe::kEdit);
+  if (close_request) {
+    Key(edit, VK_RETURN);
+    Key(dialog, VK_RETURN);
+    std::this_thread::sleep_for(500ms);
+    Check(IsWindow(dialog) != 0, "Enter does nothing without a default or a focused push button");
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    Check(WaitFor([&] { return !IsWindow(dialog); }), "a close request is command 2");
+    return;
+  }
+  SetForegroundWindow(dialog);
+  WaitFor([&] { return GetForegroundWindow() == dialog && FocusOf(dialog) == edit; });
+  for (int i = 0; i < 3; ++i) RealKey({}, VK_TAB);  // round the buttons, back into the field
+  Check(WaitFor([&] { return FocusOf(dialog) == edit; }), "Tab goes round into the field");
+  Check(!LooksDefault(GetDlgItem(dialog, probe::kPress)) && !LooksDefault(GetDlgItem(dialog, 1)),
+        "with the focus in a field no button looks like the default button");
+  for (const auto& held : kHeld) {
+    RealKey(held, VK_RETURN);
+    RealKey(held, VK_RETURN, true);
+  }
   std::this_thread::sleep_for(500ms);
-  Check(IsWindow(dialog) != 0, "Enter does nothing without a default or a focused push button");
-  PostMessageW(dialog, WM_CLOSE, 0, 0);
-  Check(WaitFor([&] { return !IsWindow(dialog); }), "a close request is command 2");
+  Check(IsWindow(dialog) != 0 && probe::Record().messages.size() == 1,
+        "Enter and keypad Enter with Ctrl, Shift, Alt or none do nothing without a default button");
+  RealKey({VK_SHIFT}, VK_ESCAPE);
+  Check(WaitFor([&] { return !IsWindow(dialog); }), "Shift+Escape is command 2");
 }
 
 int Body() {
@@ -178,13 +206,15 @@ int Body() {
   Check(record.bad_path == kBadPath, "a path that is not UTF-8 reads back as set");
   Check(record.path == "Zo\xc3\xab\xd0\x96", "a typed path reads back as UTF-8");
 
-  probe::Record() = {};
-  probe::Record().end_on = {toolkit::kIdCancel};
-  std::thread bare(BareUser);
-  const int closed = toolkit::DialogBoxParam("bare", nullptr, probe::PROBEDLGPROC);
-  bare.join();
-  Check(closed == toolkit::kIdCancel, "the close request ended Bare with 2");
-  Check(probe::Record().messages.size() == 2, "and Enter sent nothing");
+  for (bool close_request : {true, false}) {
+    probe::Record() = {};
+    probe::Record().end_on = {toolkit::kIdCancel};
+    std::thread bare(BareUser, close_request);
+    const int closed = toolkit::DialogBoxParam("bare", nullptr, probe::PROBEDLGPROC);
+    bare.join();
+    Check(closed == toolkit::kIdCancel, "Bare ended with 2");
+    Check(probe::Record().messages.size() == 2, "and Enter sent nothing");
+  }
 
   const std::wstring object = toolkit::win32::InstanceObjectName("Probe");
   Check(object.rfind(L"Local\\Probe-S-1-", 0) == 0, "the instance object is the user's own");

@@ -268,8 +268,8 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
   if (!HandleKey(*event, nullptr)) QDialog::keyPressEvent(event);
 }
 
+// Held modifiers change nothing: Ctrl+Enter is Enter, as on Windows.
 bool DialogWindow::HandleKey(const QKeyEvent& event, const Item* from) {
-  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -303,6 +303,11 @@ INT_PTR DialogWindow::OnInit() {
     }
   }
   KeepOnScreen();
+  // The dialog manager keeps a default id of its own (IDOK unless told) and
+  // frames that button whenever the focus leaves a push button: tell it the
+  // template's, or none, so that a window without one shows none.
+  const Item* default_button = DefaultButton();
+  SendMessageW(hwnd_, DM_SETDEFID, default_button ? default_button->control->id : 0, 0);
 
   Deliver(Message::Init(Param()));
   if (ended()) return FALSE;
@@ -634,11 +639,11 @@ std::string DialogWindow::ListLine(int id, int index) const {
 // Enter and Escape on their way to one of our dialogs become a message to the
 // dialog itself, which the dialog manager passes on untouched: it would
 // otherwise send IDOK for Enter, which ends the main window through Exit.
+// Held modifiers change nothing (with Alt the key comes as a system key).
 LRESULT CALLBACK KeyHook(int code, WPARAM wparam, LPARAM lparam) {
   if (code == HC_ACTION && wparam == PM_REMOVE) {
     MSG* message = reinterpret_cast<MSG*>(lparam);
-    const bool plain = !(GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000);
-    if (message->message == WM_KEYDOWN && plain &&
+    if ((message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) &&
         (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE)) {
       for (auto it = open_dialogs.rbegin(); it != open_dialogs.rend(); ++it) {
         if (!(*it)->Owns(message->hwnd)) continue;

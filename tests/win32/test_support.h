@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -45,6 +46,19 @@ inline void MouseClick(HWND window, POINT at) {
   SendInput(2, inputs, sizeof(INPUT));
 }
 
+// A double click of the real mouse at a point of a window's client area.
+inline void MouseDoubleClick(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  SetForegroundWindow(GetAncestor(window, GA_ROOT));
+  SetCursorPos(at.x, at.y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  INPUT inputs[4] = {};
+  for (INPUT& input : inputs) input.type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].mi.dwFlags = inputs[3].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(4, inputs, sizeof(INPUT));
+}
+
 // A key of the real keyboard, pressed and released with `held` down around
 // it (keypad Enter is VK_RETURN as an extended key). Input goes to the
 // foreground window's focus.
@@ -72,6 +86,19 @@ inline HWND FocusOf(HWND window) {
   info.cbSize = sizeof(info);
   GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
   return info.hwndFocus;
+}
+
+// Whether a window lies in the middle of its monitor's work area.
+inline bool Centred(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& area = monitor.rcWork;
+  const auto off = [](LONG a, LONG b, LONG c, LONG d) { return std::abs((a + b) - (c + d)); };
+  return off(r.left, r.right, area.left, area.right) <= 2 &&
+         off(r.top, r.bottom, area.top, area.bottom) <= 2;
 }
 
 inline bool LooksDefault(HWND button) {

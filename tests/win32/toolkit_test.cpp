@@ -36,7 +36,7 @@ std::wstring TextOf(HWND window) {
 
 // ---- The dialog ---------------------------------------------------------------
 
-constexpr int kGame = 201, kPath = 202, kList = 203, kPress = 204;
+constexpr int kGame = 201, kPath = 202, kList = 203, kPress = 204, kLongPath = 205;
 
 constexpr std::array kControls{
     Control{kGame, Kind::Edit, "", {8, 8, 90, 12}, st::kBorder | st::kTabStop},
@@ -45,8 +45,9 @@ constexpr std::array kControls{
             st::kBorder | st::kVScroll | st::kNotify | st::kTabStop},
     Control{kPress, Kind::PushButton, "Press", {8, 54, 40, 14}, st::kTabStop},
     Control{toolkit::kIdOk, Kind::DefPushButton, "OK", {54, 54, 40, 14}, st::kTabStop},
+    Control{kLongPath, Kind::Edit, "", {8, 72, 90, 12}, st::kBorder | st::kReadOnly | st::kFileName},
 };
-constexpr toolkit::Template kLists{"LISTS", "Lists", {10, 10, 182, 76}, "MS Sans Serif", 8,
+constexpr toolkit::Template kLists{"LISTS", "Lists", {10, 10, 182, 90}, "MS Sans Serif", 8,
                                    toolkit::frame::kCaption | toolkit::frame::kModalFrame, "",
                                    kControls};
 const bool registered = toolkit::RegisterTemplate(kLists);
@@ -55,6 +56,7 @@ constexpr int kRefusedLine = 2;
 const std::string kGameText = "Caf\xe9 \x80";                   // Windows-1252
 const std::string kPathText = "C:\\D\xc3\xa9j\xc3\xa0";         // UTF-8
 const std::string kBadPath = "C:\\x\xff";                       // not UTF-8
+const std::string kLongPathText = "C:\\Games\\Allied General\\Campaigns\\Winter\\panzequp.eqp";
 
 struct Record {
   std::vector<Message> commands;
@@ -71,6 +73,7 @@ bool LISTSDLGPROC(toolkit::Dialog& dialog, const Message& message) {
     dialog.SetText(kPath, kBadPath);
     record.bad_path = dialog.Text(kPath);
     dialog.SetText(kPath, kPathText);
+    dialog.SetText(kLongPath, kLongPathText);
     return true;
   }
   record.commands.push_back(message);
@@ -122,6 +125,13 @@ void ListsUser() {
   HWND list = GetDlgItem(dialog, kList);
   Check(TextOf(GetDlgItem(dialog, kGame)) == L"Caf\u00E9 \u20AC", "Windows-1252 text shows as Unicode");
   Check(TextOf(GetDlgItem(dialog, kPath)) == L"C:\\D\u00E9j\u00E0", "a UTF-8 path shows as Unicode");
+  HWND long_path = GetDlgItem(dialog, kLongPath);
+  RECT field{};
+  GetClientRect(long_path, &field);
+  const LRESULT first_shown = SendMessageW(long_path, EM_CHARFROMPOS, 0, MAKELPARAM(2, 2));
+  const LRESULT last = SendMessageW(long_path, EM_POSFROMCHAR, kLongPathText.size() - 1, 0);
+  Check(LOWORD(first_shown) > 0 && static_cast<short>(LOWORD(last)) < field.right,
+        "a path too long for its field shows its end, where the file name is");
   Check(SendMessageW(list, LB_GETCURSEL, 0, 0) == 0 && record.count == 0,
         "the procedure's selection shows and sends nothing");
 
@@ -134,17 +144,13 @@ void ListsUser() {
   Key(list, VK_DOWN);
   Check(CountReaches(3), "a key moving onto a refused line notifies once");
   Check(SendMessageW(list, LB_GETCURSEL, 0, 0) == 1, "the procedure put the selection back");
-  const LPARAM line0 = LinePoint(list, 0);
-  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, line0);
-  PostMessageW(list, WM_LBUTTONUP, 0, line0);
-  PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, line0);
-  PostMessageW(list, WM_LBUTTONUP, 0, line0);
-  Check(CountReaches(6), "a double click is two clicks and a double click");
+  MouseDoubleClick(list, POINT{10, static_cast<short>(HIWORD(LinePoint(list, 0)))});
+  Check(CountReaches(5), "a double click of the real mouse is one selection change and a double click");
 
   PostMessageW(GetDlgItem(dialog, kPress), BM_CLICK, 0, 0);
-  Check(CountReaches(7), "a click on a push button");
+  Check(CountReaches(6), "a click on a push button");
   Key(GetDlgItem(dialog, kPress), VK_RETURN);
-  Check(CountReaches(8), "Enter presses the focused push button");
+  Check(CountReaches(7), "Enter presses the focused push button");
   SendMessageW(GetDlgItem(dialog, kPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Zo\u00EB\u0416"));
   // Ctrl+Enter of the real keyboard in an edit: not a button, so the default button.
   HWND game = GetDlgItem(dialog, kGame);
@@ -198,10 +204,10 @@ int Body() {
   for (const Message& m : record.commands) got.emplace_back(m.id, m.code);
   const std::vector<std::pair<int, Notify>> want{
       {kList, Notify::SelChange}, {kList, Notify::SelChange}, {kList, Notify::SelChange},
-      {kList, Notify::SelChange}, {kList, Notify::SelChange}, {kList, Notify::DblClick},
-      {kPress, Notify::Clicked},  {kPress, Notify::Clicked},  {toolkit::kIdOk, Notify::Clicked}};
+      {kList, Notify::SelChange}, {kList, Notify::DblClick},  {kPress, Notify::Clicked},
+      {kPress, Notify::Clicked},  {toolkit::kIdOk, Notify::Clicked}};
   Check(got == want, "the procedure got " + std::to_string(got.size()) + " commands in order");
-  Check(record.selections == std::vector<int>{1, 1, 2, 0, 0}, "with the selection of each");
+  Check(record.selections == std::vector<int>{1, 1, 2, 0}, "with the selection of each");
   Check(record.game == kGameText, "unchanged text reads back as the bytes set");
   Check(record.bad_path == kBadPath, "a path that is not UTF-8 reads back as set");
   Check(record.path == "Zo\xc3\xab\xd0\x96", "a typed path reads back as UTF-8");

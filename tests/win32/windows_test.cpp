@@ -325,6 +325,7 @@ int Run(const fs::path& muro, const fs::path& shots) {
   const DWORD pid = first.info.dwProcessId;
   HWND news = WaitForDialog(pid, L"New Installation or missing \"ini\" file");
   Check(news != nullptr, "first run shows NEW");
+  Check(news != nullptr && Centred(news), "NEW, which has no owner, opens in the middle of the screen");
   if (news == nullptr) return 1;
   GUITHREADINFO gui{};
   gui.cbSize = sizeof gui;
@@ -349,6 +350,7 @@ int Run(const fs::path& muro, const fs::path& shots) {
   const toolkit::Template* editor = toolkit::FindTemplate("EDITOR");
   Check(editor != nullptr, "the main window's template is linked in");
   if (editor != nullptr) CheckGeometry(main, *editor);
+  Check(Centred(main), "the main window opens in the middle of the screen");
 
   // Enter in a field and Escape leave the main window open.
   HWND prestige = GetDlgItem(main, savegame::kPrestigeField);

@@ -325,8 +325,10 @@ INT_PTR DialogWindow::OnInit() {
   return FALSE;  // the focus is set
 }
 
-// The dialog manager placed the dialog relative to its owner's client area
-// (or the screen); like the old one, it stays on the screen.
+// The dialog manager placed the dialog relative to its owner's client area,
+// where it stays; a window without an owner (the main window, the first
+// run's dialogs) opens in the middle of the screen instead of its corner.
+// Like the old dialog manager's, every window stays on the screen.
 void DialogWindow::KeepOnScreen() {
   RECT window{};
   if (!GetWindowRect(hwnd_, &window)) return;
@@ -336,8 +338,13 @@ void DialogWindow::KeepOnScreen() {
   const RECT& area = monitor.rcWork;
   const LONG width = window.right - window.left;
   const LONG height = window.bottom - window.top;
-  const LONG x = std::max(area.left, std::min(window.left, area.right - width));
-  const LONG y = std::max(area.top, std::min(window.top, area.bottom - height));
+  LONG left = window.left, top = window.top;
+  if (owner_ == nullptr) {
+    left = area.left + (area.right - area.left - width) / 2;
+    top = area.top + (area.bottom - area.top - height) / 2;
+  }
+  const LONG x = std::max(area.left, std::min(left, area.right - width));
+  const LONG y = std::max(area.top, std::min(top, area.bottom - height));
   if (x != window.left || y != window.top)
     SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -435,6 +442,13 @@ void DialogWindow::AfterListInput(Item& item, bool pressed_on_line, bool double_
   if (ended()) return;
   const int now = static_cast<int>(SendMessageW(item.hwnd, LB_GETCURSEL, 0, 0));
   const bool changed = now != item.selection;
+  // The second press of a double click, on the line the first one selected,
+  // is the double click alone: its first press was reported already.
+  if (double_click && pressed_on_line && !changed && now >= 0) {
+    if (item.control->style & style::kNotify)
+      Deliver(Message::Command(item.control->id, Notify::DblClick));
+    return;
+  }
   if (!changed && !pressed_on_line) return;
   if (now < 0) {
     item.selection = now;
@@ -522,7 +536,13 @@ void DialogWindow::SetText(int id, std::string_view text) {
   if (item == nullptr) return;
   item->text = text;
   if (item->control->kind == Kind::ListBox) return;
-  SetWindowTextW(item->hwnd, ToWide(text, TextKindOf(*item->control)).c_str());
+  const std::wstring wide = ToWide(text, TextKindOf(*item->control));
+  SetWindowTextW(item->hwnd, wide.c_str());
+  if (item->control->kind == Kind::Edit && (item->control->style & style::kFileName)) {
+    // A path shows its end, where the file name is, as on Qt.
+    SendMessageW(item->hwnd, EM_SETSEL, wide.size(), wide.size());
+    SendMessageW(item->hwnd, EM_SCROLLCARET, 0, 0);
+  }
 }
 
 void DialogWindow::SetCaption(std::string_view text) {

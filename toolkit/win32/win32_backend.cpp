@@ -47,6 +47,28 @@ std::wstring UserIdentity() {
   return identity;
 }
 
+// The chooser's DLL is loaded when a chooser first opens, not at the start.
+using OpenFileNameFunction = BOOL(WINAPI*)(OPENFILENAMEW*);
+OpenFileNameFunction OpenFileNameCall() {
+  static const OpenFileNameFunction call = [] {
+    const HMODULE dll = LoadLibraryW(L"comdlg32.dll");
+    return dll != nullptr ? reinterpret_cast<OpenFileNameFunction>(
+                                reinterpret_cast<void*>(GetProcAddress(dll, "GetOpenFileNameW")))
+                          : nullptr;
+  }();
+  return call;
+}
+
+std::wstring CurrentDirectory() {
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return {};
+  std::wstring dir(size, L'\0');
+  const DWORD length = GetCurrentDirectoryW(size, dir.data());
+  if (length == 0 || length >= size) return {};
+  dir.resize(length);
+  return dir;
+}
+
 // A later start asked for the window carrying `name`: it comes forward, or
 // the modal window above it, which stays on top of it.
 void RaiseRunning(std::string_view name) {
@@ -110,10 +132,18 @@ std::optional<OpenFileResult> Win32Backend::ChooseFile(const OpenFileRequest& re
   chooser.lpstrFile = file.data();
   chooser.nMaxFile = static_cast<DWORD>(file.size());
   chooser.lpstrInitialDir = initial_dir.empty() ? nullptr : initial_dir.c_str();
-  // The current directory stays where it was, as with the other back ends.
+  // Nothing is written but the settings: no entry in the recent documents.
   chooser.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY |
-                  OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameW(&chooser)) return std::nullopt;
+                  OFN_NOCHANGEDIR | OFN_DONTADDTORECENT;
+  const auto open_file_name = OpenFileNameCall();
+  if (open_file_name == nullptr) return std::nullopt;
+  // OFN_NOCHANGEDIR does not keep the chooser from changing the current
+  // directory while it is open, and a relative path in the settings names a
+  // file from there: it is put back however the chooser ends.
+  const std::wstring current_dir = CurrentDirectory();
+  const BOOL chose = open_file_name(&chooser);
+  if (!current_dir.empty()) SetCurrentDirectoryW(current_dir.c_str());
+  if (!chose) return std::nullopt;
 
   const std::wstring chosen(file.data());
   const DWORD attributes = GetFileAttributesW(chosen.c_str());
@@ -139,8 +169,12 @@ bool Win32Backend::ClaimSingleInstance(std::string_view name) {
   const HANDLE instance = CreateMutexW(nullptr, FALSE, InstanceObjectName(name).c_str());
   const DWORD error = GetLastError();
   if (instance == nullptr) {
-    // Someone else's object of that name: ours cannot exist, so this is the first start.
-    return true;
+    // Denied: the same user's elevated run holds it, so one is running.
+    if (error == ERROR_ACCESS_DENIED) {
+      RaiseRunning(name);
+      return false;
+    }
+    return true;  // no object of ours could be made: run without the claim
   }
   if (error == ERROR_ALREADY_EXISTS) {
     CloseHandle(instance);

@@ -169,8 +169,9 @@ bool MakePrivateDirs(const std::filesystem::path& dir) {
 void ParseIni(std::string_view contents) {
   const std::string text = Clean(contents);
   IniReader reader(text);
-  szEqpName = reader.Line(PathText::kCapacity);
-  szDirName = reader.Line(PathText::kCapacity);
+  // Converted before the cut: the field holds what fits of the path's UTF-8.
+  szEqpName = common::PathTextFromSettingsFile(reader.Line(std::string::npos));
+  szDirName = common::PathTextFromSettingsFile(reader.Line(std::string::npos));
   for (PresetText& preset : MaxArr) preset = reader.Word(PresetText::kCapacity);
   for (std::int16_t& flag : MaxTrue) {
     if (const auto value = reader.Flag()) flag = *value;

@@ -8,8 +8,8 @@
 #endif
 
 #ifdef _WIN32
-// Only for GetModuleFileNameW: the C library has no call for a program's
-// own path.
+// Only for GetModuleFileNameW (the C library has no call for a program's
+// own path) and the conversion from the ANSI code page.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #endif
@@ -34,6 +34,21 @@ std::string TextFromPath(const std::filesystem::path& path) {
   } catch (const std::exception&) {  // a lone surrogate: no UTF-8 for it
     return {};
   }
+}
+
+std::string PathTextFromSettingsFile(std::string_view text) {
+  if (text.empty() || text.size() > 32767) return std::string(text);
+  const int size = static_cast<int>(text.size());
+  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0) > 0)
+    return std::string(text);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');  // one unit per byte at most
+  const int units = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size);
+  if (units <= 0) return std::string(text);
+  wide.resize(static_cast<std::size_t>(units));
+  const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(), bytes, nullptr, nullptr);
+  return utf8;
 }
 
 std::FILE* OpenFile(const char* path, const char* mode) {
@@ -64,6 +79,8 @@ std::filesystem::path ExecutableFile() {
 std::filesystem::path PathFromText(std::string_view text) { return std::filesystem::path(std::string(text)); }
 
 std::string TextFromPath(const std::filesystem::path& path) { return path.string(); }
+
+std::string PathTextFromSettingsFile(std::string_view text) { return std::string(text); }
 
 std::FILE* OpenFile(const char* path, const char* mode) { return std::fopen(path, mode); }
 

@@ -18,6 +18,12 @@ std::filesystem::path PathFromText(std::string_view text);
 // The text of a path, the inverse of PathFromText.
 std::string TextFromPath(const std::filesystem::path& path);
 
+// The text of a path as a settings file holds it: UTF-8, as this program
+// writes it, or on Windows the ANSI code page, as Notepad's "ANSI" and older
+// programs write it, which is given then as UTF-8. Elsewhere, and when the
+// text is UTF-8 already, it comes back as it is.
+std::string PathTextFromSettingsFile(std::string_view text);
+
 // std::fopen for a path given as text.
 std::FILE* OpenFile(const char* path, const char* mode);
 

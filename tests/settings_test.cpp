@@ -295,6 +295,18 @@ TEST_F(Settings, ReadingTakesEachItemByItsRule) {
        kDefaultPresets, kFirstRunFlags},
       {"a preset of 13 characters", "p\r\nd\r\n1234567890123 15 255 255 8 5 1 1 1 1 1 1 0 ",
        "p", "d", {"123456789", "15", "255", "255", "8", "5"}, kFirstRunFlags},
+      {"paths in UTF-8", "C:\\G\xC3\xA9n\xC3\xA9ral\\p.eqp\r\nC:\\G\xC3\xA9n\xC3\xA9ral\r\n" + rest,
+       "C:\\G\xC3\xA9n\xC3\xA9ral\\p.eqp", "C:\\G\xC3\xA9n\xC3\xA9ral", kDefaultPresets,
+       kFirstRunFlags},
+#ifdef _WIN32
+      // As Notepad's "ANSI" saves it (the test prefix's code page is 1252).
+      {"paths in Windows-1252", "C:\\G\xE9n\xE9ral\\p.eqp\r\nC:\\G\xE9n\xE9ral\r\n" + rest,
+       "C:\\G\xC3\xA9n\xC3\xA9ral\\p.eqp", "C:\\G\xC3\xA9n\xC3\xA9ral", kDefaultPresets,
+       kFirstRunFlags},
+#else
+      {"paths that are not UTF-8 kept as bytes", "/g\xE9n\xE9ral/p.eqp\r\n/g\xE9n\xE9ral\r\n" + rest,
+       "/g\xE9n\xE9ral/p.eqp", "/g\xE9n\xE9ral", kDefaultPresets, kFirstRunFlags},
+#endif
       {"an empty file", "", "", "", kNoPresets, kKeptFlags},
       {"line ends alone", "\r\n\r\n", "", "", kNoPresets, kKeptFlags},
   };

@@ -13,6 +13,15 @@ void DialogCore::Deliver(const Message& message) {
   if (depth_ == 0 && !posted_.empty()) RequestPosted();
 }
 
+void DialogCore::DeliverWhenFree(const Message& message) {
+  if (ended_) return;
+  if (depth_ == 0) {
+    Deliver(message);
+    return;
+  }
+  posted_.push_back(message);  // asked for when the call under way returns
+}
+
 void DialogCore::Post(int id, Notify code) {
   if (ended_) return;
   posted_.push_back(Message::Command(id, code));

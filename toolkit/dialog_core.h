@@ -27,6 +27,11 @@ class DialogCore : public Dialog {
  protected:
   // Calls the procedure with the message, unless the dialog has ended.
   void Deliver(const Message& message);
+  // A message that comes from outside, such as the window system's close
+  // request: delivered now, or if the procedure is inside a call (a message
+  // box, the chooser, a nested dialog) once that has returned, as a posted
+  // command is.
+  void DeliverWhenFree(const Message& message);
   // The back end calls it when the delivery it scheduled comes due.
   void OnPostedDue();
   bool ended() const { return ended_; }

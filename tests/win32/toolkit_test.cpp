@@ -195,6 +195,48 @@ void BareUser(bool close_request) {
   Check(WaitFor([&] { return !IsWindow(dialog); }), "Shift+Escape is command 2");
 }
 
+// ---- A close request while the procedure is inside a message box ----------------
+
+constexpr int kAsk = 301;
+constexpr std::array kBusyControls{
+    Control{kAsk, Kind::PushButton, "Ask", {8, 8, 40, 14}, st::kTabStop},
+};
+constexpr toolkit::Template kBusy{"BUSY", "Busy", {10, 10, 100, 40}, "MS Sans Serif", 8,
+                                  toolkit::frame::kCaption | toolkit::frame::kModalFrame, "",
+                                  kBusyControls};
+const bool busy_registered = toolkit::RegisterTemplate(kBusy);
+
+std::vector<std::string> busy_events;
+
+bool BUSYDLGPROC(toolkit::Dialog& dialog, const Message& message) {
+  if (message.type == Message::Type::Init) return true;
+  if (message.id == kAsk) {
+    busy_events.push_back("asked");
+    toolkit::MessageBox(&dialog, "Go on?", "Question", toolkit::Icon::Question,
+                        toolkit::Buttons::Ok);
+    busy_events.push_back("answered");
+  }
+  if (message.id == toolkit::kIdCancel) {
+    busy_events.push_back("cancel");
+    dialog.End(toolkit::kIdCancel);
+  }
+  return true;
+}
+
+void BusyUser() {
+  HWND dialog = FindOwnDialog(L"Busy");
+  if (dialog == nullptr) return;
+  PostMessageW(GetDlgItem(dialog, kAsk), BM_CLICK, 0, 0);
+  HWND box = FindOwnDialog(L"Question");
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  std::this_thread::sleep_for(500ms);
+  Check(box != nullptr && IsWindow(dialog) && busy_events.size() == 1,
+        "a close request waits while the procedure is inside a message box");
+  if (box != nullptr) PostMessageW(box, WM_COMMAND, IDOK, 0);
+  Check(WaitFor([&] { return !IsWindow(dialog); }), "and comes once the box is answered");
+}
+
 int Body() {
   std::thread user(ListsUser);
   const int result = toolkit::DialogBoxParam("lists", nullptr, LISTSDLGPROC);
@@ -221,6 +263,13 @@ int Body() {
     Check(closed == toolkit::kIdCancel, "Bare ended with 2");
     Check(probe::Record().messages.size() == 2, "and Enter sent nothing");
   }
+
+  std::thread busy(BusyUser);
+  const int busy_result = toolkit::DialogBoxParam("busy", nullptr, BUSYDLGPROC);
+  busy.join();
+  Check(busy_result == toolkit::kIdCancel &&
+            busy_events == std::vector<std::string>{"asked", "answered", "cancel"},
+        "the procedure got Cancel after the box returned, once");
 
   const std::wstring object = toolkit::win32::InstanceObjectName("Probe");
   Check(object.rfind(L"Local\\Probe-S-1-", 0) == 0, "the instance object is the user's own");

@@ -229,7 +229,7 @@ void DialogWindow::CloseWindow(int result) {
 void DialogWindow::reject() { Deliver(Message::Command(kIdCancel)); }
 
 void DialogWindow::closeEvent(QCloseEvent* event) {
-  if (!ended()) Deliver(Message::Command(kIdCancel));
+  if (!ended()) DeliverWhenFree(Message::Command(kIdCancel));
   if (ended())
     event->accept();
   else

@@ -356,8 +356,8 @@ INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     case WM_CLOSE:
       // The window system's close request is Cancel; a procedure without
-      // command 2 keeps the window.
-      Deliver(Message::Command(kIdCancel));
+      // command 2 keeps the window. It waits for a call under way.
+      DeliverWhenFree(Message::Command(kIdCancel));
       return TRUE;
     case DM_GETDEFID: {
       // Only the template's default button; without one there is none (the
@@ -385,7 +385,7 @@ void DialogWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
   if (from == nullptr) {
     // From the dialog manager rather than a control. Its IDOK (Enter) is
     // handled by OnKey already; IDCANCEL is a close request.
-    if (id == IDCANCEL) Deliver(Message::Command(kIdCancel));
+    if (id == IDCANCEL) DeliverWhenFree(Message::Command(kIdCancel));
     return;
   }
   const Item* item = ItemOf(from);

@@ -20,6 +20,10 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$wine" wineboot -i >/dev/null 2>&1
 # Wine draws the frames itself: a virtual screen has no window manager.
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+# MURO_WINE_DPI: the screen's dots per inch, as a user's scaling sets them.
+if [ -n "${MURO_WINE_DPI:-}" ]; then
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$MURO_WINE_DPI" /f >/dev/null 2>&1
+fi
 WINEPREFIX="$prefix" "$wineserver" -w
 # Absolute paths of this machine as the Windows program names them: Wine's
 # drive Z: is the root.

@@ -9,6 +9,7 @@
 // Prints one line per check and exits with 0 only when every check passed.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -256,6 +257,38 @@ void CheckGeometry(HWND window, const toolkit::Template& tmpl) {
         std::to_string(matching) + " controls lie at the pixels of their dialog units");
 }
 
+// On a screen of more than 96 dots per inch the window grows with its font:
+// its client area against the size it has at 96, from the same font's base
+// units at 96 (the 52 letters' width and the height, as the dialog manager
+// takes them).
+void CheckScaling(HWND window, const toolkit::Template& tmpl) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (dpi == 96) return;
+  HDC dc = CreateCompatibleDC(nullptr);
+  const std::wstring face(tmpl.font.begin(), tmpl.font.end());
+  HFONT font = CreateFontW(-MulDiv(tmpl.points, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                           DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str());
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE letters{};
+  GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  DeleteDC(dc);
+  const double at96_w = MulDiv(tmpl.rect.w, (letters.cx / 26 + 1) / 2, 4);
+  const double at96_h = MulDiv(tmpl.rect.h, metrics.tmHeight, 8);
+  RECT client{};
+  GetClientRect(window, &client);
+  const double want = dpi / 96.0;
+  const double got_w = client.right / at96_w, got_h = client.bottom / at96_h;
+  Check(std::abs(got_w - want) < 0.1 * want && std::abs(got_h - want) < 0.1 * want,
+        "at " + std::to_string(dpi) + " dpi the main window is " + std::to_string(got_w).substr(0, 4) +
+            " by " + std::to_string(got_h).substr(0, 4) + " times its size at 96 dpi");
+}
+
 // ---- Screenshots --------------------------------------------------------------
 
 void SaveShot(HWND window, const fs::path& file) {
@@ -350,6 +383,7 @@ int Run(const fs::path& muro, const fs::path& shots) {
   const toolkit::Template* editor = toolkit::FindTemplate("EDITOR");
   Check(editor != nullptr, "the main window's template is linked in");
   if (editor != nullptr) CheckGeometry(main, *editor);
+  if (editor != nullptr) CheckScaling(main, *editor);
   Check(Centred(main), "the main window opens in the middle of the screen");
 
   // Enter in a field and Escape leave the main window open.

@@ -131,6 +131,11 @@ std::optional<std::filesystem::path>& BinDirOverride() {
   return bin_dir;
 }
 
+std::optional<std::filesystem::path>& FallbackDirOverride() {
+  static std::optional<std::filesystem::path> fallback_dir;
+  return fallback_dir;
+}
+
 #ifndef _WIN32
 // A variable that is set and not empty, else nothing.
 std::optional<std::string> Environment(const char* name) {
@@ -267,16 +272,61 @@ std::filesystem::path UserIniPath() {
 #endif
 }
 
-std::filesystem::path IniReadPath() { return RunsInstalled() ? UserIniPath() : kIniName; }
+void SetFallbackDir(std::filesystem::path dir) {
+  if (dir.empty()) {
+    FallbackDirOverride().reset();
+  } else {
+    FallbackDirOverride() = std::move(dir);
+  }
+}
+
+std::filesystem::path FallbackIniPath() {
+#ifdef _WIN32
+  if (FallbackDirOverride()) return *FallbackDirOverride() / kIniName;
+  const std::filesystem::path local = common::LocalAppDataDir();
+  if (local.empty()) return {};
+  return local / "Muro" / kIniName;
+#else
+  return {};
+#endif
+}
+
+bool ExecutableFolderWritable() {
+  const std::filesystem::path beside = SettingsPathFor(ExecutablePath());
+  return !beside.empty() && common::CanCreateFileIn(beside.parent_path());
+}
+
+bool UsesFallback() {
+#ifdef _WIN32
+  return !FallbackIniPath().empty() && !ExecutableFolderWritable();
+#else
+  return false;
+#endif
+}
+
+std::filesystem::path IniReadPath() {
+  if (RunsInstalled()) return UserIniPath();
+  if (UsesFallback()) {
+    std::error_code error;
+    if (std::filesystem::exists(FallbackIniPath(), error)) return FallbackIniPath();
+  }
+  return kIniName;
+}
 
 std::filesystem::path IniWritePath() {
-  return RunsInstalled() ? UserIniPath() : SettingsPathFor(ExecutablePath());
+  if (RunsInstalled()) return UserIniPath();
+  return UsesFallback() ? FallbackIniPath() : SettingsPathFor(ExecutablePath());
 }
 
 int SaveIni() {
   const std::filesystem::path target = IniWritePath();
   if (target.empty()) return 0;
-#ifndef _WIN32
+#ifdef _WIN32
+  if (UsesFallback()) {
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+  }
+#else
   if (RunsInstalled() && !MakePrivateDirs(target.parent_path())) return 0;
 #endif
   std::ofstream out(target, std::ios::binary | std::ios::trunc);

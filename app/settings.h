@@ -49,8 +49,20 @@ std::filesystem::path ExecutablePath();
 // configured at build time) keeps its settings in the user's configuration
 // folder, since it cannot write beside itself. Not on Windows; there, and for
 // a program run from its build or an unpacked folder, the rule is "read from
-// the current directory, write beside the executable".
+// the current directory, write beside the executable" (on Windows, see
+// UsesFallback).
 bool RunsInstalled();
+// Windows: a copy whose folder it cannot write in (under Program Files, on a
+// read-only share, in a guarded folder) keeps its settings in
+// %LOCALAPPDATA%\Muro\muro.ini instead: written there, and read from there
+// when that file exists (else from the current directory, as always).
+// FallbackIniPath is that file (empty elsewhere); UsesFallback tells whether
+// this run uses it, found out by making a file beside the executable.
+std::filesystem::path FallbackIniPath();
+bool UsesFallback();
+// The folder of that file; %LOCALAPPDATA%\Muro by default. An empty path
+// puts back the default.
+void SetFallbackDir(std::filesystem::path dir);
 // Where LoadIni reads and SaveIni writes; empty when it is not known.
 std::filesystem::path IniReadPath();
 std::filesystem::path IniWritePath();

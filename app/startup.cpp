@@ -5,6 +5,7 @@
 
 #include "app/location_dialogs.h"
 #include "app/settings.h"
+#include "common/file.h"
 #include "editor/main_window.h"
 #include "equipment/catalogue.h"
 #include "toolkit/toolkit.h"
@@ -27,7 +28,7 @@ int WinMain() {
   editor::MainDlg(nullptr);
   if (!SaveIni()) {
     // Said once, since the settings of this run are lost; the program still ends.
-    const std::string target = IniWritePath().string();
+    const std::string target = common::TextFromPath(IniWritePath());
     toolkit::MessageBox(nullptr,
                         target.empty() ? "The settings could not be written."
                                        : "The settings could not be written to " + target + ".",

@@ -7,9 +7,14 @@
 #include <mach-o/dyld.h>
 #endif
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #ifdef _WIN32
-// Only for GetModuleFileNameW (the C library has no call for a program's
-// own path) and the conversion from the ANSI code page.
+// For what the C library lacks: the program's own path, the conversion from
+// the ANSI code page and a file made only if it is new.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #endif
@@ -74,6 +79,21 @@ std::filesystem::path ExecutableFile() {
   }
 }
 
+bool CanCreateFileIn(const std::filesystem::path& dir) {
+  const std::filesystem::path probe =
+      dir / (L"muro-write-check-" + std::to_wstring(::GetCurrentProcessId()) + L".tmp");
+  const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(file);  // and it is gone
+  return true;
+}
+
+std::filesystem::path LocalAppDataDir() {
+  const wchar_t* dir = ::_wgetenv(L"LOCALAPPDATA");
+  return dir != nullptr && *dir != L'\0' ? std::filesystem::path(dir) : std::filesystem::path();
+}
+
 #else
 
 std::filesystem::path PathFromText(std::string_view text) { return std::filesystem::path(std::string(text)); }
@@ -83,6 +103,17 @@ std::string TextFromPath(const std::filesystem::path& path) { return path.string
 std::string PathTextFromSettingsFile(std::string_view text) { return std::string(text); }
 
 std::FILE* OpenFile(const char* path, const char* mode) { return std::fopen(path, mode); }
+
+bool CanCreateFileIn(const std::filesystem::path& dir) {
+  const std::filesystem::path probe = dir / ("muro-write-check-" + std::to_string(::getpid()) + ".tmp");
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+std::filesystem::path LocalAppDataDir() { return {}; }
 
 std::filesystem::path ExecutableFile() {
   std::error_code error;

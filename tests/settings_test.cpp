@@ -60,6 +60,7 @@ class Settings : public ::testing::Test {
     previous_ = fs::current_path();
     fs::current_path(dir_.path());
     app::SetExecutablePath(dir_ / "muro");
+    app::SetFallbackDir(dir_ / "local" / "Muro");  // never the user's own
     app::szEqpName.clear();
     app::szDirName.clear();
     for (auto& preset : app::MaxArr) preset.clear();
@@ -68,6 +69,7 @@ class Settings : public ::testing::Test {
   void TearDown() override {
     fs::current_path(previous_);
     app::SetExecutablePath({});
+    app::SetFallbackDir({});
   }
 
   TempDir dir_;
@@ -397,6 +399,38 @@ TEST_F(Settings, TheFileLiesInTheExecutablesDirectoryWhateverItIsCalled) {
   }
 }
 
+#ifdef _WIN32
+// A folder the program cannot write in (under Program Files, a read-only
+// share; here one that does not exist): the settings go to the user's local
+// application data, and are read from there while that file exists, before
+// the current directory's.
+TEST_F(Settings, WhereTheExecutablesFolderCannotBeWrittenTheUsersLocalFolderKeepsThem) {
+  const fs::path fallback = dir_ / "local" / "Muro" / "muro.ini";
+  for (const fs::path& executable : {fs::path("muro"), dir_ / "missing" / "muro"}) {
+    SCOPED_TRACE(executable.string());
+    fs::remove_all(dir_ / "local");
+    app::SetExecutablePath(executable);
+    EXPECT_TRUE(app::UsesFallback());
+    EXPECT_EQ(app::IniWritePath(), fallback);
+    app::szEqpName = "c:\\a\\panzequp.eqp";
+    EXPECT_EQ(app::SaveIni(), 1);
+    EXPECT_TRUE(fs::exists(fallback));
+    EXPECT_FALSE(fs::exists(dir_ / "missing"));
+    WriteFile(dir_ / "muro.ini", "c:\\current\\panzequp.eqp\r\n");
+    app::szEqpName.clear();
+    EXPECT_EQ(app::LoadIni(), 1);
+    EXPECT_EQ(app::szEqpName, "c:\\a\\panzequp.eqp");
+    fs::remove(fallback);
+    EXPECT_EQ(app::LoadIni(), 1);  // none there: the current directory's, as always
+    EXPECT_EQ(app::szEqpName, "c:\\current\\panzequp.eqp");
+    fs::remove(dir_ / "muro.ini");
+  }
+  app::SetExecutablePath(dir_ / "muro");
+  EXPECT_FALSE(app::UsesFallback()) << "a folder that can be written keeps them beside the program";
+  EXPECT_TRUE(fs::is_empty(dir_ / "local" / "Muro")) << "and its write check leaves nothing";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+}
+#else
 TEST_F(Settings, NothingIsWrittenWhereTheExecutablesDirectoryIsUnknownOrMissing) {
   app::szEqpName = "p";
   app::SetExecutablePath("muro");  // no directory at all
@@ -406,6 +440,7 @@ TEST_F(Settings, NothingIsWrittenWhereTheExecutablesDirectoryIsUnknownOrMissing)
   EXPECT_FALSE(fs::exists(dir_ / "muro.ini"));
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
+#endif
 
 TEST_F(Settings, ByDefaultTheExecutableIsTheRunningProgram) {
   app::SetExecutablePath({});

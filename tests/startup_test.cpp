@@ -61,6 +61,7 @@ class StartupTest : public HeadlessTest {
     previous_dir_ = fs::current_path();
     fs::current_path(work());
     app::SetExecutablePath(bin() / "muro");
+    app::SetFallbackDir(root_.path() / "local");  // never the user's own
 
     app::szEqpName.clear();
     app::szDirName.clear();
@@ -75,6 +76,7 @@ class StartupTest : public HeadlessTest {
   void TearDown() override {
     fs::current_path(previous_dir_);
     app::SetExecutablePath({});
+    app::SetFallbackDir({});
     HeadlessTest::TearDown();
   }
 

@@ -481,16 +481,76 @@ int Run(const fs::path& muro, const fs::path& shots) {
   return failures == 0 ? 0 : 1;
 }
 
+// muro.exe in a folder it cannot write in (made read-only from outside, as
+// under Program Files or on a read-only share): the settings go to
+// %LOCALAPPDATA%\Muro\muro.ini without a word, and the next start reads them
+// there, so it is no first run.
+int RunReadOnly(const fs::path& exe) {
+  const fs::path folder = exe.parent_path();
+  const wchar_t* local_app_data = _wgetenv(L"LOCALAPPDATA");
+  Check(local_app_data != nullptr, "%LOCALAPPDATA% is set");
+  if (local_app_data == nullptr) return 1;
+  const fs::path settings = fs::path(local_app_data) / "Muro" / "muro.ini";
+  std::error_code error;
+  fs::remove_all(settings.parent_path(), error);
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const fs::path data = fs::path(temp) / (L"muro-ro-" + std::to_wstring(GetCurrentProcessId()));
+  fs::create_directories(data);
+  const fs::path eqp = data / "panzequp.eqp";
+  Check(fixtures::EquipmentFile().Write(eqp), "equipment file written");
+
+  Program first;
+  Check(first.Start(exe, folder), "muro.exe started in its read-only folder");
+  const DWORD pid = first.info.dwProcessId;
+  HWND news = WaitForDialog(pid, L"New Installation or missing \"ini\" file");
+  Check(news != nullptr, "the first start is a first run");
+  Click(news, 102);  // Browse
+  Check(ChooseInChooser(pid, news, eqp.wstring()), "the equipment file chosen in the chooser");
+  WaitFor([&] { return TextOf(GetDlgItem(news, 101)) == eqp.wstring(); });
+  Click(news, 1);
+  HWND main = nullptr;
+  Check(WaitFor([&] { return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main); }),
+        "the main window opens");
+  Click(main, 1);  // Exit
+  Check(first.Wait() == 0, "Exit ends the program without a message");
+  std::ifstream in(settings, std::ios::binary);
+  std::string first_line;
+  std::getline(in, first_line);
+  in.close();
+  Check(first_line == common::TextFromPath(eqp) + "\r",
+        "the settings are in %LOCALAPPDATA%\\Muro\\muro.ini");
+  Check(!fs::exists(folder / "muro.ini"), "and not beside muro.exe");
+
+  Program second;
+  Check(second.Start(exe, folder), "muro.exe started again");
+  const DWORD second_pid = second.info.dwProcessId;
+  main = nullptr;
+  Check(WaitFor([&] { return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main); }),
+        "the second start opens the main window");
+  Check(FindDialog(second_pid, L"New Installation or missing \"ini\" file") == nullptr,
+        "and is no first run: it read the settings there");
+  if (main != nullptr) Click(main, 1);
+  Check(second.Wait() == 0, "Exit ends it");
+  fs::remove_all(data, error);
+  fs::remove_all(settings.parent_path(), error);
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argv == nullptr || argc < 2) {
-    std::fprintf(stderr, "usage: muro_win32_windows_test <muro.exe> [<screenshot folder>]\n");
+    std::fprintf(stderr,
+                 "usage: muro_win32_windows_test <muro.exe> [<screenshot folder>]\n"
+                 "       muro_win32_windows_test --read-only-folder <muro.exe in such a folder>\n");
     return 2;
   }
-  const int result = Run(fs::absolute(argv[1]), argc > 2 ? fs::path(argv[2]) : fs::path());
+  const bool read_only = std::wstring(argv[1]) == L"--read-only-folder" && argc > 2;
+  const int result = read_only ? RunReadOnly(fs::absolute(argv[2]))
+                               : Run(fs::absolute(argv[1]), argc > 2 ? fs::path(argv[2]) : fs::path());
   std::printf("%s: %d check(s) failed\n", result == 0 ? "PASSED" : "FAILED", failures);
   return result;
 }

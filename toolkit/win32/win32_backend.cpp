@@ -102,8 +102,12 @@ int Win32Backend::RunModal(const Template& tmpl, Dialog* owner, DialogProc proc,
 
 int Win32Backend::ShowMessage(Dialog* owner, std::string_view text, std::string_view caption,
                               Icon icon, Buttons buttons) {
-  const UINT type = BoxIcon(icon) | (buttons == Buttons::OkCancel ? MB_OKCANCEL : MB_OK);
-  const int answer = MessageBoxW(static_cast<HWND>(WindowOf(owner)),
+  UINT type = BoxIcon(icon) | (buttons == Buttons::OkCancel ? MB_OKCANCEL : MB_OK);
+  const HWND window = static_cast<HWND>(WindowOf(owner));
+  // A box with no window of ours under it (the settings' message after the
+  // main window closed) comes to the front rather than behind other windows.
+  if (window == nullptr) type |= MB_SETFOREGROUND;
+  const int answer = MessageBoxW(window,
                                  ToWide(text, TextKind::FileName).c_str(),
                                  ToWide(caption, TextKind::FileName).c_str(), type);
   return answer == IDOK ? kIdOk : kIdCancel;

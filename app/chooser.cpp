@@ -44,6 +44,14 @@ int OpenFileName(std::string& destination, std::string_view filter, toolkit::Dia
   const toolkit::OpenFileRequest request{SplitFilter(filter), szDirName.str()};
   const std::optional<toolkit::OpenFileResult> chosen = toolkit::GetOpenFileName(request);
   if (!chosen) return 0;
+  if (!chosen->exact) {
+    // Its name has no text of ours: used, it would name another file.
+    const std::string name(
+        std::string_view(chosen->path).substr(std::min(chosen->name_offset, chosen->path.size())));
+    toolkit::MessageBox(owner, "The name of the file \"" + name + "\" cannot be used.", "Error",
+                        toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
+    return 0;
+  }
   if (chosen->path.size() > PathText::kCapacity) {
     // No field of ours could hold it; a silent failure would look like a lost click.
     const std::string name(

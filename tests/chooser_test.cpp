@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/settings.h"
+#include "common/file.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/probe_dialog.h"
 #include "tests/support/temp_dir.h"
@@ -164,6 +165,21 @@ TEST_F(Chooser, APathTooLongForTheSettingsIsRefusedWithAMessage) {
   EXPECT_EQ(host.destination, fits);
   EXPECT_EQ(app::szDirName, dir_.path().string());
   EXPECT_EQ(backend.messages().size(), 1u);
+}
+
+TEST_F(Chooser, AFileWhoseNameHasNoExactTextIsRefusedWithAMessage) {
+  app::szDirName = "/before";
+  host = {};
+  // U+FFFD where the name had a lone surrogate.
+  const std::string shown = common::TextFromPath(dir_.path()) + "/odd\xEF\xBF\xBD.sav";
+  Script({user::Click(probe::kPress), user::ChooseInexact(shown), user::Answer(), user::Click(2)});
+  ASSERT_EQ(toolkit::DialogBoxParam(probe::kProbe.name, nullptr, HOSTDLGPROC), 0);
+  EXPECT_EQ(host.result, 0);
+  EXPECT_EQ(host.destination, "unchanged");
+  EXPECT_EQ(app::szDirName, "/before");
+  ASSERT_EQ(backend.messages().size(), 1u);
+  EXPECT_EQ(backend.messages()[0].text, "The name of the file \"odd\xEF\xBF\xBD.sav\" cannot be used.");
+  EXPECT_EQ(backend.messages()[0].caption, "Error");
 }
 
 }  // namespace

@@ -190,6 +190,10 @@ struct OpenFileRequest {
 struct OpenFileResult {
   std::string path;         // full path of an existing file
   std::size_t name_offset;  // where the file name starts in `path`
+  // False when the system's name has no exact text here (on Windows, a name
+  // with a lone UTF-16 surrogate): `path` then only shows it, with U+FFFD,
+  // and names another file.
+  bool exact = true;
 };
 
 // Lets the user pick one existing file; nothing when cancelled.

@@ -16,6 +16,7 @@
 #include "tests/support/probe_dialog.h"
 #include "tests/win32/test_support.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/win32/text_codec.h"
 #include "toolkit/win32/win32_backend.h"
 #include "toolkit/win32/windows_api.h"
 
@@ -270,6 +271,11 @@ int Body() {
   Check(busy_result == toolkit::kIdCancel &&
             busy_events == std::vector<std::string>{"asked", "answered", "cancel"},
         "the procedure got Cancel after the box returned, once");
+
+  Check(!toolkit::win32::ExactFileName(L"C:\\odd\xD800.sav") &&
+            toolkit::win32::ExactFileName(L"C:\\G\u00E9n\u00E9ral\\\U0001F600.sav") ==
+                "C:\\G\xC3\xA9n\xC3\xA9ral\\\xF0\x9F\x98\x80.sav",
+        "a file name converts exactly, and a lone surrogate not at all");
 
   const std::wstring object = toolkit::win32::InstanceObjectName("Probe");
   Check(object.rfind(L"Local\\Probe-S-1-", 0) == 0, "the instance object is the user's own");

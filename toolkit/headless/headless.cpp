@@ -22,6 +22,7 @@ std::string StepName(Step::Kind kind) {
     case Step::Kind::Focus: return "Focus";
     case Step::Kind::Answer: return "Answer";
     case Step::Kind::Choose: return "Choose";
+    case Step::Kind::ChooseInexact: return "ChooseInexact";
     case Step::Kind::CancelChooser: return "CancelChooser";
     case Step::Kind::Inspect: return "Inspect";
   }
@@ -56,6 +57,9 @@ Step Focus(int id) { return Make(Step::Kind::Focus, id); }
 Step Answer(int button) { return Make(Step::Kind::Answer, button); }
 Step Choose(std::string path) { return Make(Step::Kind::Choose, kNoId, -1, std::move(path)); }
 Step CancelChooser() { return Make(Step::Kind::CancelChooser); }
+Step ChooseInexact(std::string shown) {
+  return Make(Step::Kind::ChooseInexact, kNoId, -1, std::move(shown));
+}
 Step Inspect(std::function<void(HeadlessDialog&)> check) {
   Step step = Make(Step::Kind::Inspect);
   step.inspect = std::move(check);
@@ -342,6 +346,7 @@ void Backend::Apply(Frame& frame, const Step& step) {
       return;
     case Step::Kind::Answer:
     case Step::Kind::Choose:
+    case Step::Kind::ChooseInexact:
     case Step::Kind::CancelChooser:
       throw ScriptError("step " + StepName(step.kind) + " came while " + where +
                         " was on top, but neither a message box nor a file chooser was shown");
@@ -366,6 +371,10 @@ std::optional<OpenFileResult> Backend::ChooseFile(const OpenFileRequest& request
   chooser_requests_.push_back(request);
   const Step& step = NextStep("the file chooser");
   if (step.kind == Step::Kind::CancelChooser) return std::nullopt;
+  if (step.kind == Step::Kind::ChooseInexact) {
+    const std::size_t name = step.text.size() - step.text.find_last_of("/\\") - 1;
+    return OpenFileResult{step.text, step.text.size() - name, false};
+  }
   if (step.kind != Step::Kind::Choose)
     throw ScriptError("step " + StepName(step.kind) + " came while the file chooser was shown");
   // The text names the file as the program's paths do (UTF-8 on Windows too).

@@ -28,7 +28,7 @@ enum class Key { Enter, Escape, Tab };
 
 struct Step {
   enum class Kind { Type, Click, Select, DoubleClick, Press, Close, Focus, Answer, Choose,
-                    CancelChooser, Inspect };
+                    ChooseInexact, CancelChooser, Inspect };
   Kind kind = Kind::Inspect;
   int id = kNoId;
   int index = -1;
@@ -51,6 +51,9 @@ Step Focus(int id);                      // clicks into a control
 Step Answer(int button = kIdOk);         // the message box showing
 Step Choose(std::string path);           // the file chooser showing: an existing file
 Step CancelChooser();
+// The file chooser showing: a file whose name the system cannot give as
+// text (shown as `shown`), as a lone surrogate on Windows.
+Step ChooseInexact(std::string shown);
 Step Inspect(std::function<void(HeadlessDialog&)> check);  // reads the dialog on top
 }  // namespace user
 

@@ -70,4 +70,16 @@ std::string FromWide(std::wstring_view text, TextKind kind) {
   return bytes;
 }
 
+std::optional<std::string> ExactFileName(std::wstring_view text) {
+  if (text.empty()) return std::string();
+  const int size = static_cast<int>(text.size());
+  const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), size, nullptr, 0,
+                                    nullptr, nullptr);
+  if (n <= 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), size, bytes.data(), n, nullptr,
+                      nullptr);
+  return bytes;
+}
+
 }  // namespace toolkit::win32

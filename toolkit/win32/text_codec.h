@@ -4,6 +4,7 @@
 // file is UTF-8 inside the program, so that a path with any letters opens.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,8 @@ namespace toolkit::win32 {
 // replacement character's bytes (UTF-8 from unpaired surrogates).
 std::wstring ToWide(std::string_view bytes, TextKind kind);
 std::string FromWide(std::wstring_view text, TextKind kind);
+// A file's name or path as UTF-8, exactly; nothing when it has a lone
+// surrogate, which no UTF-8 holds.
+std::optional<std::string> ExactFileName(std::wstring_view text);
 
 }  // namespace toolkit::win32

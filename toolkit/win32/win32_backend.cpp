@@ -1,5 +1,6 @@
 #include "toolkit/win32/win32_backend.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "toolkit/win32/dialog_window.h"
@@ -156,9 +157,12 @@ std::optional<OpenFileResult> Win32Backend::ChooseFile(const OpenFileRequest& re
   std::size_t name_at = chosen.find_last_of(L"\\/");
   name_at = name_at == std::wstring::npos ? 0 : name_at + 1;
   if (chooser.nFileOffset > 0 && chooser.nFileOffset <= chosen.size()) name_at = chooser.nFileOffset;
-  const std::string path = FromWide(chosen, TextKind::FileName);
+  // Converted strictly: a name with a lone surrogate would become another
+  // name; it is shown, and refused, as it is.
+  const std::optional<std::string> exact = ExactFileName(chosen);
+  const std::string path = exact ? *exact : FromWide(chosen, TextKind::FileName);
   const std::string name = FromWide(std::wstring_view(chosen).substr(name_at), TextKind::FileName);
-  return OpenFileResult{path, path.size() - name.size()};
+  return OpenFileResult{path, path.size() - std::min(name.size(), path.size()), exact.has_value()};
 }
 
 std::wstring InstanceObjectName(std::string_view name) {

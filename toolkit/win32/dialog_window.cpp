@@ -250,6 +250,7 @@ class DialogWindow final : public DialogCore {
   void OnCommand(WPARAM wparam, LPARAM lparam);
   void OnKey(WPARAM key, HWND target);
   void AfterListInput(Item& item, bool pressed_on_line, bool double_click);
+  void RaiseSelf();
   void KeepOnScreen();
   bool SchedulePosted() override;
   void CloseWindow(int result) override;
@@ -325,6 +326,16 @@ INT_PTR DialogWindow::OnInit() {
   return FALSE;  // the focus is set
 }
 
+// Asked by a later start, which allowed this process the foreground: restore,
+// then bring forward what is on top (the open modal dialog, or this window).
+void DialogWindow::RaiseSelf() {
+  if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+  HWND top = GetLastActivePopup(hwnd_);
+  if (top == nullptr) top = hwnd_;
+  SetForegroundWindow(top);
+  BringWindowToTop(top);
+}
+
 // The dialog manager placed the dialog relative to its owner's client area,
 // where it stays; a window without an owner (the main window, the first
 // run's dialogs) opens in the middle of the screen instead of its corner.
@@ -350,6 +361,10 @@ void DialogWindow::KeepOnScreen() {
 }
 
 INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == RaiseMessage()) {
+    RaiseSelf();
+    return TRUE;
+  }
   switch (message) {
     case WM_COMMAND:
       OnCommand(wparam, lparam);
@@ -693,6 +708,11 @@ void* TopWindow() { return open_dialogs.empty() ? nullptr : open_dialogs.back()-
 
 std::wstring WindowClassName(std::string_view window_name) {
   return ToWide(window_name, TextKind::Game);
+}
+
+unsigned RaiseMessage() {
+  static const UINT message = RegisterWindowMessageW(L"Muro.RaiseRunning");
+  return message;
 }
 
 void* InstallKeyHook() {

@@ -24,6 +24,11 @@ void* TopWindow();
 // which a later start finds the window (its caption changes at run time).
 std::wstring WindowClassName(std::string_view window_name);
 
+// The message by which a later start asks the running one to come to the
+// front; the window that gets it raises itself, or the modal dialog open
+// over it, which stays on top of it.
+unsigned RaiseMessage();
+
 // Enter and Escape in our dialogs go to the back end before the dialog
 // manager sees them; installed for the calling thread.
 void* InstallKeyHook();

@@ -70,14 +70,17 @@ std::wstring CurrentDirectory() {
   return dir;
 }
 
-// A later start asked for the window carrying `name`: it comes forward, or
-// the modal window above it, which stays on top of it.
+// A later start asks the running one, whose window carries `name`, to come
+// forward: it may take the foreground from us, and raises itself (or the
+// modal dialog over it) on our message. Nothing here waits for that
+// process, so a busy or hung first start cannot hold this one.
 void RaiseRunning(std::string_view name) {
   const HWND window = FindWindowW(WindowClassName(name).c_str(), nullptr);
   if (window == nullptr) return;  // still starting (its first dialog is up): nothing to raise
-  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
-  const HWND popup = GetLastActivePopup(window);
-  SetForegroundWindow(popup != nullptr ? popup : window);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != 0) AllowSetForegroundWindow(process);
+  PostMessageW(window, RaiseMessage(), 0, 0);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ declare -A why=(
   [windows]="to cross-build muro.exe: MinGW-w64, and GoogleTest's source for the Windows build's tests"
   [windows-test]="to run the Windows build's tests: MinGW-w64, Wine, and Xvfb as their screen"
   [fuzz]="to build the fuzz targets: clang and its fuzzer runtime"
-  [bench]="to build the benchmarks: the compiler and Google Benchmark"
+  [bench]="to build and run the benchmarks: Google Benchmark, and for the start-up benchmark the editor's build tools, MinGW-w64, Wine and Xvfb"
   [package]="to build and check the Debian package: the editor's build tools, dpkg-dev, rsvg-convert for the icons and the validators"
 )
 
@@ -40,7 +40,7 @@ case $purpose in
   windows) wanted=("${cross[@]}") ;;
   windows-test) wanted=("${cross[@]}" "${wine[@]}") ;;
   fuzz) wanted=("${fuzz[@]}") ;;
-  bench) wanted=("${bench[@]}") ;;
+  bench) wanted=("${bench[@]}" "${build[@]}" "${cross[@]}" "${wine[@]}") ;;
   package) wanted=("${build[@]}" "${packaging[@]}") ;;
   *) echo "usage: install-deps.sh run|test|windows|windows-test|fuzz|bench|package" >&2
      exit 2 ;;

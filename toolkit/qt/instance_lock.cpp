@@ -1,13 +1,24 @@
 #include "toolkit/qt/instance_lock.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace toolkit::qt {
 namespace {
+
+sockaddr_un AddressOf(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof address.sun_path - 1));
+  return address;
+}
 
 // lstat, so that a symbolic link planted in the folder's place is refused.
 bool IsPrivateFolder(const std::string& path) {
@@ -42,6 +53,34 @@ std::string InstanceSocketPath(std::string_view name) {
     if (path.size() < sizeof(sockaddr_un::sun_path)) return path;
   }
   return {};
+}
+
+bool AskToRaise(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const sockaddr_un address = AddressOf(path);
+  const int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  // Refused or missing: nobody listens. A full backlog: somebody does, busy.
+  const bool running = connected == 0 || errno == EAGAIN;
+  if (connected == 0) {
+    (void)!::send(fd, kRaiseRequest.data(), kRaiseRequest.size(), MSG_NOSIGNAL);
+  }
+  ::close(fd);
+  return running;
+}
+
+int ListenForLaterStarts(const std::string& path) {
+  ::unlink(path.c_str());  // a dead instance's socket, if anything
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  // The folder is the user's alone, so the socket needs no access options.
+  const sockaddr_un address = AddressOf(path);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, 8) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace toolkit::qt

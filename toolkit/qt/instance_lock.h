@@ -19,4 +19,15 @@ std::string PrivateSocketFolder(const char* runtime_dir, const std::string& temp
 // local socket.
 std::string InstanceSocketPath(std::string_view name);
 
+// Plain local sockets, so that the program needs no network library at its
+// start. AskToRaise: whether a running instance listens at `path`; if so it
+// is sent a request to come forward. It never waits for that instance.
+bool AskToRaise(const std::string& path);
+// A socket listening at `path`, in place of a dead instance's; -1 when none
+// can be made.
+int ListenForLaterStarts(const std::string& path);
+
+// What a later start sends.
+inline constexpr std::string_view kRaiseRequest = "raise\n";
+
 }  // namespace toolkit::qt

@@ -1,18 +1,20 @@
 #include "toolkit/qt/qt_backend.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <map>
 #include <vector>
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QSocketNotifier>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "toolkit/qt/dialog_window.h"
 #include "toolkit/qt/instance_lock.h"
@@ -20,8 +22,6 @@
 
 namespace toolkit::qt {
 namespace {
-
-constexpr QByteArrayView kRaiseRequest = "raise\n";
 
 QWidget* WindowOf(Dialog* owner) { return dynamic_cast<DialogWindow*>(owner); }
 
@@ -57,9 +57,76 @@ void BringForward(QWidget* window) {
 
 }  // namespace
 
+// One later start's connection: its request, read as it comes.
+struct Peer {
+  explicit Peer(int fd) : fd(fd) {}
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+  int fd;
+  std::string received;
+  std::unique_ptr<QSocketNotifier> notifier;
+  ~Peer() {
+    notifier.reset();  // before its socket goes
+    ::close(fd);
+  }
+};
+
+// The socket later starts of `name` knock at, while this one runs.
+struct Listener {
+  Listener(std::string name, std::string path, int fd)
+      : name(std::move(name)), path(std::move(path)), fd(fd) {}
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  std::string name, path;
+  int fd;
+  std::unique_ptr<QSocketNotifier> notifier;
+  std::vector<std::unique_ptr<Peer>> peers;
+  ~Listener() {
+    peers.clear();
+    notifier.reset();
+    ::close(fd);
+    ::unlink(path.c_str());
+  }
+};
+
 struct QtBackend::State {
   std::vector<DialogWindow*> open;  // bottom to top
-  std::map<std::string, std::unique_ptr<QLocalServer>, std::less<>> servers;
+  std::vector<std::unique_ptr<Listener>> listeners;
+
+  void Accept(Listener& listener) {
+    for (int fd; (fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+      auto peer = std::make_unique<Peer>(fd);
+      Peer* raw = peer.get();
+      peer->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+      QObject::connect(peer->notifier.get(), &QSocketNotifier::activated, peer->notifier.get(),
+                       [this, &listener, raw] { Read(listener, *raw); });
+      listener.peers.push_back(std::move(peer));
+    }
+  }
+
+  // Each whole request line asks for a raise; the connection goes at its end.
+  void Read(Listener& listener, Peer& peer) {
+    char buffer[64];
+    const ssize_t got = ::recv(peer.fd, buffer, sizeof buffer, 0);
+    if (got > 0) {
+      peer.received.append(buffer, static_cast<std::size_t>(got));
+      for (std::size_t end; (end = peer.received.find('\n')) != std::string::npos;) {
+        if (std::string_view(peer.received).substr(0, end + 1) == kRaiseRequest) Raise(listener.name);
+        peer.received.erase(0, end + 1);
+      }
+      if (peer.received.size() < 256) return;  // no line is that long
+    } else if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
+      return;
+    }
+    peer.notifier->setEnabled(false);
+    // Later, out of the peer's own notifier's signal.
+    QMetaObject::invokeMethod(
+        listener.notifier.get(),
+        [&listener, raw = &peer] {
+          std::erase_if(listener.peers, [raw](const auto& p) { return p.get() == raw; });
+        },
+        Qt::QueuedConnection);
+  }
 
   // A later start asked for the window carrying `name`: that window comes
   // forward, and the modal window above it, if any, stays on top of it.
@@ -143,35 +210,18 @@ bool QtBackend::ClaimSingleInstance(std::string_view name) {
     std::fputs("muro: no safe place for the single-instance lock; running without it\n", stderr);
     return true;
   }
-  const QString server_name = QFile::decodeName(QByteArray::fromStdString(path));
-  {
-    QLocalSocket socket;
-    socket.connectToServer(server_name);
-    if (socket.waitForConnected(1000)) {
-      socket.write(kRaiseRequest.data(), kRaiseRequest.size());
-      socket.waitForBytesWritten(1000);
-      socket.disconnectFromServer();
-      return false;
-    }
-  }
+  if (AskToRaise(path)) return false;
   // Nobody answers: what is left is a dead instance's socket, if anything.
-  QLocalServer::removeServer(server_name);
-  // The folder is the user's alone, so the socket needs no access options.
-  auto server = std::make_unique<QLocalServer>();
-  if (!server->listen(server_name)) return true;  // run alone rather than not at all
-  QLocalServer* listening = server.get();
+  const int fd = ListenForLaterStarts(path);
+  if (fd < 0) return true;  // run alone rather than not at all
+  auto listener = std::make_unique<Listener>(std::string(name), path, fd);
+  Listener* raw = listener.get();
+  listener->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
   State* state = state_.get();
-  const std::string wanted(name);
-  QObject::connect(listening, &QLocalServer::newConnection, listening, [listening, state, wanted] {
-    while (QLocalSocket* peer = listening->nextPendingConnection()) {
-      QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-      QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer, state, wanted] {
-        while (peer->canReadLine())
-          if (peer->readLine() == kRaiseRequest) state->Raise(wanted);
-      });
-    }
-  });
-  state_->servers.insert_or_assign(wanted, std::move(server));
+  QObject::connect(listener->notifier.get(), &QSocketNotifier::activated, listener->notifier.get(),
+                   [state, raw] { state->Accept(*raw); });
+  std::erase_if(state_->listeners, [&](const auto& l) { return l->name == name; });
+  state_->listeners.push_back(std::move(listener));
   return true;
 }
 

@@ -7,7 +7,12 @@
 #include "toolkit/win32/text_codec.h"
 #include "toolkit/win32/windows_api.h"
 
-#include <sddl.h>
+#include <winternl.h>
+
+// ntdll's own calls for the token, which MinGW's headers do not declare.
+extern "C" NTSTATUS NTAPI NtOpenProcessToken(HANDLE process, ACCESS_MASK access, PHANDLE token);
+extern "C" NTSTATUS NTAPI NtQueryInformationToken(HANDLE token, TOKEN_INFORMATION_CLASS what,
+                                                  PVOID buffer, ULONG size, PULONG needed);
 
 namespace toolkit::win32 {
 namespace {
@@ -23,27 +28,28 @@ UINT BoxIcon(Icon icon) {
   return 0;
 }
 
-// The user's security identifier as text; the user's name should the token
-// not tell it.
+// The user's security identifier as text ("S-1-5-21-..."); the user's name
+// should the token not tell it. From ntdll, which every process has loaded,
+// rather than advapi32, whose loading would slow every start.
 std::wstring UserIdentity() {
   std::wstring identity;
   HANDLE token = nullptr;
-  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  if (NtOpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) >= 0) {
+    ULONG size = 0;
+    NtQueryInformationToken(token, TokenUser, nullptr, 0, &size);
     std::vector<unsigned char> buffer(size);
-    LPWSTR sid = nullptr;
-    if (size != 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
-        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
-      identity = sid;
-      LocalFree(sid);
+    UNICODE_STRING text{};
+    if (size != 0 &&
+        NtQueryInformationToken(token, TokenUser, buffer.data(), size, &size) >= 0 &&
+        RtlConvertSidToUnicodeString(&text, reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid,
+                                     TRUE) >= 0) {
+      identity.assign(text.Buffer, text.Length / sizeof(wchar_t));
+      RtlFreeUnicodeString(&text);
     }
-    CloseHandle(token);
+    NtClose(token);
   }
   if (identity.empty()) {
-    wchar_t user[257] = {};
-    DWORD length = 257;
-    if (GetUserNameW(user, &length)) identity = user;
+    if (const wchar_t* user = _wgetenv(L"USERNAME")) identity = user;
   }
   return identity;
 }

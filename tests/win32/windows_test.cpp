@@ -27,6 +27,7 @@
 #include "tests/fixtures/saved_game.h"
 #include "tests/win32/test_support.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/win32/dialog_window.h"
 #include "toolkit/win32/windows_api.h"
 
 #include <shellapi.h>
@@ -204,7 +205,8 @@ RECT MapWithFont(const toolkit::Template& tmpl, const toolkit::Rect& units) {
   word(0), word(0), word(0), word(10), word(10);  // no controls; a rectangle
   word(0), word(0), text("");                     // menu, class, caption
   word(static_cast<unsigned>(tmpl.points)), word(FW_NORMAL), word(MAKEWORD(0, DEFAULT_CHARSET));
-  text(tmpl.font);
+  for (wchar_t c : toolkit::win32::DialogFace(tmpl.font)) word(c);  // the face the back end gives
+  word(0);
   HWND probe = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
                                           reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr,
                                           [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; },
@@ -267,7 +269,7 @@ void CheckScaling(HWND window, const toolkit::Template& tmpl) {
   ReleaseDC(nullptr, screen);
   if (dpi == 96) return;
   HDC dc = CreateCompatibleDC(nullptr);
-  const std::wstring face(tmpl.font.begin(), tmpl.font.end());
+  const std::wstring face = toolkit::win32::DialogFace(tmpl.font);
   HFONT font = CreateFontW(-MulDiv(tmpl.points, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                            DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str());
   HGDIOBJ old = SelectObject(dc, font);
@@ -278,15 +280,22 @@ void CheckScaling(HWND window, const toolkit::Template& tmpl) {
   SelectObject(dc, old);
   DeleteObject(font);
   DeleteDC(dc);
-  const double at96_w = MulDiv(tmpl.rect.w, (letters.cx / 26 + 1) / 2, 4);
-  const double at96_h = MulDiv(tmpl.rect.h, metrics.tmHeight, 8);
+  // The base units are whole pixels, so the window grows by the font's own
+  // rounding: each base unit within a pixel of dpi/96 times the one at 96.
+  const double base96_x = (letters.cx / 26 + 1) / 2, base96_y = metrics.tmHeight;
   RECT client{};
   GetClientRect(window, &client);
+  const double base_x = client.right * 4.0 / tmpl.rect.w, base_y = client.bottom * 8.0 / tmpl.rect.h;
   const double want = dpi / 96.0;
-  const double got_w = client.right / at96_w, got_h = client.bottom / at96_h;
-  Check(std::abs(got_w - want) < 0.1 * want && std::abs(got_h - want) < 0.1 * want,
-        "at " + std::to_string(dpi) + " dpi the main window is " + std::to_string(got_w).substr(0, 4) +
-            " by " + std::to_string(got_h).substr(0, 4) + " times its size at 96 dpi");
+  auto two = [](double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return std::string(text);
+  };
+  Check(std::abs(base_x - base96_x * want) <= 1.01 && std::abs(base_y - base96_y * want) <= 1.01,
+        "at " + std::to_string(dpi) + " dpi the main window is " + two(base_x / base96_x) + " by " +
+            two(base_y / base96_y) + " times its size at 96 dpi (base units " + two(base_x) +
+            " by " + two(base_y) + " against " + two(base96_x) + " by " + two(base96_y) + ")");
 }
 
 // ---- Screenshots --------------------------------------------------------------

@@ -119,7 +119,7 @@ void WriteTemplate(const Template& tmpl, TemplateWriter& out) {
   out.Word(static_cast<unsigned>(tmpl.points));
   out.Word(FW_NORMAL);
   out.Word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, charset
-  out.Text(ToWide(tmpl.font, TextKind::Game));
+  out.Text(DialogFace(tmpl.font));
 
   bool in_radio_run = false;
   for (const Control& control : tmpl.controls) {
@@ -708,6 +708,34 @@ void* TopWindow() { return open_dialogs.empty() ? nullptr : open_dialogs.back()-
 
 std::wstring WindowClassName(std::string_view window_name) {
   return ToWide(window_name, TextKind::Game);
+}
+
+// Windows gives "MS Sans Serif" its current face, Microsoft Sans Serif, for
+// which the templates' texts were laid out. Wine gives it a wider one, in
+// which three texts are cut by 1 to 9 pixels; there Carlito, the Qt back
+// end's face, whose base units are the same 6 by 13, keeps them whole.
+std::wstring DialogFace(std::string_view face) {
+  const std::wstring wide = ToWide(face, TextKind::Game);
+  if (face != "MS Sans Serif") return wide;
+  static const bool carlito = [] {
+    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    if (!wine) return false;
+    HDC screen = GetDC(nullptr);
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(wanted.lfFaceName, L"Carlito", LF_FACESIZE);
+    bool found = false;
+    EnumFontFamiliesExW(
+        screen, &wanted,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+          *reinterpret_cast<bool*>(found) = true;
+          return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+  }();
+  return carlito ? L"Carlito" : wide;
 }
 
 unsigned RaiseMessage() {

@@ -24,6 +24,9 @@ void* TopWindow();
 // which a later start finds the window (its caption changes at run time).
 std::wstring WindowClassName(std::string_view window_name);
 
+// The face a dialog of the template's `face` is given (see there).
+std::wstring DialogFace(std::string_view face);
+
 // The message by which a later start asks the running one to come to the
 // front; the window that gets it raises itself, or the modal dialog open
 // over it, which stays on top of it.

@@ -1,0 +1,113 @@
+// Every text of every dialog of the program fits its control in the font the
+// Win32 back end gives it, measured with the system's own text metrics
+// (GetTextExtentPoint32, DrawText) on the real windows: less the indicator
+// for a check or radio button, and less the frame for a push button.
+//
+// Prints one line per control that does not fit and exits with 0 only when
+// every text fits.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/location_dialogs.h"
+#include "editor/info_dialog.h"
+#include "editor/main_window.h"
+#include "editor/transport_dialog.h"
+#include "equipment/stats_dialog.h"
+#include "options/options_dialog.h"
+#include "tests/win32/test_support.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/win32/dialog_window.h"
+#include "toolkit/win32/win32_backend.h"
+#include "toolkit/win32/windows_api.h"
+
+namespace {
+
+using toolkit::Kind;
+
+// The templates register themselves from the files of their procedures;
+// naming the procedures (in an array the program reads) links those files in.
+toolkit::DialogProc const volatile kProcedures[] = {
+    &app::NEWDLGPROC,      &app::UNABLEDLGPROC,  &editor::INFODLGPROC, &editor::MAINDLGPROC,
+    &editor::TRANSDLGPROC, &options::OPTDLGPROC, &equipment::VIEWDLGPROC,
+};
+constexpr std::array<std::string_view, 7> kTemplates{"NEW",       "UNABLE",  "INFO", "EDITOR",
+                                                     "TRANSPORT", "OPTIONS", "STAT"};
+
+std::string Narrow(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out.push_back(c < 128 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+int checked = 0;
+
+// Measures each control of the dialog as it opens, then ends it.
+bool MEASUREDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
+  if (message.type != toolkit::Message::Type::Init) return true;
+  HWND window = static_cast<HWND>(toolkit::win32::WindowOf(&dialog));
+  HDC screen = GetDC(window);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(window, screen);
+  auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
+  HWND child = GetWindow(window, GW_CHILD);
+  for (const toolkit::Control& control : dialog.Tmpl().controls) {
+    const HWND item = child;
+    child = GetWindow(child, GW_HWNDNEXT);
+    if (control.kind == Kind::Edit || control.kind == Kind::ListBox || control.text.empty())
+      continue;
+    wchar_t buffer[512] = {};
+    GetWindowTextW(item, buffer, 512);
+    const std::wstring text = buffer;
+    RECT room{};
+    GetClientRect(item, &room);
+    HDC dc = GetDC(item);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item, WM_GETFONT, 0, 0)));
+    int width = room.right, needed_w = 0, needed_h = 0;
+    if (control.kind == Kind::Static) {
+      // Wrapped within its width, as the static draws it.
+      RECT drawn{0, 0, room.right, 0};
+      DrawTextW(dc, text.c_str(), -1, &drawn, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+      needed_w = drawn.right;
+      needed_h = drawn.bottom;
+    } else {
+      SIZE size{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      needed_w = size.cx;
+      needed_h = size.cy;
+      if (control.kind == Kind::CheckBox || control.kind == Kind::RadioButton)
+        width -= scaled(13 + 4);  // the box or circle and the gap after it
+      else if (control.kind != Kind::GroupBox)
+        width -= scaled(2 * 3);  // a push button's frame
+    }
+    SelectObject(dc, old);
+    ReleaseDC(item, dc);
+    ++checked;
+    const bool fits = needed_w <= width && needed_h <= room.bottom;
+    if (!fits)
+      Check(false, std::string(dialog.Tmpl().name) + ": \"" + Narrow(text) + "\" needs " +
+                       std::to_string(needed_w) + "x" + std::to_string(needed_h) + ", has " +
+                       std::to_string(width) + "x" + std::to_string(room.bottom));
+  }
+  dialog.End(0);
+  return true;
+}
+
+int Body() {
+  (void)kProcedures[0];
+  for (std::string_view name : kTemplates) {
+    const toolkit::Template* tmpl = toolkit::FindTemplate(name);
+    Check(tmpl != nullptr, std::string(name) + " is linked in");
+    if (tmpl != nullptr) toolkit::DialogBoxParam(name, nullptr, MEASUREDLGPROC);
+  }
+  Check(checked > 50, "the texts of " + std::to_string(checked) + " controls fit");
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  toolkit::win32::RunApplication(Body);
+  std::printf("%s: %d check(s) failed\n", failures == 0 ? "PASSED" : "FAILED", failures);
+  return failures == 0 ? 0 : 1;
+}

@@ -1,6 +1,6 @@
 // The main window's controls as a bare Win32 dialog from an in-memory
-// template, without the toolkit: the reference muro.exe's start is
-// measured against.
+// template, in the same face, without the toolkit's dialogs: the reference
+// muro.exe's start is measured against.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -8,6 +8,7 @@
 
 #include "editor/main_window.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/win32/dialog_window.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Word(tmpl->rect.x), Word(tmpl->rect.y), Word(tmpl->rect.w), Word(tmpl->rect.h);
   Word(0), Word(0), Text(tmpl->caption);
   Word(static_cast<unsigned>(tmpl->points)), Word(FW_NORMAL), Word(MAKEWORD(0, DEFAULT_CHARSET));
-  Text(tmpl->font);
+  for (wchar_t c : toolkit::win32::DialogFace(tmpl->font)) Word(c);  // the same face as muro.exe's
+  Word(0);
   for (const toolkit::Control& control : tmpl->controls) {
     if (words.size() % 2 != 0) Word(0);
     DWORD style = WS_CHILD | WS_VISIBLE;

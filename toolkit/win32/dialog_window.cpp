@@ -713,29 +713,13 @@ std::wstring WindowClassName(std::string_view window_name) {
 // Windows gives "MS Sans Serif" its current face, Microsoft Sans Serif, for
 // which the templates' texts were laid out. Wine gives it a wider one, in
 // which three texts are cut by 1 to 9 pixels; there Carlito, the Qt back
-// end's face, whose base units are the same 6 by 13, keeps them whole.
+// end's face, whose base units are the same 6 by 13, keeps them whole (and a
+// Wine without it falls back as for "MS Sans Serif").
 std::wstring DialogFace(std::string_view face) {
-  const std::wstring wide = ToWide(face, TextKind::Game);
-  if (face != "MS Sans Serif") return wide;
-  static const bool carlito = [] {
-    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    if (!wine) return false;
-    HDC screen = GetDC(nullptr);
-    LOGFONTW wanted{};
-    wanted.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(wanted.lfFaceName, L"Carlito", LF_FACESIZE);
-    bool found = false;
-    EnumFontFamiliesExW(
-        screen, &wanted,
-        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
-          *reinterpret_cast<bool*>(found) = true;
-          return 0;
-        },
-        reinterpret_cast<LPARAM>(&found), 0);
-    ReleaseDC(nullptr, screen);
-    return found;
-  }();
-  return carlito ? L"Carlito" : wide;
+  static const bool wine =
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  if (face == "MS Sans Serif" && wine) return L"Carlito";
+  return ToWide(face, TextKind::Game);
 }
 
 unsigned RaiseMessage() {

@@ -31,7 +31,9 @@ finish() {
   local status=$1
   trap - INT TERM HUP
   stop_group
-  rm -rf "$scratch"
+  # A test that was killed before it could unlock its immutable folder
+  # (win32_read_only_folder) leaves it to us.
+  rm -rf "$scratch" 2>/dev/null || { chattr -R -i "$scratch" 2>/dev/null; rm -rf "$scratch"; }
   exit "$status"
 }
 trap 'finish 130' INT

@@ -33,30 +33,34 @@ inline bool WaitFor(const std::function<bool()>& done,
   return done();
 }
 
-// A click of the real mouse at a point of a window's client area.
-inline void MouseClick(HWND window, POINT at) {
+// One click, or a double click, of the real mouse at a point of a window's
+// client area.
+inline void MouseClick(HWND window, POINT at, int clicks = 1) {
   ClientToScreen(window, &at);
   SetForegroundWindow(GetAncestor(window, GA_ROOT));
   SetCursorPos(at.x, at.y);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  INPUT inputs[2] = {};
-  inputs[0].type = inputs[1].type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, inputs, sizeof(INPUT));
+  std::vector<INPUT> inputs(2 * static_cast<std::size_t>(clicks));
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    inputs[i].type = INPUT_MOUSE;
+    inputs[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+inline void MouseDoubleClick(HWND window, POINT at) { MouseClick(window, at, 2); }
+
+// A window's text for a check's line: what is not ASCII shows as '?'.
+inline std::string Narrow(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out.push_back(c < 128 ? static_cast<char>(c) : '?');
+  return out;
 }
 
-// A double click of the real mouse at a point of a window's client area.
-inline void MouseDoubleClick(HWND window, POINT at) {
-  ClientToScreen(window, &at);
-  SetForegroundWindow(GetAncestor(window, GA_ROOT));
-  SetCursorPos(at.x, at.y);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  INPUT inputs[4] = {};
-  for (INPUT& input : inputs) input.type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[1].mi.dwFlags = inputs[3].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(4, inputs, sizeof(INPUT));
+// The last line of a test program, and its exit code: 0 only when every
+// check passed.
+inline int Verdict() {
+  std::printf("%s: %d check(s) failed\n", failures == 0 ? "PASSED" : "FAILED", failures);
+  return failures == 0 ? 0 : 1;
 }
 
 // A key of the real keyboard, pressed and released with `held` down around

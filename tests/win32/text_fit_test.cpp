@@ -34,11 +34,6 @@ toolkit::DialogProc const volatile kProcedures[] = {
 constexpr std::array<std::string_view, 7> kTemplates{"NEW",       "UNABLE",  "INFO", "EDITOR",
                                                      "TRANSPORT", "OPTIONS", "STAT"};
 
-std::string Narrow(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) out.push_back(c < 128 ? static_cast<char>(c) : '?');
-  return out;
-}
 
 int checked = 0;
 
@@ -108,6 +103,5 @@ int Body() {
 
 int main() {
   toolkit::win32::RunApplication(Body);
-  std::printf("%s: %d check(s) failed\n", failures == 0 ? "PASSED" : "FAILED", failures);
-  return failures == 0 ? 0 : 1;
+  return Verdict();
 }

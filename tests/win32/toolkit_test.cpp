@@ -288,6 +288,5 @@ int Body() {
 
 int main() {
   toolkit::win32::RunApplication(Body);
-  std::printf("%s: %d check(s) failed\n", failures == 0 ? "PASSED" : "FAILED", failures);
-  return failures == 0 ? 0 : 1;
+  return Verdict();
 }

@@ -38,11 +38,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 
-std::string Narrow(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) out.push_back(c < 128 ? static_cast<char>(c) : '?');
-  return out;
-}
 
 
 std::wstring TextOf(HWND window) {
@@ -335,7 +330,7 @@ const std::string kNames[] = {"Alpha Kompanie", "Br\xfc" "cke Zwei", "Charlie Tr
 constexpr std::uint8_t kStrengths[] = {10, 11, 12};
 constexpr std::uint32_t kStrengthByte = 31;
 
-int Run(const fs::path& muro, const fs::path& shots) {
+void Run(const fs::path& muro, const fs::path& shots) {
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
   // A folder beyond ASCII: what the program is given, shows and writes is UTF-8
@@ -368,7 +363,7 @@ int Run(const fs::path& muro, const fs::path& shots) {
   HWND news = WaitForDialog(pid, L"New Installation or missing \"ini\" file");
   Check(news != nullptr, "first run shows NEW");
   Check(news != nullptr && Centred(news), "NEW, which has no owner, opens in the middle of the screen");
-  if (news == nullptr) return 1;
+  if (news == nullptr) return;
   GUITHREADINFO gui{};
   gui.cbSize = sizeof gui;
   GetGUIThreadInfo(first.info.dwThreadId, &gui);
@@ -384,7 +379,7 @@ int Run(const fs::path& muro, const fs::path& shots) {
   HWND main = nullptr;
   Check(WaitFor([&] { return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main); }),
         "the main window is found by its window name");
-  if (main == nullptr) return 1;
+  if (main == nullptr) return;
   DWORD main_pid = 0;
   GetWindowThreadProcessId(main, &main_pid);
   Check(main_pid == pid, "the main window belongs to the first start");
@@ -487,18 +482,17 @@ int Run(const fs::path& muro, const fs::path& shots) {
         "muro.ini beside muro.exe names the equipment file in UTF-8");
   Check(!fs::exists(work / "muro.ini"), "nothing is written into the current directory");
   fs::remove_all(folder, error);
-  return failures == 0 ? 0 : 1;
 }
 
 // muro.exe in a folder it cannot write in (made read-only from outside, as
 // under Program Files or on a read-only share): the settings go to
 // %LOCALAPPDATA%\Muro\muro.ini without a word, and the next start reads them
 // there, so it is no first run.
-int RunReadOnly(const fs::path& exe) {
+void RunReadOnly(const fs::path& exe) {
   const fs::path folder = exe.parent_path();
   const wchar_t* local_app_data = _wgetenv(L"LOCALAPPDATA");
   Check(local_app_data != nullptr, "%LOCALAPPDATA% is set");
-  if (local_app_data == nullptr) return 1;
+  if (local_app_data == nullptr) return;
   const fs::path settings = fs::path(local_app_data) / "Muro" / "muro.ini";
   std::error_code error;
   fs::remove_all(settings.parent_path(), error);
@@ -543,7 +537,6 @@ int RunReadOnly(const fs::path& exe) {
   Check(second.Wait() == 0, "Exit ends it");
   fs::remove_all(data, error);
   fs::remove_all(settings.parent_path(), error);
-  return failures == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -558,8 +551,9 @@ int main() {
     return 2;
   }
   const bool read_only = std::wstring(argv[1]) == L"--read-only-folder" && argc > 2;
-  const int result = read_only ? RunReadOnly(fs::absolute(argv[2]))
-                               : Run(fs::absolute(argv[1]), argc > 2 ? fs::path(argv[2]) : fs::path());
-  std::printf("%s: %d check(s) failed\n", result == 0 ? "PASSED" : "FAILED", failures);
-  return result;
+  if (read_only)
+    RunReadOnly(fs::absolute(argv[2]));
+  else
+    Run(fs::absolute(argv[1]), argc > 2 ? fs::path(argv[2]) : fs::path());
+  return Verdict();
 }

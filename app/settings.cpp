@@ -121,6 +121,14 @@ class IniReader {
   bool stopped_ = false;
 };
 
+// An override that an empty path takes back.
+void Override(std::optional<std::filesystem::path>& slot, std::filesystem::path value) {
+  if (value.empty())
+    slot.reset();
+  else
+    slot = std::move(value);
+}
+
 std::optional<std::filesystem::path>& ExecutableOverride() {
   static std::optional<std::filesystem::path> executable;
   return executable;
@@ -214,11 +222,7 @@ std::filesystem::path SettingsPathFor(const std::filesystem::path& executable) {
 }
 
 void SetExecutablePath(std::filesystem::path executable) {
-  if (executable.empty()) {
-    ExecutableOverride().reset();
-  } else {
-    ExecutableOverride() = std::move(executable);
-  }
+  Override(ExecutableOverride(), std::move(executable));
 }
 
 std::filesystem::path ExecutablePath() {
@@ -226,11 +230,7 @@ std::filesystem::path ExecutablePath() {
 }
 
 void SetInstalledBinDir(std::filesystem::path bin_dir) {
-  if (bin_dir.empty()) {
-    BinDirOverride().reset();
-  } else {
-    BinDirOverride() = std::move(bin_dir);
-  }
+  Override(BinDirOverride(), std::move(bin_dir));
 }
 
 std::filesystem::path InstalledBinDir() {
@@ -272,13 +272,7 @@ std::filesystem::path UserIniPath() {
 #endif
 }
 
-void SetFallbackDir(std::filesystem::path dir) {
-  if (dir.empty()) {
-    FallbackDirOverride().reset();
-  } else {
-    FallbackDirOverride() = std::move(dir);
-  }
-}
+void SetFallbackDir(std::filesystem::path dir) { Override(FallbackDirOverride(), std::move(dir)); }
 
 std::filesystem::path FallbackIniPath() {
 #ifdef _WIN32
@@ -291,14 +285,11 @@ std::filesystem::path FallbackIniPath() {
 #endif
 }
 
-bool ExecutableFolderWritable() {
-  const std::filesystem::path beside = SettingsPathFor(ExecutablePath());
-  return !beside.empty() && common::CanCreateFileIn(beside.parent_path());
-}
-
 bool UsesFallback() {
 #ifdef _WIN32
-  return !FallbackIniPath().empty() && !ExecutableFolderWritable();
+  if (FallbackIniPath().empty()) return false;
+  const std::filesystem::path beside = SettingsPathFor(ExecutablePath());
+  return beside.empty() || !common::CanCreateFileIn(beside.parent_path());
 #else
   return false;
 #endif
@@ -322,7 +313,7 @@ int SaveIni() {
   const std::filesystem::path target = IniWritePath();
   if (target.empty()) return 0;
 #ifdef _WIN32
-  if (UsesFallback()) {
+  if (target == FallbackIniPath()) {  // its folder may not exist yet
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
   }

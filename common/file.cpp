@@ -7,11 +7,6 @@
 #include <mach-o/dyld.h>
 #endif
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #ifdef _WIN32
 // For what the C library lacks: the program's own path, the conversion from
 // the ANSI code page and a file made only if it is new.
@@ -103,15 +98,6 @@ std::string TextFromPath(const std::filesystem::path& path) { return path.string
 std::string PathTextFromSettingsFile(std::string_view text) { return std::string(text); }
 
 std::FILE* OpenFile(const char* path, const char* mode) { return std::fopen(path, mode); }
-
-bool CanCreateFileIn(const std::filesystem::path& dir) {
-  const std::filesystem::path probe = dir / ("muro-write-check-" + std::to_string(::getpid()) + ".tmp");
-  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(probe.c_str());
-  return true;
-}
 
 std::filesystem::path LocalAppDataDir() { return {}; }
 

@@ -30,10 +30,12 @@ std::FILE* OpenFile(const char* path, const char* mode);
 // The running program's own file; empty when the system does not tell.
 std::filesystem::path ExecutableFile();
 
+#ifdef _WIN32
 // Whether a new file can be made in the folder, found out by making one (and
 // removing it at once): attributes do not tell of read-only shares, guarded
 // folders or rights.
 bool CanCreateFileIn(const std::filesystem::path& dir);
+#endif
 
 // Windows: the user's local application data (%LOCALAPPDATA%); empty
 // elsewhere and when it is not set.

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #ifndef MURO_VERSION
 #define MURO_VERSION "unknown"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/bench_files.h"
-#include "savegame/image.h"
+#include "dialogs/editor/game_file.h"
 #include "tests/fixtures/saved_game.h"
 
 namespace bench {

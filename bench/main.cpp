@@ -10,7 +10,7 @@
 #include "bench/bench_files.h"
 #include "bench/peak_memory.h"
 #include "bench/verdict.h"
-#include "equipment/catalogue.h"
+#include "model/equipment/catalogue.h"
 #include "toolkit/headless/headless.h"
 
 int main(int argc, char** argv) {

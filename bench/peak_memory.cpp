@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "savegame/image.h"
+#include "dialogs/editor/game_file.h"
 #include "toolkit/headless/headless.h"
 
 extern char** environ;

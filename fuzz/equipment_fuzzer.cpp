@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
-#include "equipment/catalogue.h"
-#include "equipment/stats_dialog.h"
+#include "settings/settings.h"
+#include "model/equipment/catalogue.h"
+#include "dialogs/stats/stats_dialog.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

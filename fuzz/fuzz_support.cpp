@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/settings.h"
-#include "editor/main_window.h"
-#include "equipment/catalogue.h"
-#include "equipment/class_lists.h"
-#include "equipment/stats_dialog.h"
-#include "savegame/image.h"
-#include "savegame/value_fields.h"
+#include "settings/settings.h"
+#include "dialogs/editor/main_window.h"
+#include "model/equipment/catalogue.h"
+#include "dialogs/stats/class_lists.h"
+#include "dialogs/stats/stats_dialog.h"
+#include "dialogs/editor/game_file.h"
+#include "dialogs/editor/value_fields.h"
 
 namespace fuzz {
 

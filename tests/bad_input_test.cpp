@@ -16,13 +16,13 @@
 #include <variant>
 #include <vector>
 
-#include "app/settings.h"
-#include "editor/main_window.h"
-#include "equipment/catalogue.h"
-#include "equipment/class_lists.h"
-#include "equipment/stats_dialog.h"
-#include "savegame/image.h"
-#include "savegame/value_fields.h"
+#include "settings/settings.h"
+#include "dialogs/editor/main_window.h"
+#include "model/equipment/catalogue.h"
+#include "dialogs/stats/class_lists.h"
+#include "dialogs/stats/stats_dialog.h"
+#include "dialogs/editor/game_file.h"
+#include "dialogs/editor/value_fields.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/headless_test.h"

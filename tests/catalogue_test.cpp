@@ -1,4 +1,4 @@
-#include "equipment/catalogue.h"
+#include "model/equipment/catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "equipment/class_lists.h"
+#include "dialogs/stats/class_lists.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/temp_dir.h"

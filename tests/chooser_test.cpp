@@ -1,4 +1,4 @@
-#include "app/chooser.h"
+#include "settings/chooser.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "common/file.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/probe_dialog.h"

@@ -1,4 +1,4 @@
-#include "editor/info_dialog.h"
+#include "dialogs/editor/info_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "savegame/image.h"
+#include "dialogs/editor/game_file.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/pattern_image.h"
 #include "tests/support/template_lists.h"

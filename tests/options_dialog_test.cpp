@@ -1,4 +1,4 @@
-#include "options/options_dialog.h"
+#include "dialogs/options/options_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "common/file.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/temp_dir.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/file.h"
-#include "savegame/image.h"
-#include "savegame/unit_record.h"
+#include "dialogs/editor/game_file.h"
+#include "model/savegame/unit_record.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/fields_dialog.h"
 #include "tests/support/temp_dir.h"

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "common/file.h"
-#include "equipment/catalogue.h"
-#include "equipment/class_lists.h"
-#include "equipment/stats_dialog.h"
+#include "model/equipment/catalogue.h"
+#include "dialogs/stats/class_lists.h"
+#include "dialogs/stats/stats_dialog.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/temp_dir.h"

@@ -16,11 +16,11 @@
 #include <QTextLayout>
 
 #include "app/location_dialogs.h"
-#include "editor/info_dialog.h"
-#include "editor/main_window.h"
-#include "editor/transport_dialog.h"
-#include "equipment/stats_dialog.h"
-#include "options/options_dialog.h"
+#include "dialogs/editor/info_dialog.h"
+#include "dialogs/editor/main_window.h"
+#include "dialogs/editor/transport_dialog.h"
+#include "dialogs/stats/stats_dialog.h"
+#include "dialogs/options/options_dialog.h"
 #include "tests/support/qt_test_support.h"
 #include "toolkit/qt/dialog_window.h"
 #include "toolkit/qt/text_codec.h"

@@ -1,4 +1,4 @@
-#include "editor/transport_dialog.h"
+#include "dialogs/editor/transport_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "equipment/catalogue.h"
-#include "equipment/class_lists.h"
-#include "savegame/image.h"
+#include "model/equipment/catalogue.h"
+#include "dialogs/stats/class_lists.h"
+#include "dialogs/editor/game_file.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/pattern_image.h"
 #include "tests/support/template_lists.h"

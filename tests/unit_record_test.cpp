@@ -1,4 +1,4 @@
-#include "savegame/unit_record.h"
+#include "model/savegame/unit_record.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "savegame/image.h"
-#include "savegame/value_fields.h"
+#include "dialogs/editor/game_file.h"
+#include "dialogs/editor/value_fields.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/fields_dialog.h"
 #include "tests/support/temp_dir.h"

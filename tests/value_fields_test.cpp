@@ -1,4 +1,4 @@
-#include "savegame/value_fields.h"
+#include "dialogs/editor/value_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "equipment/catalogue.h"
-#include "savegame/image.h"
-#include "savegame/unit_record.h"
+#include "model/equipment/catalogue.h"
+#include "dialogs/editor/game_file.h"
+#include "model/savegame/unit_record.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/fields_dialog.h"
 #include "tests/support/temp_dir.h"

@@ -19,7 +19,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "editor/main_window.h"
+#include "dialogs/editor/main_window.h"
 #include "toolkit/toolkit.h"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "editor/main_window.h"
+#include "dialogs/editor/main_window.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/win32/dialog_window.h"
 

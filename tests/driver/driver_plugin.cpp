@@ -18,7 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "editor/main_window.h"
+#include "dialogs/editor/main_window.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "savegame/image.h"
-#include "savegame/value_fields.h"
+#include "dialogs/editor/game_file.h"
+#include "dialogs/editor/value_fields.h"
 
 namespace {
 

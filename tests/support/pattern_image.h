@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "savegame/image.h"
+#include "dialogs/editor/game_file.h"
 
 // Loads an image of `size` bytes in which every byte differs from its
 // neighbours, so that a byte written by mistake shows, and Size vouches for

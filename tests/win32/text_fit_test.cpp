@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "app/location_dialogs.h"
-#include "editor/info_dialog.h"
-#include "editor/main_window.h"
-#include "editor/transport_dialog.h"
-#include "equipment/stats_dialog.h"
-#include "options/options_dialog.h"
+#include "dialogs/editor/info_dialog.h"
+#include "dialogs/editor/main_window.h"
+#include "dialogs/editor/transport_dialog.h"
+#include "dialogs/stats/stats_dialog.h"
+#include "dialogs/options/options_dialog.h"
 #include "tests/win32/test_support.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/win32/dialog_window.h"

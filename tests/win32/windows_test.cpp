@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "common/file.h"
-#include "editor/main_window.h"
-#include "savegame/image.h"
-#include "savegame/value_fields.h"
+#include "dialogs/editor/main_window.h"
+#include "dialogs/editor/game_file.h"
+#include "dialogs/editor/value_fields.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/win32/test_support.h"

@@ -1,4 +1,4 @@
-#include "savegame/unit_record.h"
+#include "model/savegame/unit_record.h"
 
 #include "common/bytes.h"
 

@@ -1,4 +1,4 @@
-#include "equipment/stats_dialog.h"
+#include "dialogs/stats/stats_dialog.h"
 
 #include <array>
 #include <new>
@@ -7,12 +7,12 @@
 #include <string_view>
 #include <utility>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "common/bytes.h"
 #include "common/file.h"
 #include "common/number.h"
-#include "equipment/catalogue.h"
-#include "equipment/class_lists.h"
+#include "model/equipment/catalogue.h"
+#include "dialogs/stats/class_lists.h"
 
 namespace equipment {
 

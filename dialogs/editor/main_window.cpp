@@ -1,18 +1,18 @@
-#include "editor/main_window.h"
+#include "dialogs/editor/main_window.h"
 
 #include <array>
 #include <string>
 
-#include "editor/info_dialog.h"
-#include "editor/transport_dialog.h"
-#include "editor/unit_commands.h"
-#include "equipment/catalogue.h"
-#include "equipment/class_lists.h"
-#include "equipment/stats_dialog.h"
-#include "options/options_dialog.h"
-#include "savegame/image.h"
-#include "savegame/unit_record.h"
-#include "savegame/value_fields.h"
+#include "dialogs/editor/info_dialog.h"
+#include "dialogs/editor/transport_dialog.h"
+#include "dialogs/editor/unit_commands.h"
+#include "model/equipment/catalogue.h"
+#include "dialogs/stats/class_lists.h"
+#include "dialogs/stats/stats_dialog.h"
+#include "dialogs/options/options_dialog.h"
+#include "dialogs/editor/game_file.h"
+#include "model/savegame/unit_record.h"
+#include "dialogs/editor/value_fields.h"
 
 namespace editor {
 

@@ -1,4 +1,4 @@
-#include "equipment/catalogue.h"
+#include "model/equipment/catalogue.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "savegame/image.h"
+#include "dialogs/editor/game_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "app/chooser.h"
+#include "settings/chooser.h"
 #include "common/bytes.h"
 #include "common/file.h"
-#include "savegame/unit_record.h"
+#include "model/savegame/unit_record.h"
 
 #ifdef __linux__
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "editor/transport_dialog.h"
+#include "dialogs/editor/transport_dialog.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <string>
 
 #include "common/bytes.h"
-#include "equipment/catalogue.h"
-#include "equipment/class_lists.h"
-#include "savegame/image.h"
-#include "savegame/unit_record.h"
+#include "model/equipment/catalogue.h"
+#include "dialogs/stats/class_lists.h"
+#include "dialogs/editor/game_file.h"
+#include "model/savegame/unit_record.h"
 
 namespace editor {
 namespace {

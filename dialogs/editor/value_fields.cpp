@@ -1,13 +1,13 @@
-#include "savegame/value_fields.h"
+#include "dialogs/editor/value_fields.h"
 
 #include <algorithm>
 #include <string>
 
 #include "common/bytes.h"
 #include "common/number.h"
-#include "equipment/catalogue.h"
-#include "savegame/image.h"
-#include "savegame/unit_record.h"
+#include "model/equipment/catalogue.h"
+#include "dialogs/editor/game_file.h"
+#include "model/savegame/unit_record.h"
 
 namespace savegame {
 namespace {

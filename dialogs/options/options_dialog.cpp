@@ -1,10 +1,10 @@
-#include "options/options_dialog.h"
+#include "dialogs/options/options_dialog.h"
 
 #include <cstddef>
 #include <string>
 
-#include "app/chooser.h"
-#include "app/settings.h"
+#include "settings/chooser.h"
+#include "settings/settings.h"
 #include "common/number.h"
 
 namespace options {

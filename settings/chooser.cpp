@@ -1,10 +1,10 @@
-#include "app/chooser.h"
+#include "settings/chooser.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
-#include "equipment/class_lists.h"
+#include "dialogs/stats/class_lists.h"
 
-#include "equipment/catalogue.h"
+#include "model/equipment/catalogue.h"
 
 namespace equipment {
 

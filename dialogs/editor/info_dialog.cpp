@@ -1,4 +1,4 @@
-#include "editor/info_dialog.h"
+#include "dialogs/editor/info_dialog.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "common/bytes.h"
-#include "savegame/image.h"
-#include "savegame/unit_record.h"
+#include "dialogs/editor/game_file.h"
+#include "model/savegame/unit_record.h"
 
 namespace editor {
 namespace {

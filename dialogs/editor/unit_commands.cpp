@@ -1,4 +1,4 @@
-#include "editor/unit_commands.h"
+#include "dialogs/editor/unit_commands.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "common/bytes.h"
 #include "common/number.h"
-#include "editor/main_window.h"
-#include "equipment/catalogue.h"
-#include "savegame/image.h"
-#include "savegame/unit_record.h"
-#include "savegame/value_fields.h"
+#include "dialogs/editor/main_window.h"
+#include "model/equipment/catalogue.h"
+#include "dialogs/editor/game_file.h"
+#include "model/savegame/unit_record.h"
+#include "dialogs/editor/value_fields.h"
 
 namespace editor {
 namespace {

@@ -72,7 +72,7 @@ std::optional<int> CheckCommandLine(std::span<char* const> args, std::ostream& o
   }
   if (help) {
     out << kUsage;
-    if (RunsInstalled()) out << "\nThis Muro's settings file: " << UserIniPath().string() << '\n';
+    if (settings::RunsInstalled()) out << "\nThis Muro's settings file: " << settings::UserIniPath().string() << '\n';
     return 0;
   }
   if (version) {

@@ -82,27 +82,27 @@ bool NamesEquipmentFile(std::string_view path) {
 
 void NewBrowse(toolkit::Dialog& dialog) {
   std::string path;
-  if (!OpenFileName(path, kEqpFilter, &dialog)) return;
+  if (!settings::OpenFileName(path, kEqpFilter, &dialog)) return;
   if (NamesEquipmentFile(path)) EQPFOUND = 1;
   dialog.SetText(kNewPath, path);
 }
 
 void NewOk(toolkit::Dialog& dialog) {
   if (!EQPFOUND) return;
-  szEqpName = dialog.Text(kNewPath, PathText::kCapacity);
-  DefMax();
+  settings::szEqpName = dialog.Text(kNewPath, settings::PathText::kCapacity);
+  settings::DefMax();
   dialog.End(1);
 }
 
 void UnableBrowse(toolkit::Dialog& dialog) {
   std::string path;
-  if (OpenFileName(path, kEqpFilter, &dialog)) dialog.SetText(kUnablePath, path);
+  if (settings::OpenFileName(path, kEqpFilter, &dialog)) dialog.SetText(kUnablePath, path);
 }
 
 void UnableRetry(toolkit::Dialog& dialog) {
-  const std::string path = dialog.Text(kUnablePath, PathText::kCapacity);
+  const std::string path = dialog.Text(kUnablePath, settings::PathText::kCapacity);
   if (equipment::LoadEQP(path)) {
-    szEqpName = path;
+    settings::szEqpName = path;
     dialog.End(1);
     return;
   }
@@ -145,7 +145,7 @@ bool NEWDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
 
 bool UNABLEDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
   if (message.type == toolkit::Message::Type::Init) {
-    dialog.SetText(kUnablePath, szEqpName.view());
+    dialog.SetText(kUnablePath, settings::szEqpName.view());
     // The failing path is what the user most likely wants to correct.
     dialog.SetFocus(kUnablePath);
     return true;

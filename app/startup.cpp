@@ -18,17 +18,17 @@ int WinMain() {
   if (!toolkit::ClaimSingleInstance("Muro")) return 0;
 
   // First run and the user gave up: leave no settings file behind.
-  if (!LoadIni() && !NewDlg(nullptr)) return 0;
+  if (!settings::LoadIni() && !NewDlg(nullptr)) return 0;
 
-  if (equipment::LoadEQP(szEqpName.view()))
+  if (equipment::LoadEQP(settings::szEqpName.view()))
     equipment::EQP = 1;
   else
     equipment::EQP = static_cast<std::int16_t>(UnableDlg(nullptr));
 
   editor::MainDlg(nullptr);
-  if (!SaveIni()) {
+  if (!settings::SaveIni()) {
     // Said once, since the settings of this run are lost; the program still ends.
-    const std::string target = common::TextFromPath(IniWritePath());
+    const std::string target = common::TextFromPath(settings::IniWritePath());
     toolkit::MessageBox(nullptr,
                         target.empty() ? "The settings could not be written."
                                        : "The settings could not be written to " + target + ".",

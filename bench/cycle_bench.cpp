@@ -37,31 +37,31 @@ std::optional<HeadlessDialog> MainWindow(benchmark::State& state) {
 // window does after Load and on a side switch. (Its caption comes from the
 // main window's source file, which registers the template.)
 void ListSide(HeadlessDialog& window) {
-  window.SetCaption(editor::MainCaption(savegame::szFileName.view(), savegame::AXIS));
-  window.ListReset(savegame::kUnitList);
-  savegame::Add2List(window, savegame::AXIS);
-  savegame::curSel = 0;
-  savegame::curPos = savegame::PosArr[0];
-  savegame::ShowUnit(window);
-  savegame::ShowPrestige(window);
+  window.SetCaption(editor::MainCaption(editor::szFileName.view(), editor::AXIS));
+  window.ListReset(editor::kUnitList);
+  editor::Add2List(window, editor::AXIS);
+  editor::curSel = 0;
+  editor::curPos = editor::PosArr[0];
+  editor::ShowUnit(window);
+  editor::ShowPrestige(window);
 }
 
 // Load, list a side, show and store every unit in turn (as clicking down the
 // list does), store the prestige, check every position, Save.
 bool Cycle(HeadlessDialog& window, const std::string& path) {
-  if (savegame::LoadFile(path, &window) != 1) return false;
+  if (editor::LoadFile(path, &window) != 1) return false;
   ListSide(window);
-  savegame::SetCoordinateLimits();
-  const int lines = window.ListCount(savegame::kUnitList);
+  editor::SetCoordinateLimits();
+  const int lines = window.ListCount(editor::kUnitList);
   for (int line = 0; line < lines; ++line) {
-    window.ListSelect(savegame::kUnitList, line);
-    savegame::curSel = static_cast<std::int16_t>(line);
-    savegame::curPos = savegame::PosArr[static_cast<std::size_t>(line)];
-    savegame::ShowUnit(window);
-    if (savegame::StoreUnit(window, savegame::kUnitFields) != 1) return false;
+    window.ListSelect(editor::kUnitList, line);
+    editor::curSel = static_cast<std::int16_t>(line);
+    editor::curPos = editor::PosArr[static_cast<std::size_t>(line)];
+    editor::ShowUnit(window);
+    if (editor::StoreUnit(window, editor::kUnitFields) != 1) return false;
   }
-  return savegame::StoreUnit(window, savegame::kAllFields) == 1 &&
-         savegame::TestLim(window).ok == 1 && savegame::Save(&window) == 1;
+  return editor::StoreUnit(window, editor::kAllFields) == 1 &&
+         editor::TestLim(window).ok == 1 && editor::Save(&window) == 1;
 }
 
 void BM_TypicalCycle(benchmark::State& state) {
@@ -69,8 +69,8 @@ void BM_TypicalCycle(benchmark::State& state) {
   if (!made) return;
   HeadlessDialog& window = *made;
   const std::string path = files().typical_game.string();
-  savegame::InitLim();
-  savegame::AXIS = 1;
+  editor::InitLim();
+  editor::AXIS = 1;
   try {
     for (auto _ : state) {
       if (!Cycle(window, path)) {
@@ -81,11 +81,11 @@ void BM_TypicalCycle(benchmark::State& state) {
   } catch (const std::exception& e) {  // a message box: something was refused
     state.SkipWithError(e.what());
   }
-  if (!state.error_occurred() && window.ListCount(savegame::kUnitList) != kTypicalSide1)
+  if (!state.error_occurred() && window.ListCount(editor::kUnitList) != kTypicalSide1)
     state.SkipWithError("the side did not list all its units");
-  state.counters["units"] = window.ListCount(savegame::kUnitList);
-  state.counters["bytes"] = static_cast<double>(savegame::Size);
-  savegame::ReleaseImage();
+  state.counters["units"] = window.ListCount(editor::kUnitList);
+  state.counters["bytes"] = static_cast<double>(editor::Size);
+  editor::ReleaseImage();
 }
 BENCHMARK(BM_TypicalCycle)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -93,27 +93,27 @@ void BM_MaxAll(benchmark::State& state) {
   std::optional<HeadlessDialog> made = MainWindow(state);
   if (!made) return;
   HeadlessDialog& window = *made;
-  savegame::AXIS = 1;
-  app::DefMax();
-  std::ranges::fill(app::MaxTrue, std::int16_t{1});
+  editor::AXIS = 1;
+  settings::DefMax();
+  std::ranges::fill(settings::MaxTrue, std::int16_t{1});
   try {
-    if (savegame::LoadFile(files().full_game.string(), &window) != 1) {
+    if (editor::LoadFile(files().full_game.string(), &window) != 1) {
       state.SkipWithError("Load refused the file");
     } else {
       ListSide(window);
-      if (window.ListCount(savegame::kUnitList) != 160)
+      if (window.ListCount(editor::kUnitList) != 160)
         state.SkipWithError("the side did not list 160 units");
     }
     for (auto _ : state) {
       editor::MaxAll(window);
-      benchmark::DoNotOptimize(savegame::DStr.data());
+      benchmark::DoNotOptimize(editor::DStr.data());
       benchmark::ClobberMemory();
     }
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
-  state.counters["units"] = window.ListCount(savegame::kUnitList);
-  savegame::ReleaseImage();
+  state.counters["units"] = window.ListCount(editor::kUnitList);
+  editor::ReleaseImage();
 }
 BENCHMARK(BM_MaxAll)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

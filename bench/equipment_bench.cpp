@@ -30,19 +30,19 @@ void BM_LoadEQP(benchmark::State& state) {
 BENCHMARK(BM_LoadEQP)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_LoadAllEqp(benchmark::State& state) {
-  equipment::ResetStatsEditor();
-  app::szEqpName = files().equipment.string();
+  stats::ResetStatsEditor();
+  settings::szEqpName = files().equipment.string();
   for (auto _ : state) {
-    if (equipment::LoadAllEqp() != 1) {
+    if (stats::LoadAllEqp() != 1) {
       state.SkipWithError("LoadAllEqp could not read the file");
       break;
     }
-    benchmark::DoNotOptimize(equipment::eqpImage.data());
+    benchmark::DoNotOptimize(stats::eqpImage.data());
   }
-  if (!state.error_occurred() && equipment::eqpImage.size() != static_cast<std::size_t>(kFullSize))
+  if (!state.error_occurred() && stats::eqpImage.size() != static_cast<std::size_t>(kFullSize))
     state.SkipWithError("LoadAllEqp read a wrong length");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFullSize);
-  equipment::ResetStatsEditor();
+  stats::ResetStatsEditor();
 }
 BENCHMARK(BM_LoadAllEqp)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

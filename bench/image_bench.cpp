@@ -1,4 +1,4 @@
-// The saved-game image at 64 MiB: MemSearch against memmem on the same
+// The saved-game image at 64 MiB: the marker search against memmem on the same
 // buffer, Load against one read() of the file, Save against one write().
 #include <benchmark/benchmark.h>
 
@@ -21,14 +21,14 @@ enum class Filler { Pattern, Random, Dense };
 // Holds the large game's image with that filler as Load would, without the file.
 void HoldLargeImage(Filler filler) {
   switch (filler) {
-    case Filler::Pattern: savegame::DStr = fixtures::ReadGameBytes(files().large_game); break;
-    case Filler::Random: savegame::DStr = RandomLargeImage(); break;
+    case Filler::Pattern: editor::DStr = fixtures::ReadGameBytes(files().large_game); break;
+    case Filler::Random: editor::DStr = RandomLargeImage(); break;
     case Filler::Dense:
-      savegame::DStr.assign(kLargeSize, 'A');
-      std::memcpy(savegame::DStr.data() + kLargeMarker, "Allied", 6);
+      editor::DStr.assign(kLargeSize, 'A');
+      std::memcpy(editor::DStr.data() + kLargeMarker, "Allied", 6);
       break;
   }
-  savegame::Size = static_cast<std::uint32_t>(savegame::DStr.size());
+  editor::Size = static_cast<std::uint32_t>(editor::DStr.size());
 }
 
 // What MemSearch must find: the marker near the end, no "Program".
@@ -38,12 +38,12 @@ constexpr std::uint32_t kExpectedOffset = kLargeSize - kLargeMarker + savegame::
 void BM_MemSearch(benchmark::State& state, Filler filler) {
   HoldLargeImage(filler);
   for (auto _ : state) {
-    savegame::MemSearch();
-    benchmark::DoNotOptimize(savegame::Offset);
+    editor::Offset = savegame::FindOffset(editor::DStr);
+    benchmark::DoNotOptimize(editor::Offset);
   }
-  if (savegame::Offset != kExpectedOffset) state.SkipWithError("MemSearch missed the marker");
+  if (editor::Offset != kExpectedOffset) state.SkipWithError("MemSearch missed the marker");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kLargeSize);
-  savegame::ReleaseImage();
+  editor::ReleaseImage();
 }
 BENCHMARK_CAPTURE(BM_MemSearch, pattern, Filler::Pattern)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MemSearch, random, Filler::Random)->Unit(benchmark::kMillisecond);
@@ -52,7 +52,7 @@ BENCHMARK_CAPTURE(BM_MemSearch, dense, Filler::Dense)->Unit(benchmark::kMillisec
 // The C library's search for the same two texts in the same buffer.
 void BM_Memmem(benchmark::State& state, Filler filler) {
   HoldLargeImage(filler);
-  const auto& image = savegame::DStr;
+  const auto& image = editor::DStr;
   const void* allied = nullptr;
   const void* program = nullptr;
   for (auto _ : state) {
@@ -64,7 +64,7 @@ void BM_Memmem(benchmark::State& state, Filler filler) {
   if (allied != image.data() + kLargeMarker || program != nullptr)
     state.SkipWithError("memmem missed the marker");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kLargeSize);
-  savegame::ReleaseImage();
+  editor::ReleaseImage();
 }
 BENCHMARK_CAPTURE(BM_Memmem, pattern, Filler::Pattern)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Memmem, random, Filler::Random)->Unit(benchmark::kMillisecond);
@@ -87,15 +87,15 @@ void BM_Load(benchmark::State& state) {
   const std::string path = files().large_game.string();
   Guarded(state, [&] {
     for (auto _ : state) {
-      if (savegame::LoadFile(path, nullptr) != 1) {
+      if (editor::LoadFile(path, nullptr) != 1) {
         state.SkipWithError("Load refused the file");
         break;
       }
-      benchmark::DoNotOptimize(savegame::DStr.data());
+      benchmark::DoNotOptimize(editor::DStr.data());
     }
   });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kLargeSize);
-  savegame::ReleaseImage();
+  editor::ReleaseImage();
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -113,7 +113,7 @@ BENCHMARK(BM_ReadWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Loads the large game for the writers; false (reported) when refused.
 bool LoadLargeGame(benchmark::State& state) {
   bool loaded = false;
-  Guarded(state, [&] { loaded = savegame::LoadFile(files().large_game.string(), nullptr) == 1; });
+  Guarded(state, [&] { loaded = editor::LoadFile(files().large_game.string(), nullptr) == 1; });
   if (!loaded && !state.error_occurred()) state.SkipWithError("Load refused the file");
   return loaded;
 }
@@ -122,7 +122,7 @@ void BM_Save(benchmark::State& state) {
   if (LoadLargeGame(state)) {
     Guarded(state, [&] {
       for (auto _ : state) {
-        if (savegame::Save(nullptr) != 1) {
+        if (editor::Save(nullptr) != 1) {
           state.SkipWithError("Save failed");
           break;
         }
@@ -130,7 +130,7 @@ void BM_Save(benchmark::State& state) {
     });
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kLargeSize);
-  savegame::ReleaseImage();
+  editor::ReleaseImage();
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -138,7 +138,7 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_WriteOver(benchmark::State& state) {
   if (LoadLargeGame(state)) {
     for (auto _ : state) {
-      if (WriteOver(files().large_game, savegame::DStr.data(), savegame::DStr.size()) !=
+      if (WriteOver(files().large_game, editor::DStr.data(), editor::DStr.size()) !=
           kLargeSize) {
         state.SkipWithError("write() did not take the whole image");
         break;
@@ -146,7 +146,7 @@ void BM_WriteOver(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kLargeSize);
-  savegame::ReleaseImage();
+  editor::ReleaseImage();
 }
 BENCHMARK(BM_WriteOver)->Unit(benchmark::kMillisecond)->UseRealTime();
 

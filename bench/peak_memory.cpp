@@ -36,7 +36,7 @@ int RunLoadChild(const char* game) {
   const long before = PeakKb();
   int loaded = 0;
   try {
-    loaded = savegame::LoadFile(game, nullptr);
+    loaded = editor::LoadFile(game, nullptr);
   } catch (const std::exception&) {
     loaded = 0;
   }

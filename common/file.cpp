@@ -1,7 +1,14 @@
 #include "common/file.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <new>
 #include <system_error>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
@@ -119,5 +126,84 @@ std::filesystem::path ExecutableFile() {
 }
 
 #endif
+
+namespace {
+
+// Gives a new image its size. For a large file the memory is first marked
+// for huge pages where the system offers them: faulting in 64 MiB page by
+// page costs more than reading the file. The mark is only a hint.
+void Resize(std::vector<std::uint8_t>& bytes, std::size_t size) {
+  bytes.reserve(size);
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (start + size) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+  bytes.resize(size);
+}
+
+// The size the file reports, with its position back at the start.
+std::optional<std::uint64_t> ReportedSize(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return std::nullopt;
+  const long length = std::ftell(file);
+  if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(length);
+}
+
+constexpr std::size_t kReadPiece = 64000;
+
+}  // namespace
+
+std::string_view FileNameOf(std::string_view path) {
+#ifdef _WIN32
+  constexpr std::string_view kSeparators = "\\/";
+#else
+  constexpr std::string_view kSeparators = "/";
+#endif
+  const std::size_t last = path.find_last_of(kSeparators);
+  return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+ReadResult ReadWhole(std::FILE* file, std::uint64_t max_size) {
+  const std::optional<std::uint64_t> reported = ReportedSize(file);
+  if (!reported) return {{}, ReadFailure::CannotRead};
+  if (*reported > max_size) {
+    // A folder may report any size; reading it fails.
+    std::uint8_t probe = 0;
+    const bool readable = std::fread(&probe, 1, 1, file) == 1;
+    return {{}, readable ? ReadFailure::TooLarge : ReadFailure::Incomplete};
+  }
+  std::vector<std::uint8_t> bytes;
+  try {
+    // The reported size is read in place; whatever follows it is appended.
+    Resize(bytes, static_cast<std::size_t>(*reported));
+    for (std::size_t done = 0; done < bytes.size();) {
+      const std::size_t piece = std::min(bytes.size() - done, kReadPiece);
+      const std::size_t n = std::fread(bytes.data() + done, 1, piece, file);
+      done += n;
+      if (n < piece) {
+        if (std::ferror(file) != 0) return {{}, ReadFailure::Incomplete};
+        bytes.resize(done);  // it shrank meanwhile
+        return {std::move(bytes), std::nullopt};
+      }
+    }
+    std::array<std::uint8_t, 4096> chunk{};
+    for (;;) {
+      const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
+      if (bytes.size() + n > max_size) return {{}, ReadFailure::TooLarge};
+      bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+      if (n < chunk.size()) {
+        if (std::ferror(file) != 0) return {{}, ReadFailure::Incomplete};
+        return {std::move(bytes), std::nullopt};
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return {{}, ReadFailure::NoMemory};
+  } catch (const std::length_error&) {
+    return {{}, ReadFailure::NoMemory};
+  }
+}
 
 }  // namespace common

@@ -4,10 +4,13 @@
 // by its path goes through here, so a path with any letters opens.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -26,6 +29,26 @@ std::string PathTextFromSettingsFile(std::string_view text);
 
 // std::fopen for a path given as text.
 std::FILE* OpenFile(const char* path, const char* mode);
+
+// The file name of a path given as text: what follows its last separator
+// ('/', and on Windows also '\\').
+std::string_view FileNameOf(std::string_view path);
+
+// Why ReadWhole read nothing.
+enum class ReadFailure {
+  CannotRead,  // the file does not tell its size or where it is
+  TooLarge,    // longer than the limit the caller gave
+  NoMemory,
+  Incomplete,  // a read failed part of the way
+};
+struct ReadResult {
+  std::vector<std::uint8_t> bytes;  // empty on failure
+  std::optional<ReadFailure> failure;
+};
+// Reads an open file from its start to its end, refusing one of more than
+// max_size bytes. It reads to the end rather than trusting the size the
+// file reports, so a device or a file that grows is never read past the limit.
+ReadResult ReadWhole(std::FILE* file, std::uint64_t max_size);
 
 // The running program's own file; empty when the system does not tell.
 std::filesystem::path ExecutableFile();

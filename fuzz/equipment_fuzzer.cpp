@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(equipment::eqpClass[i] == catalogue.classes[i], "each class is its record's byte 20");
   }
 
-  app::szEqpName = path.string();
-  if (read_only) equipment::eqpOpen = RefuseWriting;
+  settings::szEqpName = path.string();
+  if (read_only) stats::eqpOpen = RefuseWriting;
   fuzz::Session session;
   const auto& backend = session.backend;
   std::size_t seen = 0;
@@ -107,12 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Bytes expected = before;
   auto correct = [&expected](HeadlessDialog& dialog) {
     Require(dialog.Focus() == kDate, "a refused record puts the focus on its date");
-    Require(equipment::statPos + kRecordSize <= expected.size(), "a refused record is in the file");
+    Require(stats::statPos + kRecordSize <= expected.size(), "a refused record is in the file");
     dialog.SetText(kDate, "1/30");
-    expected[equipment::statPos + kMonth] = 1;
-    expected[equipment::statPos + kYear] = 30;
+    expected[stats::statPos + kMonth] = 1;
+    expected[stats::statPos + kYear] = 30;
   };
-  const auto proc = equipment::VIEWDLGPROC;
+  const auto proc = stats::VIEWDLGPROC;
 
   toolkit::headless::Script script{user::Inspect([&](HeadlessDialog& dialog) {
     Require(dialog.IsEnabled(kSave) == !read_only, "Save is disabled for a read-only file");
@@ -145,9 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   script.push_back(fuzz::Retry(backend, seen, correct, fuzz::ClickAgain(proc, kSave), 2));
   script.push_back(user::Click(kExit));
   session.backend.SetScript(std::move(script));
-  equipment::View(nullptr);
+  stats::View(nullptr);
   Require(session.backend.steps_left() == 0, "the editor closed at Exit");
-  Require(equipment::eqpImage.empty(), "Exit releases the image");
+  Require(stats::eqpImage.empty(), "Exit releases the image");
 
   const Bytes after = fuzz::ReadFile(path);
   if (read_only) {

@@ -98,11 +98,11 @@ void CheckStoreUnit(const std::array<std::string, 9>& texts, bool relaxed) {
   toolkit::headless::Script script{user::Click(editor::kLoadButton),
                                    user::Choose(game.path.string())};
   for (std::size_t k = 0; k < texts.size(); ++k)
-    script.push_back(user::Type(savegame::kExperienceField + static_cast<int>(k), texts[k]));
+    script.push_back(user::Type(editor::kExperienceField + static_cast<int>(k), texts[k]));
   script.push_back(user::Click(editor::kSaveButton));
   script.push_back(user::Inspect([&](HeadlessDialog& window) {
     if (bad)
-      Require(window.Focus() == savegame::kExperienceField + *bad,
+      Require(window.Focus() == editor::kExperienceField + *bad,
               "the focus goes to the first bad field");
   }));
   script.push_back(user::Click(editor::kExitButton));
@@ -141,9 +141,9 @@ void CheckOptions(const std::array<std::string, 6>& texts, std::uint8_t toggles)
   fuzz::ResetProgram();
   const std::array<const char*, 6> start{"7", "0015", "x", "", "255", "-3"};
   const std::array<std::int16_t, 7> flags{1, 0, 2, 0, -1, 0, 1};
-  for (std::size_t i = 0; i < start.size(); ++i) app::MaxArr[i] = start[i];
-  app::MaxTrue = flags;
-  app::szEqpName = "c:\\dat\\panzequp.eqp";
+  for (std::size_t i = 0; i < start.size(); ++i) settings::MaxArr[i] = start[i];
+  settings::MaxTrue = flags;
+  settings::szEqpName = "c:\\dat\\panzequp.eqp";
 
   std::array<std::int32_t, 6> values{};
   std::optional<int> bad;
@@ -156,7 +156,7 @@ void CheckOptions(const std::array<std::string, 6>& texts, std::uint8_t toggles)
   toolkit::headless::Script script;
   for (std::size_t i = 0; i < texts.size(); ++i)
     script.push_back(user::Type(102 + static_cast<int>(i), texts[i]));
-  for (int i = 0; i < app::kFlags; ++i)
+  for (int i = 0; i < settings::kFlags; ++i)
     if (toggles >> i & 1) script.push_back(user::Click(109 + i));
   script.push_back(user::Click(toolkit::kIdOk));
   // Reached only when OK was refused.
@@ -168,20 +168,20 @@ void CheckOptions(const std::array<std::string, 6>& texts, std::uint8_t toggles)
   session.backend.SetScript(std::move(script));
   const int result = options::Option(nullptr);
 
-  Require(app::szEqpName == "c:\\dat\\panzequp.eqp", "the path stays without a Browse");
+  Require(settings::szEqpName == "c:\\dat\\panzequp.eqp", "the path stays without a Browse");
   if (bad) {
     Require(result == 0 && OneRefusal(session.backend),
             "a bad value is refused with the error box");
     for (std::size_t i = 0; i < start.size(); ++i)
-      Require(app::MaxArr[i] == start[i], "a refused OK stores no preset");
-    Require(app::MaxTrue == flags, "a refused OK stores no flag");
+      Require(settings::MaxArr[i] == start[i], "a refused OK stores no preset");
+    Require(settings::MaxTrue == flags, "a refused OK stores no flag");
     return;
   }
   Require(result == 1 && session.backend.shown().empty(), "values in range are accepted silently");
   for (std::size_t i = 0; i < texts.size(); ++i)
-    Require(app::MaxArr[i] == std::to_string(values[i]), "each preset is stored in normal form");
+    Require(settings::MaxArr[i] == std::to_string(values[i]), "each preset is stored in normal form");
   for (std::size_t i = 0; i < flags.size(); ++i)
-    Require(app::MaxTrue[i] == ((flags[i] != 0) != ((toggles >> i & 1) != 0) ? 1 : 0),
+    Require(settings::MaxTrue[i] == ((flags[i] != 0) != ((toggles >> i & 1) != 0) ? 1 : 0),
             "each flag is stored as its box shows it");
 }
 
@@ -217,7 +217,7 @@ void CheckStats(const std::array<std::string, 15>& texts) {
 
   fuzz::ResetProgram();
   Require(equipment::LoadEQP(path.string()) == 1, "the catalogue loads");
-  app::szEqpName = path.string();
+  settings::szEqpName = path.string();
   fuzz::Session session;
   Bytes image;
   toolkit::headless::Script script;
@@ -225,12 +225,12 @@ void CheckStats(const std::array<std::string, 15>& texts) {
     script.push_back(user::Type(102 + static_cast<int>(i), texts[i]));
   script.push_back(user::Click(121));  // "Tank": stores the infantry type shown
   script.push_back(user::Inspect([&](HeadlessDialog& dialog) {
-    image = equipment::eqpImage;
+    image = stats::eqpImage;
     if (bad) Require(dialog.Focus() == *bad, "the focus goes to the first bad field");
   }));
   script.push_back(user::Click(2));
   session.backend.SetScript(std::move(script));
-  equipment::View(nullptr);
+  stats::View(nullptr);
 
   if (bad) {
     Require(OneRefusal(session.backend), "a bad value is refused once, with the error box");

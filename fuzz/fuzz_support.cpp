@@ -115,11 +115,11 @@ const std::filesystem::path& ScratchDir() {
 }
 
 void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  if (path.string().size() > app::PathText::kCapacity) {
+  if (path.string().size() > settings::PathText::kCapacity) {
     std::fprintf(stderr,
                  "\nERROR: the scratch file %s is longer than the editor's %zu characters;"
                  " set TMPDIR to a shorter folder\n",
-                 path.c_str(), app::PathText::kCapacity);
+                 path.c_str(), settings::PathText::kCapacity);
     std::_Exit(1);
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -141,22 +141,22 @@ Bytes ReadFile(const std::filesystem::path& path) {
 }
 
 void ResetProgram() {
-  savegame::ReleaseImage();
-  savegame::szFileName.clear();
-  savegame::PosArr.fill(0);
-  savegame::AXIS = 1;
-  savegame::curPos = 0;
-  savegame::curSel = 0;
-  savegame::InitLim();
+  editor::ReleaseImage();
+  editor::szFileName.clear();
+  editor::PosArr.fill(0);
+  editor::AXIS = 1;
+  editor::curPos = 0;
+  editor::curSel = 0;
+  editor::InitLim();
   editor::LOAD = 0;
   equipment::EQP = 1;
   equipment::ClearCatalogue();
-  equipment::ResetStatsEditor();
-  equipment::sI = 0;
-  app::szEqpName.clear();
-  app::szDirName.clear();
-  for (auto& preset : app::MaxArr) preset.clear();
-  app::MaxTrue.fill(0);
+  stats::ResetStatsEditor();
+  stats::sI = 0;
+  settings::szEqpName.clear();
+  settings::szDirName.clear();
+  for (auto& preset : settings::MaxArr) preset.clear();
+  settings::MaxTrue.fill(0);
 }
 
 void Require(bool holds, std::string_view what) {

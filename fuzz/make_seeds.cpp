@@ -38,11 +38,11 @@ void Put(const fs::path& dir, const std::string& name, std::string_view text) {
 }
 
 void Settings(const fs::path& dir) {
-  app::szEqpName = "c:\\game\\data\\panzequp.eqp";
-  app::szDirName = "c:\\game\\data";
-  app::MaxTrue.fill(0);
-  app::DefMax();
-  const std::string written = app::FormatIni();
+  settings::szEqpName = "c:\\game\\data\\panzequp.eqp";
+  settings::szDirName = "c:\\game\\data";
+  settings::MaxTrue.fill(0);
+  settings::DefMax();
+  const std::string written = settings::FormatIni();
   Put(dir, "first-run", written);
   std::string lf;
   for (char c : written)

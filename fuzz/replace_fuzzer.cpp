@@ -126,22 +126,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Session session;
   toolkit::headless::Script script{
       user::Click(editor::kLoadButton), user::Choose(game_path.string()), user::Click(kAllButton),
-      user::Select(savegame::kUnitList, line), user::Select(editor::kReplaceList, choice)};
+      user::Select(editor::kUnitList, line), user::Select(editor::kReplaceList, choice)};
   script.push_back(double_click ? user::DoubleClick(editor::kReplaceList, choice)
                                 : user::Click(editor::kReplaceButton));
   script.push_back(user::Inspect([&](HeadlessDialog& window) {
     const auto& shown = session.backend.shown();
     if (fits) {
       Require(shown.empty(), "a name that fits is replaced silently");
-      Require(window.Focus() == savegame::kUnitList, "the unit list takes the focus");
+      Require(window.Focus() == editor::kUnitList, "the unit list takes the focus");
     } else {
       Require(shown.size() == 1 && shown[0].text == "The new name does not fit." &&
                   shown[0].caption == "Error",
               "a name that does not fit is refused with an Error box");
     }
-    Require(window.ListLine(savegame::kUnitList, line) == listed &&
-                window.ListSelection(savegame::kUnitList) == line &&
-                window.ListCount(savegame::kUnitList) == units,
+    Require(window.ListLine(editor::kUnitList, line) == listed &&
+                window.ListSelection(editor::kUnitList) == line &&
+                window.ListCount(editor::kUnitList) == units,
             "the unit's line shows its name, still selected");
   }));
   script.push_back(user::Click(editor::kChangeButton));
@@ -154,10 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }));
   script.push_back(user::Click(accept ? toolkit::kIdOk : toolkit::kIdCancel));
   script.push_back(user::Inspect([&](HeadlessDialog& window) {
-    Require(window.Text(savegame::kTransportField) == transport_name,
+    Require(window.Text(editor::kTransportField) == transport_name,
             "the transport field names the unit's transport");
-    Require(savegame::DStr == expected, "only the name, the equipment and the transport change: " +
-                                            fuzz::FirstDifference(savegame::DStr, expected));
+    Require(editor::DStr == expected, "only the name, the equipment and the transport change: " +
+                                            fuzz::FirstDifference(editor::DStr, expected));
   }));
   script.push_back(user::Click(editor::kExitButton));
   session.backend.SetScript(std::move(script));

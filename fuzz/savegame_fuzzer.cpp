@@ -93,9 +93,9 @@ std::vector<std::string> Shown(const Bytes& bytes, std::uint32_t pos) {
 
 std::vector<std::string> Fields(const HeadlessDialog& window) {
   std::vector<std::string> texts;
-  for (int id = savegame::kExperienceField; id <= savegame::kYField; ++id)
+  for (int id = editor::kExperienceField; id <= editor::kYField; ++id)
     texts.push_back(window.Text(id));
-  texts.push_back(window.Text(savegame::kTransportField));
+  texts.push_back(window.Text(editor::kTransportField));
   return texts;
 }
 
@@ -159,9 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // "1" is within the limits of every field.
   auto correct = [&corrected](HeadlessDialog& window) {
     const int field = window.Focus();
-    Require(field >= savegame::kExperienceField && field <= savegame::kYField,
+    Require(field >= editor::kExperienceField && field <= editor::kYField,
             "a refused store puts the focus on a unit field");
-    corrected.insert(savegame::curPos);
+    corrected.insert(editor::curPos);
     window.SetText(field, "1");
   };
   const auto proc = editor::MAINDLGPROC;
@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           Require(backend.shown().size() == 1 && backend.shown()[0].caption == "Error" &&
                       backend.shown()[0].text == "GAME.SAV is too short to be a saved game.",
                   "a file without room for the table is refused with an Error box");
-          Require(editor::LOAD == 0 && window.ListCount(savegame::kUnitList) == 0 &&
+          Require(editor::LOAD == 0 && window.ListCount(editor::kUnitList) == 0 &&
                       window.Caption() == "Axis",
                   "a refused game leaves the window as it was");
           seen = backend.shown().size();
@@ -186,10 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::vector<Unit>& units = expected->units[static_cast<std::size_t>(side)];
       const std::uint32_t prestige = expected->layout.PrestigePos(side);
       script.push_back(user::Inspect([&, side, prestige](HeadlessDialog& window) {
-        Require(savegame::AXIS == side, "the side shown is the one switched to");
-        Require(window.Lines(savegame::kUnitList) == Names(units),
+        Require(editor::AXIS == side, "the side shown is the one switched to");
+        Require(window.Lines(editor::kUnitList) == Names(units),
                 "the side lists the occupied slots by name, in slot order");
-        Require(window.Text(savegame::kPrestigeField) == std::to_string(Word(before, prestige)),
+        Require(window.Text(editor::kPrestigeField) == std::to_string(Word(before, prestige)),
                 "the prestige shown is the side's word");
         Require(window.Caption() == std::string("GAME.SAV") + (side ? " - Allies" : " - Axis"),
                 "the caption names the file and the side");
@@ -198,11 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }));
       for (std::size_t i = 1; i < units.size(); ++i) {
         const int line = static_cast<int>(i);
-        script.push_back(user::Select(savegame::kUnitList, line));
+        script.push_back(user::Select(editor::kUnitList, line));
         script.push_back(fuzz::Retry(backend, seen, correct,
-                                     fuzz::SelectAgain(proc, savegame::kUnitList, line), 8));
+                                     fuzz::SelectAgain(proc, editor::kUnitList, line), 8));
         script.push_back(user::Inspect([&, i](HeadlessDialog& window) {
-          Require(savegame::curPos == units[i].pos, "the unit selected is the current one");
+          Require(editor::curPos == units[i].pos, "the unit selected is the current one");
           Require(Fields(window) == Shown(before, units[i].pos), "the unit selected is shown");
         }));
       }

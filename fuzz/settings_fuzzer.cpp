@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using fuzz::Require;
   fuzz::ResetProgram();
   const std::string_view contents(reinterpret_cast<const char*>(data), size);
-  app::ParseIni(contents);
+  settings::ParseIni(contents);
 
   // The two lines by a second account: CRs dropped, nothing from byte 26 on.
   std::string text;
@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string rest = text.substr(first_end + 1);
     line2 = rest.substr(0, rest.find('\n'));
   }
-  Require(app::szEqpName == std::string_view(line1).substr(0, app::PathText::kCapacity),
+  Require(settings::szEqpName == std::string_view(line1).substr(0, settings::PathText::kCapacity),
           "line 1, cut to 79 characters, is the equipment file's path");
-  Require(app::szDirName == std::string_view(line2).substr(0, app::PathText::kCapacity),
+  Require(settings::szDirName == std::string_view(line2).substr(0, settings::PathText::kCapacity),
           "line 2, cut to 79 characters, is the directory");
-  for (const app::PresetText& preset : app::MaxArr) {
-    Require(preset.size() <= app::PresetText::kCapacity, "a preset holds at most 9 characters");
+  for (const settings::PresetText& preset : settings::MaxArr) {
+    Require(preset.size() <= settings::PresetText::kCapacity, "a preset holds at most 9 characters");
     Require(std::ranges::none_of(preset.view(), IsSpace) &&
                 preset.view().find('\x1a') == std::string_view::npos,
             "a preset holds no white space and no byte 26");
@@ -46,19 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Written and read again, the settings come back as they were, as long as
   // no preset is empty (an empty preset writes nothing but its blank).
-  if (std::ranges::none_of(app::MaxArr, [](const app::PresetText& p) { return p.empty(); })) {
-    const std::string eqp = app::szEqpName.str();
-    const std::string dir = app::szDirName.str();
-    const auto presets = app::MaxArr;
-    const auto flags = app::MaxTrue;
-    const std::string written = app::FormatIni();
-    app::MaxTrue.fill(0x5A5A);  // what reading must overwrite
-    app::ParseIni(written);
-    Require(app::szEqpName == eqp && app::szDirName == dir, "the paths are read back unchanged");
+  if (std::ranges::none_of(settings::MaxArr, [](const settings::PresetText& p) { return p.empty(); })) {
+    const std::string eqp = settings::szEqpName.str();
+    const std::string dir = settings::szDirName.str();
+    const auto presets = settings::MaxArr;
+    const auto flags = settings::MaxTrue;
+    const std::string written = settings::FormatIni();
+    settings::MaxTrue.fill(0x5A5A);  // what reading must overwrite
+    settings::ParseIni(written);
+    Require(settings::szEqpName == eqp && settings::szDirName == dir, "the paths are read back unchanged");
     for (std::size_t i = 0; i < presets.size(); ++i)
-      Require(app::MaxArr[i] == presets[i].view(), "the presets are read back unchanged");
-    Require(app::MaxTrue == flags, "the flags are read back unchanged");
-    Require(app::FormatIni() == written, "writing again gives the same bytes");
+      Require(settings::MaxArr[i] == presets[i].view(), "the presets are read back unchanged");
+    Require(settings::MaxTrue == flags, "the flags are read back unchanged");
+    Require(settings::FormatIni() == written, "writing again gives the same bytes");
   }
   return 0;
 }

@@ -6,7 +6,7 @@
 
 #include "settings/settings.h"
 
-namespace app {
+namespace settings {
 
 std::vector<toolkit::FileFilter> SplitFilter(std::string_view filter) {
   std::vector<toolkit::FileFilter> filters;
@@ -67,4 +67,4 @@ int OpenFileName(std::string& destination, std::string_view filter, toolkit::Dia
   return 1;
 }
 
-}  // namespace app
+}  // namespace settings

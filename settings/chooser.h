@@ -10,7 +10,7 @@
 #include "common/fixed_text.h"
 #include "toolkit/toolkit.h"
 
-namespace app {
+namespace settings {
 
 // Runs the chooser with a filter text such as "Saved Games (*.sav)|*.sav|"
 // (pairs of description and pattern, each ended by the text's last
@@ -37,4 +37,4 @@ std::vector<toolkit::FileFilter> SplitFilter(std::string_view filter);
 // there is (the root folder).
 std::string ChosenDirectory(std::string_view path, std::size_t name_offset);
 
-}  // namespace app
+}  // namespace settings

@@ -18,7 +18,7 @@
 
 #include "common/file.h"
 
-namespace app {
+namespace settings {
 
 PathText szEqpName;
 PathText szDirName;
@@ -336,4 +336,4 @@ void DefMax() {
   }
 }
 
-}  // namespace app
+}  // namespace settings

@@ -10,7 +10,7 @@
 
 #include "common/fixed_text.h"
 
-namespace app {
+namespace settings {
 
 using PathText = common::FixedText<80>;    // at most 79 characters
 using PresetText = common::FixedText<10>;  // at most 9 characters
@@ -74,4 +74,4 @@ std::filesystem::path UserIniPath();
 void SetInstalledBinDir(std::filesystem::path bin_dir);
 std::filesystem::path InstalledBinDir();
 
-}  // namespace app
+}  // namespace settings

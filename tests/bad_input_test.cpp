@@ -169,18 +169,18 @@ class BadInputs : public HeadlessTest, public ::testing::WithParamInterface<BadI
     HeadlessTest::TearDown();
   }
   static void Reset() {
-    savegame::ReleaseImage();
-    savegame::szFileName.clear();
-    savegame::PosArr.fill(0);
-    savegame::AXIS = 1;
-    savegame::curPos = 0;
-    savegame::curSel = 0;
+    editor::ReleaseImage();
+    editor::szFileName.clear();
+    editor::PosArr.fill(0);
+    editor::AXIS = 1;
+    editor::curPos = 0;
+    editor::curSel = 0;
     editor::LOAD = 0;
     equipment::EQP = 1;
     equipment::ClearCatalogue();
-    equipment::ResetStatsEditor();
-    app::szEqpName.clear();
-    app::szDirName.clear();
+    stats::ResetStatsEditor();
+    settings::szEqpName.clear();
+    settings::szDirName.clear();
   }
 
   fs::path Put(const std::string& name, const Bytes& bytes) {
@@ -216,7 +216,7 @@ void BadInputs::Check(const Bytes& bytes, const GameOutcome& expect) {
     SCOPED_TRACE(side ? "side 1" : "side 0");
     Reset();
     ASSERT_EQ(equipment::LoadEQP(catalogue.string()), 1);
-    savegame::AXIS = static_cast<std::int16_t>(side);
+    editor::AXIS = static_cast<std::int16_t>(side);
     const std::size_t boxes = backend.messages().size();
     const std::string suffix = side ? " - Allies" : " - Axis";
     toolkit::headless::Script script{user::Click(editor::kLoadButton), user::Choose(good.string()),
@@ -228,15 +228,15 @@ void BadInputs::Check(const Bytes& bytes, const GameOutcome& expect) {
         ExpectErrorBox(backend.messages().back(), *expect.refusal);
         // The game loaded before stays, listed as it was.
         EXPECT_EQ(window.Caption(), "good.sav" + suffix);
-        EXPECT_EQ(window.ListCount(savegame::kUnitList), side ? 2 : 1);
-        EXPECT_EQ(savegame::szFileName, good.string());
-        EXPECT_TRUE(SameBytes(savegame::DStr, good_bytes));
+        EXPECT_EQ(window.ListCount(editor::kUnitList), side ? 2 : 1);
+        EXPECT_EQ(editor::szFileName, good.string());
+        EXPECT_TRUE(SameBytes(editor::DStr, good_bytes));
       } else {
         EXPECT_EQ(backend.messages().size(), boxes);
         EXPECT_EQ(window.Caption(), "bad.sav" + suffix);
-        EXPECT_EQ(window.ListCount(savegame::kUnitList), side ? expect.side1 : expect.side0);
+        EXPECT_EQ(window.ListCount(editor::kUnitList), side ? expect.side1 : expect.side0);
         if (side) {
-          EXPECT_EQ(window.ListLine(savegame::kUnitList, 0), expect.first_line);
+          EXPECT_EQ(window.ListLine(editor::kUnitList, 0), expect.first_line);
         }
       }
     }));
@@ -245,7 +245,7 @@ void BadInputs::Check(const Bytes& bytes, const GameOutcome& expect) {
       script.push_back(user::Answer());
       script.push_back(user::Inspect([&](HeadlessDialog& window) {
         EXPECT_EQ(backend.messages().back().text, "Illegal Value!");
-        EXPECT_EQ(window.Focus(), savegame::kExperienceField);
+        EXPECT_EQ(window.Focus(), editor::kExperienceField);
       }));
     }
     script.push_back(user::Click(editor::kExitButton));
@@ -271,7 +271,7 @@ void BadInputs::Check(const Bytes& bytes, const EquipmentOutcome& expect) {
     return std::string(equipment::eqpStr[static_cast<std::size_t>(index)].view());
   };
 
-  app::szEqpName = path.string();
+  settings::szEqpName = path.string();
   constexpr int kList = 101, kDate = 102, kFirstClass = 120, kAll = 137;
   toolkit::headless::Script script;
   for (int id = kFirstClass; id < kAll; ++id) {
@@ -311,7 +311,7 @@ void BadInputs::Check(const Bytes& bytes, const EquipmentOutcome& expect) {
   script.push_back(user::Answer(toolkit::kIdOk));
   script.push_back(user::Click(2));  // Exit
   Script(std::move(script));
-  equipment::View(nullptr);
+  stats::View(nullptr);
 
   ASSERT_FALSE(backend.messages().empty());
   EXPECT_EQ(backend.messages().back().caption, "Note");  // the question, and nothing after it
@@ -323,19 +323,19 @@ void BadInputs::Check(const Bytes& bytes, const EquipmentOutcome& expect) {
 void BadInputs::Check(const Bytes& bytes, const SettingsOutcome& expect) {
   Put("muro.ini", bytes);
   fs::current_path(dir_.path());
-  app::szEqpName = "old";
-  app::szDirName = "old";
-  for (auto& preset : app::MaxArr) preset = "old";
-  const std::array<std::int16_t, app::kFlags> flags{3, 1, 4, 1, 5, 9, 2};
-  app::MaxTrue = flags;
+  settings::szEqpName = "old";
+  settings::szDirName = "old";
+  for (auto& preset : settings::MaxArr) preset = "old";
+  const std::array<std::int16_t, settings::kFlags> flags{3, 1, 4, 1, 5, 9, 2};
+  settings::MaxTrue = flags;
 
-  ASSERT_EQ(app::LoadIni(), 1) << "a file that opens counts as settings";
-  EXPECT_EQ(app::szEqpName, expect.eqp);
-  EXPECT_EQ(app::szDirName, expect.dir);
+  ASSERT_EQ(settings::LoadIni(), 1) << "a file that opens counts as settings";
+  EXPECT_EQ(settings::szEqpName, expect.eqp);
+  EXPECT_EQ(settings::szDirName, expect.dir);
   std::string presets;
-  for (const auto& preset : app::MaxArr) presets += preset.str() + " ";
+  for (const auto& preset : settings::MaxArr) presets += preset.str() + " ";
   EXPECT_EQ(presets, expect.presets);
-  EXPECT_EQ(app::MaxTrue, flags) << "flags that cannot be read keep their values";
+  EXPECT_EQ(settings::MaxTrue, flags) << "flags that cannot be read keep their values";
 }
 
 TEST_P(BadInputs, OpenWithoutHarmAndGiveTheBehaviourTheirRulesSay) {

@@ -144,11 +144,11 @@ TEST_F(Catalogue, ARecordGivesItsNameAndClassAndIsListedUnderThatClass) {
   ASSERT_GT(tanks.size(), 2u);
   int filter = -1;
   Script({user::Click(121),
-          user::Inspect([&](HeadlessDialog& d) { filter = equipment::CheckR(d, 120, 131); }),
+          user::Inspect([&](HeadlessDialog& d) { filter = stats::CheckR(d, 120, 131); }),
           user::Click(2)});
   toolkit::DialogBoxParam("Lists", nullptr, LISTSDLGPROC);
   EXPECT_EQ(filter, 1);
-  EXPECT_EQ(List(equipment::GetList2, filter), (Listed{tanks, 0}));
+  EXPECT_EQ(List(stats::GetList2, filter), (Listed{tanks, 0}));
   EXPECT_EQ(equipment::FindEqp("Panzrex"), 5);
 }
 
@@ -178,7 +178,7 @@ TEST_F(Catalogue, AllInTheMainWindowListsEveryEntryWithTheClassesItHasNoButtonFo
   EquipmentFile file;
   ASSERT_EQ(Load(file), 1);
   for (int code = 11; code <= 16; ++code) ASSERT_FALSE(NamesOfClass(file, code).empty());
-  EXPECT_EQ(List(equipment::GetList2, equipment::kMainAll), (Listed{AllDefaultNames(), 0}));
+  EXPECT_EQ(List(stats::GetList2, stats::kMainAll), (Listed{AllDefaultNames(), 0}));
 }
 
 TEST_F(Catalogue, ClassesFrom17OnAreListedOnlyUnderAll) {
@@ -191,15 +191,15 @@ TEST_F(Catalogue, ClassesFrom17OnAreListedOnlyUnderAll) {
   };
   for (int code = 0; code < equipment::kClasses; ++code) {
     SCOPED_TRACE(code);
-    EXPECT_EQ(has_odd(List(equipment::GetViewList, code)), 0);
-    EXPECT_EQ(has_odd(List(equipment::GetTransList, code)), 0);
-    if (code < equipment::kMainAll) {
-      EXPECT_EQ(has_odd(List(equipment::GetList2, code)), 0);
+    EXPECT_EQ(has_odd(List(stats::GetViewList, code)), 0);
+    EXPECT_EQ(has_odd(List(stats::GetTransList, code)), 0);
+    if (code < stats::kMainAll) {
+      EXPECT_EQ(has_odd(List(stats::GetList2, code)), 0);
     }
   }
-  EXPECT_EQ(has_odd(List(equipment::GetList2, equipment::kMainAll)), 2);
-  EXPECT_EQ(has_odd(List(equipment::GetViewList, equipment::kAll)), 2);
-  EXPECT_EQ(has_odd(List(equipment::GetTransList, equipment::kAll)), 2);
+  EXPECT_EQ(has_odd(List(stats::GetList2, stats::kMainAll)), 2);
+  EXPECT_EQ(has_odd(List(stats::GetViewList, stats::kAll)), 2);
+  EXPECT_EQ(has_odd(List(stats::GetTransList, stats::kAll)), 2);
 }
 
 TEST_F(Catalogue, EachBuilderFillsItsListInCatalogueOrder) {
@@ -208,21 +208,21 @@ TEST_F(Catalogue, EachBuilderFillsItsListInCatalogueOrder) {
   ASSERT_EQ(Load(file), 1);
   const Lines land{"Type 003", "Type 041"};
   Lines with_none = AllDefaultNames();
-  with_none.insert(with_none.begin(), equipment::kNoTransport);
+  with_none.insert(with_none.begin(), stats::kNoTransport);
   const struct {
     const char* what;
     Builder builder;
     int filter;
     Listed expected;
   } cases[] = {
-      {"main window, one class", equipment::GetList2, 15, {land, 0}},
-      {"main window, a class without entries", equipment::GetList2, 5, {{}, -1}},
-      {"statistics, one class", equipment::GetViewList, 15, {land, 0}},
-      {"statistics, a class without entries", equipment::GetViewList, 5, {{}, -1}},
-      {"statistics, All", equipment::GetViewList, equipment::kAll, {AllDefaultNames(), 0}},
-      {"transport, one class", equipment::GetTransList, 16, {{"<None>", "Type 008"}, 0}},
-      {"transport, a class without entries", equipment::GetTransList, 5, {{"<None>"}, 0}},
-      {"transport, All", equipment::GetTransList, equipment::kAll, {with_none, 0}},
+      {"main window, one class", stats::GetList2, 15, {land, 0}},
+      {"main window, a class without entries", stats::GetList2, 5, {{}, -1}},
+      {"statistics, one class", stats::GetViewList, 15, {land, 0}},
+      {"statistics, a class without entries", stats::GetViewList, 5, {{}, -1}},
+      {"statistics, All", stats::GetViewList, stats::kAll, {AllDefaultNames(), 0}},
+      {"transport, one class", stats::GetTransList, 16, {{"<None>", "Type 008"}, 0}},
+      {"transport, a class without entries", stats::GetTransList, 5, {{"<None>"}, 0}},
+      {"transport, All", stats::GetTransList, stats::kAll, {with_none, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -233,18 +233,18 @@ TEST_F(Catalogue, EachBuilderFillsItsListInCatalogueOrder) {
 TEST_F(Catalogue, TheStatisticsListStartsAgainAtItsFirstLine) {
   EquipmentFile file;
   ASSERT_EQ(Load(file), 1);
-  equipment::sI = 7;
-  List(equipment::GetList2, 3);
-  EXPECT_EQ(equipment::sI, 7);
-  List(equipment::GetViewList, 3);
-  EXPECT_EQ(equipment::sI, 0);
+  stats::sI = 7;
+  List(stats::GetList2, 3);
+  EXPECT_EQ(stats::sI, 7);
+  List(stats::GetViewList, 3);
+  EXPECT_EQ(stats::sI, 0);
 }
 
 TEST_F(Catalogue, ADuplicateNameIsListedTwiceButFoundAsTheFirst) {
   EquipmentFile file;
   file.AllClasses(4).Name(10, "Twin").Name(20, "Twin");
   ASSERT_EQ(Load(file), 1);
-  EXPECT_EQ(std::ranges::count(List(equipment::GetList2, 4).lines, "Twin"), 2);
+  EXPECT_EQ(std::ranges::count(List(stats::GetList2, 4).lines, "Twin"), 2);
   EXPECT_EQ(equipment::FindEqp("Twin"), 10);
   EXPECT_EQ(equipment::FindEqp("Type 001"), 0);
   EXPECT_EQ(equipment::FindEqp("Type 424"), 423);
@@ -275,7 +275,7 @@ TEST_F(Catalogue, TheFirstCheckedButtonGivesTheFilter) {
     int filter = -1;
     Script({user::Inspect([&](HeadlessDialog& d) {
               for (int id : c.checked) d.Check(id, true);
-              filter = equipment::CheckR(d, c.first, c.last);
+              filter = stats::CheckR(d, c.first, c.last);
             }),
             user::Click(2)});
     toolkit::DialogBoxParam("Lists", nullptr, LISTSDLGPROC);
@@ -288,9 +288,9 @@ TEST_F(Catalogue, BeforeAnyLoadEveryEntryIsAnEmptyNameOfClass0) {
   ASSERT_EQ(Load(file), 1);
   equipment::ClearCatalogue();
   const Lines empty(EquipmentFile::kTypes, "");
-  EXPECT_EQ(List(equipment::GetList2, 0), (Listed{empty, 0}));
-  EXPECT_EQ(List(equipment::GetList2, equipment::kMainAll), (Listed{empty, 0}));
-  EXPECT_EQ(List(equipment::GetList2, 1), (Listed{{}, -1}));
+  EXPECT_EQ(List(stats::GetList2, 0), (Listed{empty, 0}));
+  EXPECT_EQ(List(stats::GetList2, stats::kMainAll), (Listed{empty, 0}));
+  EXPECT_EQ(List(stats::GetList2, 1), (Listed{{}, -1}));
 }
 
 TEST_F(Catalogue, AShortFileFillsTheEntriesPastItsEndWithEmptyNamesOfClass0) {

@@ -23,7 +23,7 @@ class Chooser : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    app::szDirName.clear();
+    settings::szDirName.clear();
   }
   // An existing file at dir_/relative.
   std::string MakeFile(const fs::path& relative) {
@@ -51,7 +51,7 @@ TEST_F(Chooser, TheFilterIsSplitAtTheCharacterThatEndsIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.filter);
-    EXPECT_EQ(app::SplitFilter(c.filter), c.expected);
+    EXPECT_EQ(settings::SplitFilter(c.filter), c.expected);
   }
 }
 
@@ -60,8 +60,8 @@ TEST_F(Chooser, TheSameFilterOffersTheSameFileTypesEveryTime) {
   const Filters expected{{"Saved (*.sav)", "*.sav"}, {"Equipment (*.eqp)", "*.eqp"}};
   Script({user::CancelChooser(), user::CancelChooser()});
   std::string destination;
-  EXPECT_EQ(app::OpenFileName(destination, filter), 0);
-  EXPECT_EQ(app::OpenFileName(destination, filter), 0);
+  EXPECT_EQ(settings::OpenFileName(destination, filter), 0);
+  EXPECT_EQ(settings::OpenFileName(destination, filter), 0);
   ASSERT_EQ(backend.chooser_requests().size(), 2u);
   EXPECT_EQ(backend.chooser_requests()[0].filters, expected);
   EXPECT_EQ(backend.chooser_requests()[1].filters, expected);
@@ -71,18 +71,18 @@ TEST_F(Chooser, TheSameFilterOffersTheSameFileTypesEveryTime) {
 TEST_F(Chooser, AChosenFileGivesItsPathAndTheNextChooserOpensInItsDirectory) {
   const std::string eqp = MakeFile(fs::path("game") / "data" / "panzequp.eqp");
   const std::string sav = MakeFile(fs::path("game") / "saves" / "one.sav");
-  app::szDirName = "/start";
+  settings::szDirName = "/start";
   Script({user::Choose(eqp), user::Choose(sav)});
 
   common::FixedText<80> equipment;
-  EXPECT_EQ(app::OpenFileName(equipment, "Panzeqp (*.eqp)|*.eqp|"), 1);
+  EXPECT_EQ(settings::OpenFileName(equipment, "Panzeqp (*.eqp)|*.eqp|"), 1);
   EXPECT_EQ(equipment, eqp);
-  EXPECT_EQ(app::szDirName, (dir_ / "game" / "data").string());
+  EXPECT_EQ(settings::szDirName, (dir_ / "game" / "data").string());
 
   common::FixedText<120> saved;
-  EXPECT_EQ(app::OpenFileName(saved, "Saved Games (*.sav)|*.sav|"), 1);
+  EXPECT_EQ(settings::OpenFileName(saved, "Saved Games (*.sav)|*.sav|"), 1);
   EXPECT_EQ(saved, sav);
-  EXPECT_EQ(app::szDirName, (dir_ / "game" / "saves").string());
+  EXPECT_EQ(settings::szDirName, (dir_ / "game" / "saves").string());
 
   ASSERT_EQ(backend.chooser_requests().size(), 2u);
   EXPECT_EQ(backend.chooser_requests()[0].initial_dir, "/start");
@@ -107,17 +107,17 @@ TEST_F(Chooser, TheDirectoryEndsBeforeTheSeparatorThatPrecedesTheName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(app::ChosenDirectory(c.path, c.name_offset), c.expected);
+    EXPECT_EQ(settings::ChosenDirectory(c.path, c.name_offset), c.expected);
   }
 }
 
 TEST_F(Chooser, CancellingChangesNothing) {
-  app::szDirName = "/before";
+  settings::szDirName = "/before";
   Script({user::CancelChooser()});
   std::string destination = "unchanged";
-  EXPECT_EQ(app::OpenFileName(destination, "Panzeqp (*.eqp)|*.eqp|"), 0);
+  EXPECT_EQ(settings::OpenFileName(destination, "Panzeqp (*.eqp)|*.eqp|"), 0);
   EXPECT_EQ(destination, "unchanged");
-  EXPECT_EQ(app::szDirName, "/before");
+  EXPECT_EQ(settings::szDirName, "/before");
 }
 
 // A dialog whose button kPress runs the chooser with the dialog as owner.
@@ -129,7 +129,7 @@ struct Host {
 bool HOSTDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
   if (message.type != toolkit::Message::Type::Command) return true;
   if (message.id == probe::kPress)
-    host.result = app::OpenFileName(host.destination, "Saved Games (*.sav)|*.sav|", &dialog);
+    host.result = settings::OpenFileName(host.destination, "Saved Games (*.sav)|*.sav|", &dialog);
   if (message.id == 2) dialog.End(0);
   return true;
 }
@@ -141,14 +141,14 @@ TEST_F(Chooser, APathTooLongForTheSettingsIsRefusedWithAMessage) {
   const std::string too_long = MakeFile(too_long_name);
   ASSERT_EQ(fits.size(), 79u);
   ASSERT_EQ(too_long.size(), 80u);
-  app::szDirName = "/before";
+  settings::szDirName = "/before";
 
   host = {};
   Script({user::Click(probe::kPress), user::Choose(too_long), user::Answer(), user::Click(2)});
   ASSERT_EQ(toolkit::DialogBoxParam(probe::kProbe.name, nullptr, HOSTDLGPROC), 0);
   EXPECT_EQ(host.result, 0);
   EXPECT_EQ(host.destination, "unchanged");
-  EXPECT_EQ(app::szDirName, "/before");
+  EXPECT_EQ(settings::szDirName, "/before");
   ASSERT_EQ(backend.messages().size(), 1u);
   const auto& shown = backend.messages()[0];
   EXPECT_EQ(shown.owner, "PROBE");
@@ -163,12 +163,12 @@ TEST_F(Chooser, APathTooLongForTheSettingsIsRefusedWithAMessage) {
   ASSERT_EQ(toolkit::DialogBoxParam(probe::kProbe.name, nullptr, HOSTDLGPROC), 0);
   EXPECT_EQ(host.result, 1);
   EXPECT_EQ(host.destination, fits);
-  EXPECT_EQ(app::szDirName, dir_.path().string());
+  EXPECT_EQ(settings::szDirName, dir_.path().string());
   EXPECT_EQ(backend.messages().size(), 1u);
 }
 
 TEST_F(Chooser, AFileWhoseNameHasNoExactTextIsRefusedWithAMessage) {
-  app::szDirName = "/before";
+  settings::szDirName = "/before";
   host = {};
   // U+FFFD where the name had a lone surrogate.
   const std::string shown = common::TextFromPath(dir_.path()) + "/odd\xEF\xBF\xBD.sav";
@@ -176,7 +176,7 @@ TEST_F(Chooser, AFileWhoseNameHasNoExactTextIsRefusedWithAMessage) {
   ASSERT_EQ(toolkit::DialogBoxParam(probe::kProbe.name, nullptr, HOSTDLGPROC), 0);
   EXPECT_EQ(host.result, 0);
   EXPECT_EQ(host.destination, "unchanged");
-  EXPECT_EQ(app::szDirName, "/before");
+  EXPECT_EQ(settings::szDirName, "/before");
   ASSERT_EQ(backend.messages().size(), 1u);
   EXPECT_EQ(backend.messages()[0].text, "The name of the file \"odd\xEF\xBF\xBD.sav\" cannot be used.");
   EXPECT_EQ(backend.messages()[0].caption, "Error");

@@ -62,17 +62,17 @@ class DialogsQt : public qt_test::QtTest {
     game_path_ = (root_ / "game01.sav").string();
     ASSERT_TRUE(game_.Write(game_path_));
 
-    app::szEqpName = eqp_path_;
-    app::szDirName = root_.path().string();
-    app::DefMax();
-    app::MaxTrue[app::kUnmovedFlag] = 0;
-    savegame::AXIS = 1;
+    settings::szEqpName = eqp_path_;
+    settings::szDirName = root_.path().string();
+    settings::DefMax();
+    settings::MaxTrue[settings::kUnmovedFlag] = 0;
+    editor::AXIS = 1;
     editor::LOAD = 0;
   }
 
   void TearDown() override {
     QtTest::TearDown();
-    savegame::ReleaseImage();
+    editor::ReleaseImage();
     equipment::ClearCatalogue();
   }
 
@@ -98,12 +98,12 @@ TEST_F(DialogsQt, AValueTypedForAClickedUnitIsInTheFileAfterAClickOnSave) {
   LoadGame();
   user.On("editor", [](QDialog& w) {
     EXPECT_EQ(w.windowTitle(), "game01.sav - Allies");
-    auto* units = qt_test::Control<QListWidget>(w, savegame::kUnitList);
+    auto* units = qt_test::Control<QListWidget>(w, editor::kUnitList);
     ASSERT_NE(units, nullptr);
     EXPECT_EQ(units->count(), 3);
-    qt_test::ClickLine(w, savegame::kUnitList, 1);
-    EXPECT_EQ(FieldText(w, savegame::kStrengthField), "10");
-    qt_test::Type(w, savegame::kStrengthField, "7");
+    qt_test::ClickLine(w, editor::kUnitList, 1);
+    EXPECT_EQ(FieldText(w, editor::kStrengthField), "10");
+    qt_test::Type(w, editor::kStrengthField, "7");
     qt_test::Click(w, editor::kSaveButton);
     qt_test::Click(w, editor::kExitButton);
   });
@@ -118,10 +118,10 @@ TEST_F(DialogsQt, AValueTypedForAClickedUnitIsInTheFileAfterAClickOnSave) {
 TEST_F(DialogsQt, AClickOnTheUnitShownStoresAndShowsItAtOnce) {
   LoadGame();
   user.On("editor", [this](QDialog& w) {
-    qt_test::Type(w, savegame::kStrengthField, "12abc");
-    qt_test::ClickLine(w, savegame::kUnitList, 0);
-    EXPECT_EQ(savegame::DStr[Slot(0) + unit::kStrength], 12);
-    EXPECT_EQ(FieldText(w, savegame::kStrengthField), "12");
+    qt_test::Type(w, editor::kStrengthField, "12abc");
+    qt_test::ClickLine(w, editor::kUnitList, 0);
+    EXPECT_EQ(editor::DStr[Slot(0) + unit::kStrength], 12);
+    EXPECT_EQ(FieldText(w, editor::kStrengthField), "12");
     qt_test::Click(w, editor::kExitButton);
   });
   editor::MainDlg(nullptr);
@@ -169,8 +169,8 @@ TEST_P(ArrowAfterABadValue, ShowsIllegalValueOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, ArrowAfterABadValue,
-    ::testing::Values(ArrowCase{"MainWindow", "editor", savegame::kStrengthField,
-                                savegame::kUnitList, "300", 0},
+    ::testing::Values(ArrowCase{"MainWindow", "editor", editor::kStrengthField,
+                                editor::kUnitList, "300", 0},
                       ArrowCase{"StatsEditor", "stat", kStatVal, kStatList, "256",
                                 editor::kStatsButton}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -183,8 +183,8 @@ TEST_F(DialogsQt, InfoOpenedByAClickClearsTheHasMovedFlagInTheImage) {
         qt_test::Click(d, kOk);
       })
       .On("editor", [this](QDialog& w) {
-        EXPECT_EQ(savegame::DStr[Slot(0) + unit::kHasMoved], 0);
-        EXPECT_EQ(savegame::DStr[Slot(0) + unit::kHasMovedCopy], 0);
+        EXPECT_EQ(editor::DStr[Slot(0) + unit::kHasMoved], 0);
+        EXPECT_EQ(editor::DStr[Slot(0) + unit::kHasMovedCopy], 0);
         qt_test::Click(w, editor::kExitButton);
       });
 
@@ -194,7 +194,7 @@ TEST_F(DialogsQt, InfoOpenedByAClickClearsTheHasMovedFlagInTheImage) {
 TEST_F(DialogsQt, ChangeOpenedByAClickGivesTheUnitTheTransportPicked) {
   LoadGame();
   user.On("editor", [](QDialog& w) {
-        EXPECT_EQ(FieldText(w, savegame::kTransportField), "");
+        EXPECT_EQ(FieldText(w, editor::kTransportField), "");
         qt_test::Click(w, editor::kChangeButton);
       })
       .On("transport", [](QDialog& d) {
@@ -203,8 +203,8 @@ TEST_F(DialogsQt, ChangeOpenedByAClickGivesTheUnitTheTransportPicked) {
         qt_test::Click(d, kOk);
       })
       .On("editor", [this](QDialog& w) {
-        EXPECT_EQ(unit::GetNumber(savegame::DStr, Slot(0), unit::kTransport), 18);
-        EXPECT_EQ(FieldText(w, savegame::kTransportField),
+        EXPECT_EQ(unit::GetNumber(editor::DStr, Slot(0), unit::kTransport), 18);
+        EXPECT_EQ(FieldText(w, editor::kTransportField),
                   QString::fromStdString(EquipmentFile::DefaultName(17)));
         qt_test::Click(w, editor::kExitButton);
       });
@@ -219,7 +219,7 @@ TEST_F(DialogsQt, OptionsOpenedByAClickStoresATypedPreset) {
         qt_test::Click(d, kOk);
       })
       .On("editor", [](QDialog& w) {
-        EXPECT_EQ(app::MaxArr[5], "9");
+        EXPECT_EQ(settings::MaxArr[5], "9");
         qt_test::Click(w, editor::kExitButton);
       });
 
@@ -282,23 +282,23 @@ TEST_F(FileNamesQt, NewAndUnableShowThePathAndATypedPathOpens) {
         qt_test::Click(d, kOk);
       });
   ASSERT_EQ(app::NewDlg(nullptr), 1);
-  EXPECT_EQ(app::szEqpName, eqp_in_folder_);
-  EXPECT_EQ(app::szDirName, folder_.string());
+  EXPECT_EQ(settings::szEqpName, eqp_in_folder_);
+  EXPECT_EQ(settings::szDirName, folder_.string());
 
-  app::szEqpName = (folder_ / "missing.eqp").string();
+  settings::szEqpName = (folder_ / "missing.eqp").string();
   user.On("unable", [this](QDialog& d) {
     EXPECT_EQ(FieldText(d, kUnablePath), Unicode((folder_ / "missing.eqp").string()));
     qt_test::Type(d, kUnablePath, Unicode(eqp_in_folder_));  // typed, letter by letter
     qt_test::Click(d, kOk);
   });
   EXPECT_EQ(app::UnableDlg(nullptr), 1);
-  EXPECT_EQ(app::szEqpName, eqp_in_folder_);
+  EXPECT_EQ(settings::szEqpName, eqp_in_folder_);
 }
 
 TEST_F(FileNamesQt, TheCaptionOptionsAndMessagesShowThePath) {
   const std::string short_game = (folder_ / "k\xC3\xBCrzer.sav").string();
   { std::ofstream(short_game, std::ios::binary) << "Allied"; }
-  app::szEqpName = (folder_ / "gone.eqp").string();
+  settings::szEqpName = (folder_ / "gone.eqp").string();
   user.On("editor", [](QDialog& w) { qt_test::Click(w, editor::kLoadButton); })
       .ChooseFile(game_in_folder_)
       .On("editor", [](QDialog& w) {
@@ -311,7 +311,7 @@ TEST_F(FileNamesQt, TheCaptionOptionsAndMessagesShowThePath) {
       })
       .On("editor", [](QDialog& w) { qt_test::Click(w, editor::kStatsButton); })
       .AnswerMessageBox(kOk, [this](QMessageBox& box) {
-        EXPECT_EQ(box.text(), "The equipment file \"" + Unicode(app::szEqpName.str()) +
+        EXPECT_EQ(box.text(), "The equipment file \"" + Unicode(settings::szEqpName.str()) +
                                   "\" cannot be opened.");
       })
       .On("editor", [](QDialog& w) { qt_test::Click(w, editor::kOptionsButton); })
@@ -327,7 +327,7 @@ TEST_F(FileNamesQt, TheCaptionOptionsAndMessagesShowThePath) {
       })
       .On("editor", [](QDialog& w) { qt_test::Click(w, editor::kExitButton); });
   editor::MainDlg(nullptr);
-  EXPECT_EQ(app::szEqpName, eqp_in_folder_);
+  EXPECT_EQ(settings::szEqpName, eqp_in_folder_);
 }
 
 }  // namespace

@@ -42,12 +42,12 @@ class FilePaths : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     fs::create_directories(folder_);
-    savegame::ReleaseImage();
-    equipment::ResetStatsEditor();
+    editor::ReleaseImage();
+    stats::ResetStatsEditor();
   }
   void TearDown() override {
-    savegame::ReleaseImage();
-    equipment::ResetStatsEditor();
+    editor::ReleaseImage();
+    stats::ResetStatsEditor();
     HeadlessTest::TearDown();
   }
 
@@ -97,13 +97,13 @@ TEST_F(FilePaths, ASavedGameChosenLoadsAndSaves) {
   game.Unit(1, 0).Name("1 Aardvark");
   ASSERT_TRUE(game.Write(path));
   Script({toolkit::headless::user::Choose(Text(path))});
-  ASSERT_EQ(savegame::Load(nullptr), 1) << Text(path);
-  EXPECT_EQ(savegame::szFileName, Text(path));
-  EXPECT_EQ(app::szDirName, Text(folder_));
-  EXPECT_EQ(savegame::DStr, game.Bytes());
-  savegame::DStr[500] ^= 0x0F;
-  ASSERT_EQ(savegame::Save(nullptr), 1);
-  EXPECT_EQ(ReadBytes(path), savegame::DStr);
+  ASSERT_EQ(editor::Load(nullptr), 1) << Text(path);
+  EXPECT_EQ(editor::szFileName, Text(path));
+  EXPECT_EQ(settings::szDirName, Text(folder_));
+  EXPECT_EQ(editor::DStr, game.Bytes());
+  editor::DStr[500] ^= 0x0F;
+  ASSERT_EQ(editor::Save(nullptr), 1);
+  EXPECT_EQ(ReadBytes(path), editor::DStr);
 }
 
 TEST_F(FilePaths, TheEquipmentFileLoadsForTheCatalogueAndTheStatisticsEditor) {
@@ -114,13 +114,13 @@ TEST_F(FilePaths, TheEquipmentFileLoadsForTheCatalogueAndTheStatisticsEditor) {
   ASSERT_EQ(equipment::LoadEQP(Text(path)), 1) << Text(path);
   EXPECT_EQ(equipment::eqpStr[0], "Erste");
 
-  app::szEqpName = Text(path);
-  ASSERT_EQ(equipment::LoadAllEqp(), 1);
-  EXPECT_EQ(equipment::RDONLY, 0);
-  EXPECT_EQ(equipment::eqpImage, file.Bytes());
-  equipment::eqpImage[EquipmentFile::RecordPos(1)] = 'Z';
-  ASSERT_EQ(equipment::SaveEqp(), 1);
-  EXPECT_EQ(ReadBytes(path), equipment::eqpImage);
+  settings::szEqpName = Text(path);
+  ASSERT_EQ(stats::LoadAllEqp(), 1);
+  EXPECT_EQ(stats::RDONLY, 0);
+  EXPECT_EQ(stats::eqpImage, file.Bytes());
+  stats::eqpImage[EquipmentFile::RecordPos(1)] = 'Z';
+  ASSERT_EQ(stats::SaveEqp(), 1);
+  EXPECT_EQ(ReadBytes(path), stats::eqpImage);
 }
 
 TEST_F(FilePaths, SettingsAreReadHereAndWrittenBesideTheExecutable) {
@@ -129,17 +129,17 @@ TEST_F(FilePaths, SettingsAreReadHereAndWrittenBesideTheExecutable) {
   fs::create_directories(bin);
   std::ofstream(folder_ / "muro.ini", std::ios::binary) << "a.eqp\r\nb\r\n1 2 3 4 5 6 1 1 1 1 1 1 1 ";
   fs::current_path(folder_);
-  app::SetExecutablePath(bin / "muro.exe");
-  const int loaded = app::LoadIni();
-  app::szDirName = "changed";
-  app::SaveIni();
-  app::SetExecutablePath({});
+  settings::SetExecutablePath(bin / "muro.exe");
+  const int loaded = settings::LoadIni();
+  settings::szDirName = "changed";
+  settings::SaveIni();
+  settings::SetExecutablePath({});
   fs::current_path(previous);
 
   EXPECT_EQ(loaded, 1);
-  EXPECT_EQ(app::szEqpName, "a.eqp");
+  EXPECT_EQ(settings::szEqpName, "a.eqp");
   const std::vector<std::uint8_t> written = ReadBytes(bin / "muro.ini");
-  EXPECT_EQ(std::string(written.begin(), written.end()), app::FormatIni());
+  EXPECT_EQ(std::string(written.begin(), written.end()), settings::FormatIni());
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ constexpr std::uint32_t kHasMovedByte = 42, kHasMovedCopy = 44, kKillsByte = 46;
 constexpr std::array kFlagBytes{kVisibleCopy, kVisibleByte, kMountedByte, kHasMovedByte,
                                 kHasMovedCopy};
 
-std::uint8_t& At(std::uint32_t offset) { return savegame::DStr[kPos + offset]; }
+std::uint8_t& At(std::uint32_t offset) { return editor::DStr[kPos + offset]; }
 
 class InfoDialog : public HeadlessTest {
  protected:
@@ -47,7 +47,7 @@ class InfoDialog : public HeadlessTest {
     ResetImage();
   }
   void TearDown() override {
-    savegame::ReleaseImage();
+    editor::ReleaseImage();
     HeadlessTest::TearDown();
   }
 
@@ -202,7 +202,7 @@ TEST_F(InfoDialog, OkWritesBothCopiesOfEachFlagAsZeroOrOne) {
     At(kMountedByte) = c.mounted;
     At(kHasMovedByte) = c.has_moved;
     At(kHasMovedCopy) = c.has_moved_copy;
-    const std::vector<std::uint8_t> before = savegame::DStr;
+    const std::vector<std::uint8_t> before = editor::DStr;
 
     toolkit::headless::Script script{user::Inspect([&c](HeadlessDialog& d) {
       EXPECT_EQ(d.IsChecked(kVisible), c.visible_shown);
@@ -219,8 +219,8 @@ TEST_F(InfoDialog, OkWritesBothCopiesOfEachFlagAsZeroOrOne) {
     EXPECT_EQ(At(kHasMovedByte), c.has_moved_written);
     EXPECT_EQ(At(kHasMovedCopy), c.has_moved_written);
     // Nothing but the five flag bytes changes.
-    for (std::uint32_t flag : kFlagBytes) savegame::DStr[kPos + flag] = before[kPos + flag];
-    EXPECT_EQ(savegame::DStr, before);
+    for (std::uint32_t flag : kFlagBytes) editor::DStr[kPos + flag] = before[kPos + flag];
+    EXPECT_EQ(editor::DStr, before);
   }
 }
 
@@ -232,10 +232,10 @@ TEST_F(InfoDialog, EveryWayOfCancellingWritesNothing) {
     At(kVisibleByte) = 2;
     At(kHasMovedByte) = 1;
     At(kHasMovedCopy) = 0;
-    const std::vector<std::uint8_t> before = savegame::DStr;
+    const std::vector<std::uint8_t> before = editor::DStr;
     Script({user::Click(kMounted), user::Click(kVisible), user::Click(kHasMoved), close});
     EXPECT_EQ(Open(), 0);
-    EXPECT_EQ(savegame::DStr, before);
+    EXPECT_EQ(editor::DStr, before);
   }
 }
 
@@ -243,7 +243,7 @@ TEST_F(InfoDialog, ARecordNotWhollyInTheImageIsShownEmptyAndNeverWritten) {
   // The last position whose record fits is kImageSize - 49.
   for (std::uint32_t pos : {kImageSize - 48, kImageSize - 1, kImageSize, 0xFFFFFFFFu}) {
     SCOPED_TRACE(pos);
-    const std::vector<std::uint8_t> before = savegame::DStr;
+    const std::vector<std::uint8_t> before = editor::DStr;
     Script({user::Inspect([](HeadlessDialog& d) {
               EXPECT_EQ(d.Text(kName), "");
               EXPECT_EQ(d.Text(kCountry), "Unidentified");
@@ -253,36 +253,36 @@ TEST_F(InfoDialog, ARecordNotWhollyInTheImageIsShownEmptyAndNeverWritten) {
             }),
             user::Click(kVisible), user::Click(kOk)});
     EXPECT_EQ(Open(pos), 0);
-    EXPECT_EQ(savegame::DStr, before);
+    EXPECT_EQ(editor::DStr, before);
   }
 }
 
 TEST_F(InfoDialog, TheLastRecordOfTheImageIsShownAndWritten) {
   const std::uint32_t pos = kImageSize - 49;
-  savegame::DStr[pos] = 'Z';
-  savegame::DStr[pos + 1] = 0;
-  savegame::DStr[pos + kHasMovedByte] = 1;
-  savegame::DStr[pos + kHasMovedCopy] = 0;
+  editor::DStr[pos] = 'Z';
+  editor::DStr[pos + 1] = 0;
+  editor::DStr[pos + kHasMovedByte] = 1;
+  editor::DStr[pos + kHasMovedCopy] = 0;
   Script({user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.Text(kName), "Z");
             EXPECT_TRUE(d.IsChecked(kHasMoved));
           }),
           user::Click(kOk)});
   EXPECT_EQ(Open(pos), 1);
-  EXPECT_EQ(savegame::DStr[pos + kHasMovedCopy], 1);
+  EXPECT_EQ(editor::DStr[pos + kHasMovedCopy], 1);
 }
 
 TEST_F(InfoDialog, OnlyTheBytesThatSizeVouchesForCountAsTheImage) {
-  savegame::Size = kPos + 40;  // the record runs past Size
+  editor::Size = kPos + 40;  // the record runs past Size
   At(kVisibleByte) = 1;
-  const std::vector<std::uint8_t> before = savegame::DStr;
+  const std::vector<std::uint8_t> before = editor::DStr;
   Script({user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.Text(kName), "");
             EXPECT_FALSE(d.IsChecked(kVisible));
           }),
           user::Click(kOk)});
   EXPECT_EQ(Open(), 0);
-  EXPECT_EQ(savegame::DStr, before);
+  EXPECT_EQ(editor::DStr, before);
 }
 
 TEST_F(InfoDialog, TemplateHasTheControlsInTabOrderWithoutSystemMenu) {

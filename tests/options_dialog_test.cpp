@@ -36,21 +36,21 @@ constexpr const char* kOldDir = "c:\\game\\data";
 // Everything the dialog may change.
 struct Settings {
   std::vector<std::string> presets;
-  std::array<std::int16_t, app::kFlags> flags;
+  std::array<std::int16_t, settings::kFlags> flags;
   std::string eqp_name;
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 Settings Current() {
-  Settings s{{}, app::MaxTrue, app::szEqpName.str()};
-  for (const auto& preset : app::MaxArr) s.presets.push_back(preset.str());
+  Settings s{{}, settings::MaxTrue, settings::szEqpName.str()};
+  for (const auto& preset : settings::MaxArr) s.presets.push_back(preset.str());
   return s;
 }
 
-void SetPresets(const std::array<const char*, app::kPresets>& texts,
-                const std::array<std::int16_t, app::kFlags>& flags) {
-  for (std::size_t i = 0; i < texts.size(); ++i) app::MaxArr[i] = texts[i];
-  app::MaxTrue = flags;
+void SetPresets(const std::array<const char*, settings::kPresets>& texts,
+                const std::array<std::int16_t, settings::kFlags>& flags) {
+  for (std::size_t i = 0; i < texts.size(); ++i) settings::MaxArr[i] = texts[i];
+  settings::MaxTrue = flags;
 }
 
 class OptionsDialog : public HeadlessTest {
@@ -68,8 +68,8 @@ class OptionsDialog : public HeadlessTest {
   }
 
   static void ResetSettings() {
-    app::szEqpName = kOldPath;
-    app::szDirName = kOldDir;
+    settings::szEqpName = kOldPath;
+    settings::szDirName = kOldDir;
     SetPresets({"599", "15", "255", "255", "8", "5"}, {1, 1, 1, 1, 1, 1, 0});
   }
 
@@ -182,7 +182,7 @@ TEST_F(OptionsDialog, OkStoresTheTickedFlagsAsOneAndZero) {
   Script({user::Click(kFirstFlag), user::Click(kFirstFlag + 1), user::Click(kUnmoved),
           user::Click(kOk)});
   EXPECT_EQ(Open(), 1);
-  EXPECT_EQ(app::MaxTrue, (std::array<std::int16_t, 7>{0, 1, 1, 1, 1, 0, 1}));
+  EXPECT_EQ(settings::MaxTrue, (std::array<std::int16_t, 7>{0, 1, 1, 1, 1, 0, 1}));
 }
 
 TEST_F(OptionsDialog, OkWithoutChangesStillNormalisesEveryPreset) {
@@ -190,8 +190,8 @@ TEST_F(OptionsDialog, OkWithoutChangesStillNormalisesEveryPreset) {
   Script({user::Click(kOk)});
   EXPECT_EQ(Open(), 1);
   EXPECT_EQ(Current().presets, (std::vector<std::string>{"15", "7", "0", "255", "8", "5"}));
-  EXPECT_EQ(app::MaxTrue, (std::array<std::int16_t, 7>{1, 1, 1, 1, 1, 1, 1}));
-  EXPECT_EQ(app::szEqpName, kOldPath);
+  EXPECT_EQ(settings::MaxTrue, (std::array<std::int16_t, 7>{1, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(settings::szEqpName, kOldPath);
 }
 
 TEST_F(OptionsDialog, EveryWayOfCancellingStoresNothing) {
@@ -211,16 +211,16 @@ TEST_F(OptionsDialog, CancelAfterBrowseKeepsThePathWhileTheChooserKeepsItsDirect
           user::Inspect([&](HeadlessDialog& d) { EXPECT_EQ(d.Text(kPath), chosen); }),
           user::Click(kCancel)});
   EXPECT_EQ(Open(), 0);
-  EXPECT_EQ(app::szEqpName, kOldPath);
-  EXPECT_EQ(app::szDirName, dir_.path().string());
+  EXPECT_EQ(settings::szEqpName, kOldPath);
+  EXPECT_EQ(settings::szDirName, dir_.path().string());
 }
 
 TEST_F(OptionsDialog, OkAfterBrowseStoresTheChosenPath) {
   const std::string chosen = MakeEquipmentFile();
   Script({user::Click(kBrowse), user::Choose(chosen), user::Click(kOk)});
   EXPECT_EQ(Open(), 1);
-  EXPECT_EQ(app::szEqpName, chosen);
-  EXPECT_EQ(app::szDirName, dir_.path().string());
+  EXPECT_EQ(settings::szEqpName, chosen);
+  EXPECT_EQ(settings::szDirName, dir_.path().string());
 }
 
 TEST_F(OptionsDialog, APathBeyondAsciiIsShownAndStoredAsTheFileSystemNamesIt) {
@@ -235,8 +235,8 @@ TEST_F(OptionsDialog, APathBeyondAsciiIsShownAndStoredAsTheFileSystemNamesIt) {
           }),
           user::Click(kOk)});
   EXPECT_EQ(Open(), 1);
-  EXPECT_EQ(app::szEqpName, chosen);
-  EXPECT_EQ(app::szDirName, common::TextFromPath(folder));
+  EXPECT_EQ(settings::szEqpName, chosen);
+  EXPECT_EQ(settings::szDirName, common::TextFromPath(folder));
 }
 
 TEST_F(OptionsDialog, ACancelledChooserLeavesThePathFieldAndEveryBrowseOffersEquipmentFiles) {
@@ -244,8 +244,8 @@ TEST_F(OptionsDialog, ACancelledChooserLeavesThePathFieldAndEveryBrowseOffersEqu
           user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kPath), kOldPath); }),
           user::Click(kOk)});
   EXPECT_EQ(Open(), 1);
-  EXPECT_EQ(app::szEqpName, kOldPath);
-  EXPECT_EQ(app::szDirName, kOldDir);
+  EXPECT_EQ(settings::szEqpName, kOldPath);
+  EXPECT_EQ(settings::szDirName, kOldDir);
   const std::vector<toolkit::FileFilter> eqp{{"Panzeqp (*.eqp)", "*.eqp"}};
   ASSERT_EQ(backend.chooser_requests().size(), 2u);
   for (const auto& request : backend.chooser_requests()) EXPECT_EQ(request.filters, eqp);
@@ -254,7 +254,7 @@ TEST_F(OptionsDialog, ACancelledChooserLeavesThePathFieldAndEveryBrowseOffersEqu
 TEST_F(OptionsDialog, ThePathFieldCannotBeTypedInto) {
   Script({user::Type(kPath, "d:\\other.eqp"), user::Click(kOk)});
   EXPECT_EQ(Open(), 1);
-  EXPECT_EQ(app::szEqpName, kOldPath);
+  EXPECT_EQ(settings::szEqpName, kOldPath);
 }
 
 TEST_F(OptionsDialog, TemplateHasTheControlsInTabOrderWithoutSystemMenu) {

@@ -377,32 +377,32 @@ class RoundTrip : public EditorTest {
     EditorTest::SetUp();
     game_path_ = dir_ / "GAME.SAV";
     eqp_path_ = dir_ / "panzequp.eqp";
-    ASSERT_LE(eqp_path_.string().size(), app::PathText::kCapacity);
-    constexpr std::array<const char*, app::kPresets> kPresets{"599", "15", "255", "255", "8", "5"};
-    for (std::size_t k = 0; k < kPresets.size(); ++k) app::MaxArr[k] = kPresets[k];
-    app::MaxTrue.fill(1);
-    equipment::ResetStatsEditor();
+    ASSERT_LE(eqp_path_.string().size(), settings::PathText::kCapacity);
+    constexpr std::array<const char*, settings::kPresets> kPresets{"599", "15", "255", "255", "8", "5"};
+    for (std::size_t k = 0; k < kPresets.size(); ++k) settings::MaxArr[k] = kPresets[k];
+    settings::MaxTrue.fill(1);
+    stats::ResetStatsEditor();
   }
   void TearDown() override {
     ResetGame();
-    equipment::ResetStatsEditor();
+    stats::ResetStatsEditor();
     equipment::ClearCatalogue();
     EditorTest::TearDown();
   }
 
   static void ResetGame() {
-    savegame::ReleaseImage();
-    savegame::szFileName.clear();
-    savegame::AXIS = 1;
-    savegame::curPos = 0;
-    savegame::curSel = 0;
+    editor::ReleaseImage();
+    editor::szFileName.clear();
+    editor::AXIS = 1;
+    editor::curPos = 0;
+    editor::curSel = 0;
     editor::LOAD = 0;
   }
 
   // The file becomes the catalogue and the statistics editor's file.
   void UseEquipment(const EquipmentFile& file) {
     UseCatalogue(file);
-    equipment::ResetStatsEditor();
+    stats::ResetStatsEditor();
   }
 
   // Writes the game, then runs the main window: Load, the steps, Exit.
@@ -433,7 +433,7 @@ class RoundTrip : public EditorTest {
   void RunStats(Steps steps) {
     steps.push_back(user::Click(2));
     Script(std::move(steps));
-    equipment::View(nullptr);
+    stats::View(nullptr);
   }
 
   Bytes GameFile() const { return fixtures::ReadGameBytes(game_path_); }
@@ -502,10 +502,10 @@ TEST_F(RoundTrip, ExitAfterEditsOfEveryKindLeavesTheFileUntouched) {
     // Switching sides stores the fields: then every edit is in the image.
     steps.push_back(user::Click(kSideButton));
     steps.push_back(
-        user::Inspect([&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(savegame::DStr, edited)); }));
+        user::Inspect([&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(editor::DStr, edited)); }));
     RunGame(game, steps);
     ASSERT_TRUE(SameBytes(GameFile(), game.bytes));
-    EXPECT_TRUE(savegame::DStr.empty()) << "Exit releases the image";
+    EXPECT_TRUE(editor::DStr.empty()) << "Exit releases the image";
   }
 }
 
@@ -531,7 +531,7 @@ TEST_F(RoundTrip, AFailedSaveKeepsTheFileAndTheEditsAndALaterSaveWritesThem) {
            EXPECT_EQ(backend.messages().back().text, "GAME.SAV cannot be opened for saving.");
            EXPECT_EQ(backend.messages().back().caption, "Error");
            EXPECT_TRUE(fs::is_directory(game_path_)) << "nothing was written in its place";
-           EXPECT_TRUE(SameBytes(savegame::DStr, expected)) << "the edit is still in memory";
+           EXPECT_TRUE(SameBytes(editor::DStr, expected)) << "the edit is still in memory";
            Restore(game_path_, game.bytes);
          }),
          user::Click(kSaveButton)});
@@ -595,7 +595,7 @@ TEST_F(RoundTrip, ExitOrACancelledSaveInTheStatisticsLeavesTheFileUntouched) {
       steps.push_back(user::Answer(toolkit::kIdCancel));
     }
     steps.push_back(user::Inspect(
-        [&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(equipment::eqpImage, edited)); }));
+        [&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(stats::eqpImage, edited)); }));
     RunStats(steps);
     ASSERT_TRUE(SameBytes(EquipmentBytes(), file.Bytes()));
   }
@@ -617,7 +617,7 @@ TEST_F(RoundTrip, AFailedStatisticsSaveKeepsTheEditsAndALaterSaveWritesThem) {
                     EXPECT_EQ(backend.messages().back().text,
                               "The equipment file \"" + eqp_path_.string() + "\" was not saved.");
                     EXPECT_TRUE(fs::is_directory(eqp_path_)) << "nothing was written in its place";
-                    EXPECT_TRUE(SameBytes(equipment::eqpImage, expected))
+                    EXPECT_TRUE(SameBytes(stats::eqpImage, expected))
                         << "the edit is still in memory";
                     Restore(eqp_path_, file.Bytes());
                   }),

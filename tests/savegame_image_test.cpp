@@ -9,6 +9,8 @@
 
 #include "common/file.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/editor/ids.h"
+#include "model/savegame/game.h"
 #include "model/savegame/unit_record.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/fields_dialog.h"
@@ -41,10 +43,10 @@ class SavedGameImage : public FieldsTest {
  protected:
   void SetUp() override {
     FieldsTest::SetUp();
-    savegame::ReleaseImage();
-    savegame::szFileName.clear();
-    savegame::PosArr.fill(0);
-    savegame::AXIS = 1;
+    editor::ReleaseImage();
+    editor::szFileName.clear();
+    editor::PosArr.fill(0);
+    editor::AXIS = 1;
   }
 
   fs::path Write(const SavedGame& game, const std::string& name = "game.sav") {
@@ -53,23 +55,23 @@ class SavedGameImage : public FieldsTest {
     return path;
   }
   int LoadGame(const SavedGame& game, const std::string& name = "game.sav") {
-    return savegame::LoadFile(Write(game, name).string(), nullptr);
+    return editor::LoadFile(Write(game, name).string(), nullptr);
   }
   // Loads a file that must be refused: answers its message box.
   int LoadRefused(const fs::path& path) {
     Script({user::Answer()});
-    return savegame::LoadFile(path.string(), nullptr);
+    return editor::LoadFile(path.string(), nullptr);
   }
 
   // Lists side `side` into a fresh unit list, as the main window does.
   Listing List(int side) {
     Listing listing;
     Run({user::Inspect([&](HeadlessDialog& window) {
-      savegame::Add2List(window, side);
-      listing.lines = window.Lines(savegame::kUnitList);
-      listing.selection = window.ListSelection(savegame::kUnitList);
+      editor::Add2List(window, side);
+      listing.lines = window.Lines(editor::kUnitList);
+      listing.selection = window.ListSelection(editor::kUnitList);
       for (std::size_t i = 0; i < listing.lines.size(); ++i)
-        listing.positions.push_back(savegame::PosArr[i]);
+        listing.positions.push_back(editor::PosArr[i]);
     })});
     return listing;
   }
@@ -101,11 +103,11 @@ TEST_F(SavedGameImage, TheFirstOfTwoMarkersFixesThePositions) {
   SavedGame game = SmallGame();
   game.Marker(30000).AlsoMarker(36000);
   ASSERT_EQ(LoadGame(game), 1);
-  EXPECT_EQ(savegame::Offset, 40000u - 30000u + 106u);
+  EXPECT_EQ(editor::Offset, 40000u - 30000u + 106u);
   const Listing side1 = List(1);
   EXPECT_EQ(side1.lines, (std::vector<std::string>{"1 Aardvark", "2 Bittern"}));
   EXPECT_EQ(side1.positions, (std::vector<std::uint32_t>{game.SlotPos(1, 0), game.SlotPos(1, 4)}));
-  EXPECT_EQ(savegame::PrestigePos(1), game.PrestigePos(1));
+  EXPECT_EQ(editor::PrestigePos(1), game.PrestigePos(1));
 }
 
 TEST_F(SavedGameImage, ProgramAnywhereMovesEveryPositionBy16) {
@@ -129,11 +131,11 @@ TEST_F(SavedGameImage, ProgramAnywhereMovesEveryPositionBy16) {
     if (c.partial_at_end)
       for (std::uint32_t i = 0; i < 6; ++i) game.Poke(40000 - 6 + i, "Progra"[i]);
     ASSERT_EQ(LoadGame(game), 1);
-    EXPECT_EQ(savegame::isProgLine(), c.found);
-    EXPECT_EQ(savegame::Offset, game.layout().Offset());
-    EXPECT_EQ(savegame::Size - savegame::Offset, 36000u - (c.found ? 122u : 106u));
-    EXPECT_EQ(savegame::PrestigePos(1), game.PrestigePos(1));
-    EXPECT_EQ(savegame::PrestigePos(0), game.PrestigePos(0));
+    EXPECT_EQ((savegame::HasProgramLine(editor::DStr) ? 1 : 0), c.found);
+    EXPECT_EQ(editor::Offset, game.layout().Offset());
+    EXPECT_EQ(editor::Size - editor::Offset, 36000u - (c.found ? 122u : 106u));
+    EXPECT_EQ(editor::PrestigePos(1), game.PrestigePos(1));
+    EXPECT_EQ(editor::PrestigePos(0), game.PrestigePos(0));
     EXPECT_EQ(List(0).positions, std::vector<std::uint32_t>{game.SlotPos(0, 1)});
   }
 }
@@ -142,9 +144,9 @@ TEST_F(SavedGameImage, WithoutAMarkerThePositionsCountBackFromTheEnd) {
   SavedGame game = SmallGame();
   game.NoMarker().TotalSize(31000);
   ASSERT_EQ(LoadGame(game), 1);
-  EXPECT_EQ(savegame::Offset, 0u);
-  EXPECT_EQ(savegame::PrestigePos(1), 31000u - 7700u);
-  EXPECT_EQ(savegame::PrestigePos(0), 31000u - 7698u);
+  EXPECT_EQ(editor::Offset, 0u);
+  EXPECT_EQ(editor::PrestigePos(1), 31000u - 7700u);
+  EXPECT_EQ(editor::PrestigePos(0), 31000u - 7698u);
   EXPECT_EQ(List(1).positions,
             (std::vector<std::uint32_t>{31000u - 27957u, 31000u - 27957u + 4 * 98u}));
   EXPECT_EQ(List(0).positions, std::vector<std::uint32_t>{31000u - 27957u + 49u + 98u});
@@ -208,9 +210,9 @@ TEST_F(SavedGameImage, NamesAreListedUpToTheirEndMarkAndNeverBeyondTheField) {
 
 TEST_F(SavedGameImage, WithoutAGameNothingIsListedAndNothingSaved) {
   ASSERT_EQ(LoadGame(SmallGame()), 1);
-  savegame::ReleaseImage();
+  editor::ReleaseImage();
   EXPECT_TRUE(List(1).lines.empty());
-  EXPECT_EQ(savegame::Save(nullptr), 0);
+  EXPECT_EQ(editor::Save(nullptr), 0);
   EXPECT_TRUE(backend.messages().empty());
 }
 
@@ -223,31 +225,31 @@ TEST_F(SavedGameImage, FilesOfAnyLengthAreReadWholeAndSavedBackByteForByte) {
     game.TotalSize(size).Marker(size - 1000);
     const std::vector<std::uint8_t> bytes = game.Bytes();
     const fs::path path = Write(game);
-    ASSERT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
-    EXPECT_EQ(savegame::Size, size);
-    EXPECT_EQ(savegame::DStr, bytes);
-    EXPECT_EQ(savegame::szFileName, path.string());
+    ASSERT_EQ(editor::LoadFile(path.string(), nullptr), 1);
+    EXPECT_EQ(editor::Size, size);
+    EXPECT_EQ(editor::DStr, bytes);
+    EXPECT_EQ(editor::szFileName, path.string());
 
     // Spoil the file on disk: Save must write every byte of the image back.
     ASSERT_TRUE(fixtures::WriteGameBytes(path, std::vector<std::uint8_t>(size, 0)));
-    EXPECT_EQ(savegame::Save(nullptr), 1);
+    EXPECT_EQ(editor::Save(nullptr), 1);
     EXPECT_EQ(fixtures::ReadGameBytes(path), bytes);
   }
 }
 
 TEST_F(SavedGameImage, SaveWritesTheChangedImageInPlace) {
   const fs::path path = Write(SmallGame());
-  ASSERT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
-  savegame::DStr[12345] ^= 0xFF;
-  ASSERT_EQ(savegame::Save(nullptr), 1);
-  EXPECT_EQ(fixtures::ReadGameBytes(path), savegame::DStr);
+  ASSERT_EQ(editor::LoadFile(path.string(), nullptr), 1);
+  editor::DStr[12345] ^= 0xFF;
+  ASSERT_EQ(editor::Save(nullptr), 1);
+  EXPECT_EQ(fixtures::ReadGameBytes(path), editor::DStr);
 }
 
 TEST_F(SavedGameImage, LoadAsksTheChooserForSavedGames) {
   const fs::path path = Write(SmallGame());
   Script({user::Choose(path.string())});
-  EXPECT_EQ(savegame::Load(nullptr), 1);
-  EXPECT_EQ(savegame::szFileName, path.string());
+  EXPECT_EQ(editor::Load(nullptr), 1);
+  EXPECT_EQ(editor::szFileName, path.string());
   ASSERT_EQ(backend.chooser_requests().size(), 1u);
   EXPECT_EQ(backend.chooser_requests()[0].filters,
             (std::vector<toolkit::FileFilter>{{"Saved Games (*.sav)", "*.sav"}}));
@@ -268,30 +270,30 @@ TEST_F(SavedGameImage, AFailedLoadKeepsThePreviousGame) {
       {"chooser cancelled",
        [&] {
          Script({user::CancelChooser()});
-         return savegame::Load(nullptr);
+         return editor::Load(nullptr);
        }},
       {"cannot be opened", [&] { return LoadRefused(dir / "folder.sav"); }},
       {"too short", [&] { return LoadRefused(too_short); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(savegame::LoadFile(good.string(), nullptr), 1);
+    ASSERT_EQ(editor::LoadFile(good.string(), nullptr), 1);
     const Listing before = List(1);
-    const auto image = savegame::DStr;
-    const std::uint32_t offset = savegame::Offset;
+    const auto image = editor::DStr;
+    const std::uint32_t offset = editor::Offset;
 
     EXPECT_EQ(c.load(), 0);
-    EXPECT_EQ(savegame::DStr, image);
-    EXPECT_EQ(savegame::Size, image.size());
-    EXPECT_EQ(savegame::Offset, offset);
-    EXPECT_EQ(savegame::szFileName, good.string());
+    EXPECT_EQ(editor::DStr, image);
+    EXPECT_EQ(editor::Size, image.size());
+    EXPECT_EQ(editor::Offset, offset);
+    EXPECT_EQ(editor::szFileName, good.string());
     for (std::size_t i = 0; i < before.positions.size(); ++i)
-      EXPECT_EQ(savegame::PosArr[i], before.positions[i]);
+      EXPECT_EQ(editor::PosArr[i], before.positions[i]);
 
     // A later Save writes the kept game to its own file.
-    savegame::DStr[100] ^= 0x55;
-    ASSERT_EQ(savegame::Save(nullptr), 1);
-    EXPECT_EQ(fixtures::ReadGameBytes(good), savegame::DStr);
+    editor::DStr[100] ^= 0x55;
+    ASSERT_EQ(editor::Save(nullptr), 1);
+    EXPECT_EQ(fixtures::ReadGameBytes(good), editor::DStr);
     EXPECT_EQ(fixtures::ReadGameBytes(too_short), short_game.Bytes());
   }
 }
@@ -320,8 +322,8 @@ TEST_F(SavedGameImage, AFileThatCannotBeOpenedForEditingIsRefusedWithAMessage) {
     EXPECT_EQ(LoadRefused(dir / c.file), 0);
     ASSERT_EQ(backend.messages().size(), shown + 1);
     ExpectError(backend.messages().back(), std::string(c.file) + " cannot be opened for editing.");
-    EXPECT_TRUE(savegame::DStr.empty());
-    EXPECT_TRUE(savegame::szFileName.empty());
+    EXPECT_TRUE(editor::DStr.empty());
+    EXPECT_TRUE(editor::szFileName.empty());
   }
 }
 
@@ -355,16 +357,16 @@ TEST_F(SavedGameImage, FilesTooShortForThePositionsAreRefused) {
       game.NoMarker();
     if (c.program) game.Program(*c.program);
     const fs::path path = Write(game, "cut.sav");
-    savegame::ReleaseImage();
+    editor::ReleaseImage();
     if (c.accepted) {
-      EXPECT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
-      EXPECT_EQ(savegame::Size - savegame::Offset, game.layout().Base());
+      EXPECT_EQ(editor::LoadFile(path.string(), nullptr), 1);
+      EXPECT_EQ(editor::Size - editor::Offset, game.layout().Base());
     } else {
       const std::size_t shown = backend.messages().size();
       EXPECT_EQ(LoadRefused(path), 0);
       ASSERT_EQ(backend.messages().size(), shown + 1);
       ExpectError(backend.messages().back(), "cut.sav is too short to be a saved game.");
-      EXPECT_TRUE(savegame::DStr.empty());
+      EXPECT_TRUE(editor::DStr.empty());
     }
   }
 }
@@ -378,13 +380,13 @@ TEST_F(SavedGameImage, APathTooLongToKeepIsRefused) {
     const fs::path path = Write(SmallGame(), name);
     ASSERT_EQ(path.string().size(), length);
     if (length == 119) {
-      EXPECT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
-      EXPECT_EQ(savegame::szFileName, path.string());
+      EXPECT_EQ(editor::LoadFile(path.string(), nullptr), 1);
+      EXPECT_EQ(editor::szFileName, path.string());
     } else {
-      const std::string kept = savegame::szFileName.str();
+      const std::string kept = editor::szFileName.str();
       EXPECT_EQ(LoadRefused(path), 0);
       ExpectError(backend.messages().back(), "The path of " + name + " is too long.");
-      EXPECT_EQ(savegame::szFileName, kept);
+      EXPECT_EQ(editor::szFileName, kept);
     }
   }
 }
@@ -392,15 +394,15 @@ TEST_F(SavedGameImage, APathTooLongToKeepIsRefused) {
 void SavedGameImage::ExpectSaveFails(const SpoiltSave& c) {
   SCOPED_TRACE(c.what);
   const fs::path path = Write(SmallGame(), std::string("save ") + c.what + ".sav");
-  ASSERT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
-  savegame::DStr[500] ^= 0x0F;
-  const auto image = savegame::DStr;
+  ASSERT_EQ(editor::LoadFile(path.string(), nullptr), 1);
+  editor::DStr[500] ^= 0x0F;
+  const auto image = editor::DStr;
   c.spoil(path);
 
   Script({user::Answer()});
-  EXPECT_EQ(savegame::Save(nullptr), 0);
+  EXPECT_EQ(editor::Save(nullptr), 0);
   ExpectError(backend.messages().back(), path.filename().string() + c.message);
-  EXPECT_EQ(savegame::DStr, image);
+  EXPECT_EQ(editor::DStr, image);
   EXPECT_EQ(fs::exists(fs::symlink_status(path)), c.file_after);
 }
 
@@ -451,15 +453,15 @@ TEST_F(SavedGameImage, RandomFilesAreEitherRefusedOrListedInsideTheImage) {
     const fs::path path = dir / "random.sav";
     ASSERT_TRUE(fixtures::WriteGameBytes(path, bytes));
     const fixtures::Layout layout{size, marker, program};
-    savegame::ReleaseImage();
+    editor::ReleaseImage();
 
     if (!layout.Fits()) {
       EXPECT_EQ(LoadRefused(path), 0);
-      EXPECT_TRUE(savegame::DStr.empty());
+      EXPECT_TRUE(editor::DStr.empty());
       continue;
     }
-    ASSERT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
-    EXPECT_EQ(savegame::Offset, layout.Offset());
+    ASSERT_EQ(editor::LoadFile(path.string(), nullptr), 1);
+    EXPECT_EQ(editor::Offset, layout.Offset());
     for (int side : {1, 0}) {
       const Listing listing = List(side);
       EXPECT_LE(listing.lines.size(), 160u);
@@ -467,7 +469,7 @@ TEST_F(SavedGameImage, RandomFilesAreEitherRefusedOrListedInsideTheImage) {
         EXPECT_LE(listing.positions[i] + std::uint64_t{savegame::unit::kSize}, size);
         EXPECT_LE(listing.lines[i].size(), savegame::unit::kNameSize);
       }
-      EXPECT_LE(savegame::PrestigePos(side) + std::uint64_t{2}, size);
+      EXPECT_LE(editor::PrestigePos(side) + std::uint64_t{2}, size);
     }
   }
 }

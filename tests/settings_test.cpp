@@ -16,8 +16,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Presets = std::array<std::string, app::kPresets>;
-using Flags = std::array<std::int16_t, app::kFlags>;
+using Presets = std::array<std::string, settings::kPresets>;
+using Flags = std::array<std::int16_t, settings::kFlags>;
 
 constexpr std::int16_t K = 9;  // a flag value that reading must keep
 const Presets kDefaultPresets{"599", "15", "255", "255", "8", "5"};
@@ -40,16 +40,16 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
 
 Presets CurrentPresets() {
   Presets presets;
-  for (std::size_t i = 0; i < presets.size(); ++i) presets[i] = app::MaxArr[i].str();
+  for (std::size_t i = 0; i < presets.size(); ++i) presets[i] = settings::MaxArr[i].str();
   return presets;
 }
 
 // Every value set to something that reading must replace or keep visibly.
 void FillSettings() {
-  app::szEqpName = "old path";
-  app::szDirName = "old dir";
-  for (auto& preset : app::MaxArr) preset = "old";
-  app::MaxTrue = kKeptFlags;
+  settings::szEqpName = "old path";
+  settings::szDirName = "old dir";
+  for (auto& preset : settings::MaxArr) preset = "old";
+  settings::MaxTrue = kKeptFlags;
 }
 
 // Each test runs in a directory of its own, made current, with the
@@ -59,17 +59,17 @@ class Settings : public ::testing::Test {
   void SetUp() override {
     previous_ = fs::current_path();
     fs::current_path(dir_.path());
-    app::SetExecutablePath(dir_ / "muro");
-    app::SetFallbackDir(dir_ / "local" / "Muro");  // never the user's own
-    app::szEqpName.clear();
-    app::szDirName.clear();
-    for (auto& preset : app::MaxArr) preset.clear();
-    app::MaxTrue.fill(0);
+    settings::SetExecutablePath(dir_ / "muro");
+    settings::SetFallbackDir(dir_ / "local" / "Muro");  // never the user's own
+    settings::szEqpName.clear();
+    settings::szDirName.clear();
+    for (auto& preset : settings::MaxArr) preset.clear();
+    settings::MaxTrue.fill(0);
   }
   void TearDown() override {
     fs::current_path(previous_);
-    app::SetExecutablePath({});
-    app::SetFallbackDir({});
+    settings::SetExecutablePath({});
+    settings::SetFallbackDir({});
   }
 
   TempDir dir_;
@@ -87,12 +87,12 @@ class InstalledSettings : public Settings {
     fs::create_directories(dir_ / "bin");
     fs::create_directories(dir_ / "work");
     fs::current_path(dir_ / "work");
-    app::SetInstalledBinDir(dir_ / "bin");
-    app::SetExecutablePath(dir_ / "bin" / "muro");
+    settings::SetInstalledBinDir(dir_ / "bin");
+    settings::SetExecutablePath(dir_ / "bin" / "muro");
     setenv("XDG_CONFIG_HOME", config().c_str(), 1);
   }
   void TearDown() override {
-    app::SetInstalledBinDir({});
+    settings::SetInstalledBinDir({});
     Restore("XDG_CONFIG_HOME", xdg_config_home_);
     Restore("HOME", home_);
     Settings::TearDown();
@@ -117,15 +117,15 @@ class InstalledSettings : public Settings {
 
 TEST_F(InstalledSettings, AreWrittenInTheUsersConfigurationAndReadThereAtTheNextStart) {
   WriteFile(dir_ / "work" / "muro.ini", "not this one\r\n");
-  ASSERT_TRUE(app::RunsInstalled());
-  EXPECT_EQ(app::IniReadPath(), user_ini());
-  EXPECT_EQ(app::IniWritePath(), user_ini());
-  EXPECT_EQ(app::LoadIni(), 0) << "no settings yet: a first run";
+  ASSERT_TRUE(settings::RunsInstalled());
+  EXPECT_EQ(settings::IniReadPath(), user_ini());
+  EXPECT_EQ(settings::IniWritePath(), user_ini());
+  EXPECT_EQ(settings::LoadIni(), 0) << "no settings yet: a first run";
 
-  app::szEqpName = "/data/panzequp.eqp";
-  app::szDirName = "/data";
-  app::DefMax();
-  EXPECT_EQ(app::SaveIni(), 1);
+  settings::szEqpName = "/data/panzequp.eqp";
+  settings::szDirName = "/data";
+  settings::DefMax();
+  EXPECT_EQ(settings::SaveIni(), 1);
   EXPECT_EQ(ReadFile(user_ini()), "/data/panzequp.eqp\r\n/data\r\n599 15 255 255 8 5 1 1 1 1 1 1 0 ");
   // The folders made for it are the user's own.
   for (const fs::path& made : {config(), config() / "muro"})
@@ -134,31 +134,31 @@ TEST_F(InstalledSettings, AreWrittenInTheUsersConfigurationAndReadThereAtTheNext
   EXPECT_EQ(ReadFile(dir_ / "work" / "muro.ini"), "not this one\r\n");
 
   FillSettings();
-  ASSERT_EQ(app::LoadIni(), 1);
-  EXPECT_EQ(app::szEqpName, "/data/panzequp.eqp");
-  EXPECT_EQ(app::szDirName, "/data");
+  ASSERT_EQ(settings::LoadIni(), 1);
+  EXPECT_EQ(settings::szEqpName, "/data/panzequp.eqp");
+  EXPECT_EQ(settings::szDirName, "/data");
   EXPECT_EQ(CurrentPresets(), kDefaultPresets);
 }
 
 TEST_F(InstalledSettings, TheBinFolderIsRecognisedHoweverItIsSpelt) {
   fs::create_directory_symlink(dir_ / "bin", dir_ / "usr-bin");
-  app::SetInstalledBinDir(dir_ / "usr-bin");
-  EXPECT_TRUE(app::RunsInstalled());
-  app::SetExecutablePath(dir_ / "usr-bin" / ".." / "bin" / "muro");
-  EXPECT_TRUE(app::RunsInstalled());
+  settings::SetInstalledBinDir(dir_ / "usr-bin");
+  EXPECT_TRUE(settings::RunsInstalled());
+  settings::SetExecutablePath(dir_ / "usr-bin" / ".." / "bin" / "muro");
+  EXPECT_TRUE(settings::RunsInstalled());
 }
 
 TEST_F(InstalledSettings, AnywhereElseTheProgramKeepsItsSettingsBesideItself) {
   fs::create_directories(dir_ / "unpacked" / "bin");
   for (const fs::path& executable : {dir_ / "unpacked" / "bin" / "muro", dir_ / "muro"}) {
     SCOPED_TRACE(executable);
-    app::SetExecutablePath(executable);
-    EXPECT_FALSE(app::RunsInstalled());
-    EXPECT_EQ(app::IniReadPath(), fs::path("muro.ini"));
-    EXPECT_EQ(app::IniWritePath(), executable.parent_path() / "muro.ini");
+    settings::SetExecutablePath(executable);
+    EXPECT_FALSE(settings::RunsInstalled());
+    EXPECT_EQ(settings::IniReadPath(), fs::path("muro.ini"));
+    EXPECT_EQ(settings::IniWritePath(), executable.parent_path() / "muro.ini");
   }
-  app::SetExecutablePath(dir_ / "unpacked" / "bin" / "muro");
-  EXPECT_EQ(app::SaveIni(), 1);
+  settings::SetExecutablePath(dir_ / "unpacked" / "bin" / "muro");
+  EXPECT_EQ(settings::SaveIni(), 1);
   EXPECT_TRUE(fs::exists(dir_ / "unpacked" / "bin" / "muro.ini"));
   EXPECT_FALSE(fs::exists(config()));
 }
@@ -178,12 +178,12 @@ TEST_F(InstalledSettings, TheConfigurationFolderFollowsTheXdgRules) {
     SCOPED_TRACE(c.xdg_config_home ? c.xdg_config_home : "(not set)");
     Restore("XDG_CONFIG_HOME",
             c.xdg_config_home ? std::optional<std::string>(c.xdg_config_home) : std::nullopt);
-    EXPECT_EQ(app::UserIniPath(), c.expected);
+    EXPECT_EQ(settings::UserIniPath(), c.expected);
   }
 }
 
 TEST_F(InstalledSettings, AFailedWriteIsReported) {
-  app::szEqpName = "p";
+  settings::szEqpName = "p";
   WriteFile(dir_ / "a-file", "");
   fs::create_directories(dir_ / "elsewhere" / "muro.ini");
   fs::create_directories(dir_ / "full");
@@ -200,44 +200,44 @@ TEST_F(InstalledSettings, AFailedWriteIsReported) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    app::SetExecutablePath(c.executable);
+    settings::SetExecutablePath(c.executable);
     setenv("XDG_CONFIG_HOME", c.xdg_config_home.c_str(), 1);
-    EXPECT_EQ(app::SaveIni(), 0);
+    EXPECT_EQ(settings::SaveIni(), 0);
   }
 }
 
 #endif  // _WIN32
 
 TEST_F(Settings, FirstRunSettingsAreWrittenByteForByteAndReadBack) {
-  app::szEqpName = "c:\\game\\data\\panzequp.eqp";
-  app::szDirName = "c:\\game\\data";
-  app::DefMax();
-  EXPECT_EQ(app::FormatIni(), kFirstRunFile);
+  settings::szEqpName = "c:\\game\\data\\panzequp.eqp";
+  settings::szDirName = "c:\\game\\data";
+  settings::DefMax();
+  EXPECT_EQ(settings::FormatIni(), kFirstRunFile);
 
-  app::SaveIni();
+  settings::SaveIni();
   const std::string written = ReadFile(dir_ / "muro.ini");
   EXPECT_EQ(written.size(), 74u);
   EXPECT_EQ(written, kFirstRunFile);
 
   FillSettings();
-  ASSERT_EQ(app::LoadIni(), 1);
-  EXPECT_EQ(app::szEqpName, "c:\\game\\data\\panzequp.eqp");
-  EXPECT_EQ(app::szDirName, "c:\\game\\data");
+  ASSERT_EQ(settings::LoadIni(), 1);
+  EXPECT_EQ(settings::szEqpName, "c:\\game\\data\\panzequp.eqp");
+  EXPECT_EQ(settings::szDirName, "c:\\game\\data");
   EXPECT_EQ(CurrentPresets(), kDefaultPresets);
-  EXPECT_EQ(app::MaxTrue, kFirstRunFlags);
+  EXPECT_EQ(settings::MaxTrue, kFirstRunFlags);
 }
 
 TEST_F(Settings, APathOf79CharactersIsWrittenAndReadBackUnchanged) {
   const std::string path = "c:\\" + std::string(72, 'p') + ".eqp";
   ASSERT_EQ(path.size(), 79u);
-  app::szEqpName = path;
-  app::szDirName = path;
-  app::DefMax();
-  app::SaveIni();
+  settings::szEqpName = path;
+  settings::szDirName = path;
+  settings::DefMax();
+  settings::SaveIni();
   FillSettings();
-  ASSERT_EQ(app::LoadIni(), 1);
-  EXPECT_EQ(app::szEqpName, path);
-  EXPECT_EQ(app::szDirName, path);
+  ASSERT_EQ(settings::LoadIni(), 1);
+  EXPECT_EQ(settings::szEqpName, path);
+  EXPECT_EQ(settings::szDirName, path);
   EXPECT_EQ(CurrentPresets(), kDefaultPresets);
 }
 
@@ -315,31 +315,31 @@ TEST_F(Settings, ReadingTakesEachItemByItsRule) {
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
     FillSettings();
-    app::ParseIni(c.contents);
-    EXPECT_EQ(app::szEqpName, c.eqp);
-    EXPECT_EQ(app::szDirName, c.dir);
+    settings::ParseIni(c.contents);
+    EXPECT_EQ(settings::szEqpName, c.eqp);
+    EXPECT_EQ(settings::szDirName, c.dir);
     EXPECT_EQ(CurrentPresets(), c.presets);
-    EXPECT_EQ(app::MaxTrue, c.flags);
+    EXPECT_EQ(settings::MaxTrue, c.flags);
   }
 }
 
 TEST_F(Settings, LoadingReadsTheFileOfTheCurrentDirectory) {
   WriteFile(dir_ / "muro.ini", "p.eqp\nd\n1 2 3 4 5 6 0 1 0 1 0 1 1 ");
   FillSettings();
-  EXPECT_EQ(app::LoadIni(), 1);
-  EXPECT_EQ(app::szEqpName, "p.eqp");
-  EXPECT_EQ(app::szDirName, "d");
+  EXPECT_EQ(settings::LoadIni(), 1);
+  EXPECT_EQ(settings::szEqpName, "p.eqp");
+  EXPECT_EQ(settings::szDirName, "d");
   EXPECT_EQ(CurrentPresets(), (Presets{"1", "2", "3", "4", "5", "6"}));
-  EXPECT_EQ(app::MaxTrue, (Flags{0, 1, 0, 1, 0, 1, 1}));
+  EXPECT_EQ(settings::MaxTrue, (Flags{0, 1, 0, 1, 0, 1, 1}));
 }
 
 TEST_F(Settings, AnEmptyFileStillCountsAsRead) {
   WriteFile(dir_ / "muro.ini", "");
   FillSettings();
-  EXPECT_EQ(app::LoadIni(), 1);
-  EXPECT_EQ(app::szEqpName, "");
+  EXPECT_EQ(settings::LoadIni(), 1);
+  EXPECT_EQ(settings::szEqpName, "");
   EXPECT_EQ(CurrentPresets(), kNoPresets);
-  EXPECT_EQ(app::MaxTrue, kKeptFlags);
+  EXPECT_EQ(settings::MaxTrue, kKeptFlags);
 }
 
 TEST_F(Settings, WithoutASettingsFileNothingChanges) {
@@ -347,11 +347,11 @@ TEST_F(Settings, WithoutASettingsFileNothingChanges) {
     SCOPED_TRACE(directory ? "muro.ini is a directory" : "there is no muro.ini");
     if (directory) fs::create_directory(dir_ / "muro.ini");
     FillSettings();
-    EXPECT_EQ(app::LoadIni(), 0);
-    EXPECT_EQ(app::szEqpName, "old path");
-    EXPECT_EQ(app::szDirName, "old dir");
+    EXPECT_EQ(settings::LoadIni(), 0);
+    EXPECT_EQ(settings::szEqpName, "old path");
+    EXPECT_EQ(settings::szDirName, "old dir");
     EXPECT_EQ(CurrentPresets(), (Presets{"old", "old", "old", "old", "old", "old"}));
-    EXPECT_EQ(app::MaxTrue, kKeptFlags);
+    EXPECT_EQ(settings::MaxTrue, kKeptFlags);
   }
 }
 
@@ -359,14 +359,14 @@ TEST_F(Settings, SettingsAreReadHereButWrittenBesideTheExecutable) {
   fs::create_directories(dir_ / "bin");
   fs::create_directories(dir_ / "work");
   fs::current_path(dir_ / "work");
-  app::SetExecutablePath(dir_ / "bin" / "muro-editor");
+  settings::SetExecutablePath(dir_ / "bin" / "muro-editor");
   const std::string here = "here.eqp\r\nhere\r\n1 2 3 4 5 6 1 1 1 1 1 1 1 ";
   WriteFile(dir_ / "work" / "muro.ini", here);
 
-  ASSERT_EQ(app::LoadIni(), 1);
-  EXPECT_EQ(app::szEqpName, "here.eqp");
-  app::szEqpName = "changed.eqp";
-  app::SaveIni();
+  ASSERT_EQ(settings::LoadIni(), 1);
+  EXPECT_EQ(settings::szEqpName, "here.eqp");
+  settings::szEqpName = "changed.eqp";
+  settings::SaveIni();
 
   EXPECT_EQ(ReadFile(dir_ / "bin" / "muro.ini"),
             "changed.eqp\r\nhere\r\n1 2 3 4 5 6 1 1 1 1 1 1 1 ");
@@ -375,8 +375,8 @@ TEST_F(Settings, SettingsAreReadHereButWrittenBesideTheExecutable) {
 
 TEST_F(Settings, WritingReplacesTheWholeFile) {
   WriteFile(dir_ / "muro.ini", std::string(500, 'x'));
-  app::szEqpName = "p";
-  app::SaveIni();
+  settings::szEqpName = "p";
+  settings::SaveIni();
   EXPECT_EQ(ReadFile(dir_ / "muro.ini"), "p\r\n\r\n      0 0 0 0 0 0 0 ");
 }
 
@@ -395,7 +395,7 @@ TEST_F(Settings, TheFileLiesInTheExecutablesDirectoryWhateverItIsCalled) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.executable);
-    EXPECT_EQ(app::SettingsPathFor(c.executable), fs::path(c.expected));
+    EXPECT_EQ(settings::SettingsPathFor(c.executable), fs::path(c.expected));
   }
 }
 
@@ -409,42 +409,42 @@ TEST_F(Settings, WhereTheExecutablesFolderCannotBeWrittenTheUsersLocalFolderKeep
   for (const fs::path& executable : {fs::path("muro"), dir_ / "missing" / "muro"}) {
     SCOPED_TRACE(executable.string());
     fs::remove_all(dir_ / "local");
-    app::SetExecutablePath(executable);
-    EXPECT_TRUE(app::UsesFallback());
-    EXPECT_EQ(app::IniWritePath(), fallback);
-    app::szEqpName = "c:\\a\\panzequp.eqp";
-    EXPECT_EQ(app::SaveIni(), 1);
+    settings::SetExecutablePath(executable);
+    EXPECT_TRUE(settings::UsesFallback());
+    EXPECT_EQ(settings::IniWritePath(), fallback);
+    settings::szEqpName = "c:\\a\\panzequp.eqp";
+    EXPECT_EQ(settings::SaveIni(), 1);
     EXPECT_TRUE(fs::exists(fallback));
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
     WriteFile(dir_ / "muro.ini", "c:\\current\\panzequp.eqp\r\n");
-    app::szEqpName.clear();
-    EXPECT_EQ(app::LoadIni(), 1);
-    EXPECT_EQ(app::szEqpName, "c:\\a\\panzequp.eqp");
+    settings::szEqpName.clear();
+    EXPECT_EQ(settings::LoadIni(), 1);
+    EXPECT_EQ(settings::szEqpName, "c:\\a\\panzequp.eqp");
     fs::remove(fallback);
-    EXPECT_EQ(app::LoadIni(), 1);  // none there: the current directory's, as always
-    EXPECT_EQ(app::szEqpName, "c:\\current\\panzequp.eqp");
+    EXPECT_EQ(settings::LoadIni(), 1);  // none there: the current directory's, as always
+    EXPECT_EQ(settings::szEqpName, "c:\\current\\panzequp.eqp");
     fs::remove(dir_ / "muro.ini");
   }
-  app::SetExecutablePath(dir_ / "muro");
-  EXPECT_FALSE(app::UsesFallback()) << "a folder that can be written keeps them beside the program";
+  settings::SetExecutablePath(dir_ / "muro");
+  EXPECT_FALSE(settings::UsesFallback()) << "a folder that can be written keeps them beside the program";
   EXPECT_TRUE(fs::is_empty(dir_ / "local" / "Muro")) << "and its write check leaves nothing";
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }
 #else
 TEST_F(Settings, NothingIsWrittenWhereTheExecutablesDirectoryIsUnknownOrMissing) {
-  app::szEqpName = "p";
-  app::SetExecutablePath("muro");  // no directory at all
-  app::SaveIni();
-  app::SetExecutablePath(dir_ / "missing" / "muro");
-  EXPECT_EQ(app::SaveIni(), 0);
+  settings::szEqpName = "p";
+  settings::SetExecutablePath("muro");  // no directory at all
+  settings::SaveIni();
+  settings::SetExecutablePath(dir_ / "missing" / "muro");
+  EXPECT_EQ(settings::SaveIni(), 0);
   EXPECT_FALSE(fs::exists(dir_ / "muro.ini"));
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
 #endif
 
 TEST_F(Settings, ByDefaultTheExecutableIsTheRunningProgram) {
-  app::SetExecutablePath({});
-  const fs::path own = app::ExecutablePath();
+  settings::SetExecutablePath({});
+  const fs::path own = settings::ExecutablePath();
   EXPECT_TRUE(own.is_absolute()) << own;
 #ifdef _WIN32
   EXPECT_EQ(own.filename(), "settings_test.exe");
@@ -458,10 +458,10 @@ TEST_F(Settings, FirstRunDefaultsLeaveTheUnmovedFlagAlone) {
   for (std::int16_t unmoved : {0, 1}) {
     SCOPED_TRACE(unmoved);
     FillSettings();
-    app::MaxTrue[app::kUnmovedFlag] = unmoved;
-    app::DefMax();
+    settings::MaxTrue[settings::kUnmovedFlag] = unmoved;
+    settings::DefMax();
     EXPECT_EQ(CurrentPresets(), kDefaultPresets);
-    EXPECT_EQ(app::MaxTrue, (Flags{1, 1, 1, 1, 1, 1, unmoved}));
+    EXPECT_EQ(settings::MaxTrue, (Flags{1, 1, 1, 1, 1, 1, unmoved}));
   }
 }
 
@@ -471,12 +471,12 @@ TEST_F(Settings, RandomFilesKeepTheFirstLineRule) {
   for (int round = 0; round < 300; ++round) {
     std::string contents(random() % 300, '\0');
     for (char& c : contents) c = alphabet[random() % alphabet.size()];
-    app::ParseIni(contents);
+    settings::ParseIni(contents);
 
     std::string line = contents.substr(0, contents.find('\x1a'));
     std::erase(line, '\r');
     line = line.substr(0, line.find('\n')).substr(0, 79);
-    ASSERT_EQ(app::szEqpName, line) << "contents: " << testing::PrintToString(contents);
+    ASSERT_EQ(settings::szEqpName, line) << "contents: " << testing::PrintToString(contents);
   }
 }
 

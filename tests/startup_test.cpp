@@ -60,13 +60,13 @@ class StartupTest : public HeadlessTest {
     fs::create_directories(data());
     previous_dir_ = fs::current_path();
     fs::current_path(work());
-    app::SetExecutablePath(bin() / "muro");
-    app::SetFallbackDir(root_.path() / "local");  // never the user's own
+    settings::SetExecutablePath(bin() / "muro");
+    settings::SetFallbackDir(root_.path() / "local");  // never the user's own
 
-    app::szEqpName.clear();
-    app::szDirName.clear();
-    for (auto& preset : app::MaxArr) preset.clear();
-    app::MaxTrue.fill(0);
+    settings::szEqpName.clear();
+    settings::szDirName.clear();
+    for (auto& preset : settings::MaxArr) preset.clear();
+    settings::MaxTrue.fill(0);
     app::EQPFOUND = 0;
     equipment::EQP = 1;
     equipment::ClearCatalogue();
@@ -75,8 +75,8 @@ class StartupTest : public HeadlessTest {
 
   void TearDown() override {
     fs::current_path(previous_dir_);
-    app::SetExecutablePath({});
-    app::SetFallbackDir({});
+    settings::SetExecutablePath({});
+    settings::SetFallbackDir({});
     HeadlessTest::TearDown();
   }
 
@@ -109,7 +109,7 @@ TEST_F(StartupTest, ASecondStartHandsTheFocusOverAndTouchesNoSettings) {
 
   EXPECT_TRUE(backend.opened().empty());
   EXPECT_EQ(backend.activations(), (std::vector<std::string>{"Muro"}));
-  EXPECT_TRUE(app::szEqpName.empty()) << "the settings were read";
+  EXPECT_TRUE(settings::szEqpName.empty()) << "the settings were read";
   EXPECT_EQ(ReadText(read_ini()), settings);
   EXPECT_EQ(ReadText(written_ini()), settings);
 }
@@ -184,8 +184,8 @@ TEST_F(StartupTest, ANormalRunReadsTheCurrentDirectoryAndWritesBesideTheExecutab
                                "300 10 99 98 4 3 1 0 1 0 1 0 1 ";
   WriteText(read_ini(), settings);
   Script({user::Inspect([](HeadlessDialog&) {
-            EXPECT_EQ(app::MaxArr[0], "300");
-            EXPECT_EQ(app::MaxTrue[app::kUnmovedFlag], 1);
+            EXPECT_EQ(settings::MaxArr[0], "300");
+            EXPECT_EQ(settings::MaxTrue[settings::kUnmovedFlag], 1);
           }),
           user::Click(editor::kExitButton)});
 
@@ -201,8 +201,8 @@ TEST_F(StartupTest, SettingsChangedDuringTheRunAreWrittenAsTheyStand) {
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
   WriteText(read_ini(), eqp + "\r\n\r\n1 2 3 4 5 6 1 1 1 1 1 1 0 ");
   Script({user::Inspect([](HeadlessDialog&) {
-            app::szDirName = "/elsewhere";
-            app::MaxArr[5] = "4";
+            settings::szDirName = "/elsewhere";
+            settings::MaxArr[5] = "4";
           }),
           user::Click(editor::kExitButton)});
 
@@ -256,7 +256,7 @@ TEST_P(StartupWithoutEquipment, OpensUnableAndAfterCancelRunsTheMainWindowWithou
   EXPECT_EQ(app::WinMain(), 0);
 
   EXPECT_EQ(backend.opened(), (std::vector<std::string>{"UNABLE", "EDITOR"}));
-  EXPECT_EQ(app::szEqpName, GetParam().shown_path);
+  EXPECT_EQ(settings::szEqpName, GetParam().shown_path);
   EXPECT_TRUE(fs::exists(written_ini()));
 }
 
@@ -298,7 +298,7 @@ TEST_F(StartupTest, NewIgnoresOkUntilABrowseHasReturnedAMatchingPath) {
 
   EXPECT_EQ(app::NewDlg(nullptr), 1);
 
-  EXPECT_EQ(app::szEqpName, eqp);
+  EXPECT_EQ(settings::szEqpName, eqp);
   EXPECT_TRUE(backend.messages().empty());
   ASSERT_EQ(backend.chooser_requests().size(), 2u);
   for (const auto& request : backend.chooser_requests()) EXPECT_EQ(request.filters, kEqpFilters);
@@ -313,7 +313,7 @@ TEST_F(StartupTest, NewKeepsItsMatchSoALaterNonMatchingBrowseIsAccepted) {
 
   EXPECT_EQ(app::NewDlg(nullptr), 1);
 
-  EXPECT_EQ(app::szEqpName, other);
+  EXPECT_EQ(settings::szEqpName, other);
   EXPECT_EQ(app::EQPFOUND, 1);
 }
 
@@ -335,7 +335,7 @@ TEST_P(NewNameRule, DecidesWhetherOkIsTaken) {
 
   EXPECT_EQ(app::NewDlg(nullptr), GetParam().accepted ? 1 : 0);
 
-  EXPECT_EQ(app::szEqpName, GetParam().accepted ? path : "");
+  EXPECT_EQ(settings::szEqpName, GetParam().accepted ? path : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -353,12 +353,12 @@ TEST_F(StartupTest, NewAcceptedSetsTheFirstRunPresets) {
 
   ASSERT_EQ(app::NewDlg(nullptr), 1);
 
-  const std::array<std::string_view, app::kPresets> presets{"599", "15", "255", "255", "8", "5"};
-  for (int i = 0; i < app::kPresets; ++i) {
-    EXPECT_EQ(app::MaxArr[i], presets[i]) << "preset " << i;
-    EXPECT_EQ(app::MaxTrue[i], 1) << "flag " << i;
+  const std::array<std::string_view, settings::kPresets> presets{"599", "15", "255", "255", "8", "5"};
+  for (int i = 0; i < settings::kPresets; ++i) {
+    EXPECT_EQ(settings::MaxArr[i], presets[i]) << "preset " << i;
+    EXPECT_EQ(settings::MaxTrue[i], 1) << "flag " << i;
   }
-  EXPECT_EQ(app::MaxTrue[app::kUnmovedFlag], 0);
+  EXPECT_EQ(settings::MaxTrue[settings::kUnmovedFlag], 0);
 }
 
 TEST_F(StartupTest, NewCancelledByButtonOrEscapeChangesNothing) {
@@ -366,8 +366,8 @@ TEST_F(StartupTest, NewCancelledByButtonOrEscapeChangesNothing) {
   for (const auto& cancel : {user::Click(kCancel), user::Press(Key::Escape)}) {
     Script({user::Click(kNewBrowse), user::Choose(eqp), cancel});
     EXPECT_EQ(app::NewDlg(nullptr), 0);
-    EXPECT_TRUE(app::szEqpName.empty());
-    EXPECT_TRUE(app::MaxArr[0].empty());
+    EXPECT_TRUE(settings::szEqpName.empty());
+    EXPECT_TRUE(settings::MaxArr[0].empty());
   }
 }
 
@@ -390,10 +390,10 @@ TEST_F(StartupTest, NewsPathFieldIsFilledOnlyByBrowseAndKeptWhenTheChooserIsCanc
 
 TEST_F(StartupTest, UnableRetryFailsEveryTimeUntilThePathIsCorrected) {
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp", "Half-track");
-  app::szEqpName = "/no/such/panzequp.eqp";
+  settings::szEqpName = "/no/such/panzequp.eqp";
   auto unchanged = user::Inspect([](HeadlessDialog& d) {
     EXPECT_EQ(d.Text(kUnablePath), "/no/such/panzequp.eqp");
-    EXPECT_EQ(app::szEqpName, "/no/such/panzequp.eqp");
+    EXPECT_EQ(settings::szEqpName, "/no/such/panzequp.eqp");
     EXPECT_EQ(equipment::eqpStr[0], "");
   });
   Script({user::Inspect([](HeadlessDialog& d) {
@@ -404,7 +404,7 @@ TEST_F(StartupTest, UnableRetryFailsEveryTimeUntilThePathIsCorrected) {
 
   EXPECT_EQ(app::UnableDlg(nullptr), 1);
 
-  EXPECT_EQ(app::szEqpName, eqp);
+  EXPECT_EQ(settings::szEqpName, eqp);
   EXPECT_EQ(equipment::eqpStr[0], "Half-track");
   ASSERT_EQ(backend.messages().size(), 2u);
   for (const auto& shown : backend.messages()) {
@@ -418,7 +418,7 @@ TEST_F(StartupTest, UnableRetryFailsEveryTimeUntilThePathIsCorrected) {
 
 TEST_F(StartupTest, UnableBrowseReplacesThePathWithoutTestingItsName) {
   const std::string other = MakeEquipment(data() / "renamed.eqp", "Pontoon");
-  app::szEqpName = "/no/such/panzequp.eqp";
+  settings::szEqpName = "/no/such/panzequp.eqp";
   Script({user::Click(kUnableBrowse), user::CancelChooser(),
           user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.Text(kUnablePath), "/no/such/panzequp.eqp");
@@ -429,18 +429,18 @@ TEST_F(StartupTest, UnableBrowseReplacesThePathWithoutTestingItsName) {
 
   EXPECT_EQ(app::UnableDlg(nullptr), 1);
 
-  EXPECT_EQ(app::szEqpName, other);
+  EXPECT_EQ(settings::szEqpName, other);
   EXPECT_EQ(equipment::eqpStr[0], "Pontoon");
   ASSERT_EQ(backend.chooser_requests().size(), 2u);
   for (const auto& request : backend.chooser_requests()) EXPECT_EQ(request.filters, kEqpFilters);
 }
 
 TEST_F(StartupTest, UnableCancelledByButtonOrEscapeShowsTheNoteAndGivesZero) {
-  app::szEqpName = "/no/such/panzequp.eqp";
+  settings::szEqpName = "/no/such/panzequp.eqp";
   for (const auto& cancel : {user::Click(kCancel), user::Press(Key::Escape)}) {
     Script({user::Type(kUnablePath, "/typed/but/never/tried.eqp"), cancel, user::Answer()});
     EXPECT_EQ(app::UnableDlg(nullptr), 0);
-    EXPECT_EQ(app::szEqpName, "/no/such/panzequp.eqp");
+    EXPECT_EQ(settings::szEqpName, "/no/such/panzequp.eqp");
   }
   ASSERT_EQ(backend.messages().size(), 2u);
   for (const auto& shown : backend.messages()) {

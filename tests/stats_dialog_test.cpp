@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace user = toolkit::headless::user;
-using equipment::eqpImage;
+using stats::eqpImage;
 using equipment::RecordPos;
 using fixtures::EquipmentFile;
 using fixtures::Stat;
@@ -92,26 +92,26 @@ void ExpectShows(const HeadlessDialog& d, const EquipmentFile& file, int index) 
   EXPECT_EQ(d.Text(kDate), ShownDate(file, index));
   for (const Field& field : kFields)
     EXPECT_EQ(d.Text(field.id), std::to_string(file.Get(index, field.stat))) << field.id;
-  EXPECT_EQ(equipment::statPos, RecordPos(index));
+  EXPECT_EQ(stats::statPos, RecordPos(index));
 }
 
 void ExpectEmpty(const HeadlessDialog& d) {
   for (int id = kDate; id <= kTt; ++id) EXPECT_EQ(d.Text(id), "") << id;
-  EXPECT_EQ(equipment::statPos, 0u);
+  EXPECT_EQ(stats::statPos, 0u);
 }
 
 class StatsDialog : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    equipment::ResetStatsEditor();
+    stats::ResetStatsEditor();
     equipment::ClearCatalogue();
-    ASSERT_LE(path_.string().size(), app::PathText::kCapacity);
+    ASSERT_LE(path_.string().size(), settings::PathText::kCapacity);
   }
   void TearDown() override {
-    equipment::ResetStatsEditor();
+    stats::ResetStatsEditor();
     equipment::ClearCatalogue();
-    app::szEqpName.clear();
+    settings::szEqpName.clear();
     HeadlessTest::TearDown();
   }
 
@@ -120,10 +120,10 @@ class StatsDialog : public HeadlessTest {
   void Install(const EquipmentFile& file) {
     ASSERT_TRUE(file.Write(path_));
     ASSERT_EQ(equipment::LoadEQP(path_.string()), 1);
-    app::szEqpName = path_.string();
+    settings::szEqpName = path_.string();
   }
   std::vector<std::uint8_t> OnDisk() const { return ReadBytes(path_); }
-  int Open() { return equipment::View(nullptr); }
+  int Open() { return stats::View(nullptr); }
 
   int Shown(std::string_view text) const {
     return static_cast<int>(std::ranges::count_if(
@@ -223,7 +223,7 @@ TEST_F(StatsDialog, OpeningListsTheInfantryAndShowsTheFirstTypeUntilExitReleases
               infantry.push_back(EquipmentFile::DefaultName(i));
             EXPECT_EQ(d.Lines(kList), infantry);
             EXPECT_EQ(d.ListSelection(kList), 0);
-            EXPECT_EQ(equipment::sI, 0);
+            EXPECT_EQ(stats::sI, 0);
             EXPECT_EQ(d.Text(kDate), "6/41");
             EXPECT_EQ(d.Text(kVal), "123");
             EXPECT_EQ(d.Text(116), "255");
@@ -280,7 +280,7 @@ TEST_F(StatsDialog, ClassButtonsChooseTheTypesListed) {
           user::Click(kAll), user::Select(kList, 423), user::Inspect([&](HeadlessDialog& d) {
             EXPECT_EQ(d.ListCount(kList), equipment::kTypes);
             ExpectShows(d, file, 423);
-            EXPECT_EQ(equipment::sI, 423);
+            EXPECT_EQ(stats::sI, 423);
           }),
           user::Click(kExit)});
   Open();
@@ -294,7 +294,7 @@ TEST_F(StatsDialog, ClickingTheCheckedClassButtonStoresRefillsAndShowsTheFirstLi
             EXPECT_TRUE(d.IsChecked(kInfantry));
             EXPECT_EQ(d.ListCount(kList), 25);
             EXPECT_EQ(d.ListSelection(kList), 0);
-            EXPECT_EQ(equipment::sI, 0);
+            EXPECT_EQ(stats::sI, 0);
             ExpectShows(d, file, 0);
             EXPECT_EQ(eqpImage[RecordPos(Index(0, 3)) + std::size_t(Stat::Val)], 77);
           }),
@@ -331,7 +331,7 @@ TEST_F(StatsDialog, EachOpeningReadsTheFileTheSettingsNameNow) {
   Script({user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kVal), "111"); }),
           user::Click(kExit)});
   Open();
-  app::szEqpName = other.string();
+  settings::szEqpName = other.string();
   Script({user::Inspect([&](HeadlessDialog& d) {
             EXPECT_EQ(d.ListLine(kList, 0), EquipmentFile::DefaultName(0));
             EXPECT_EQ(d.Text(kVal), "222");
@@ -464,7 +464,7 @@ TEST_F(StatsDialog, AStoredMonthOfZeroHoldsTheRecordUntilAValidDateIsTyped) {
       EXPECT_EQ(d.ListSelection(kList), 0);
       EXPECT_EQ(d.Text(kDate), "0/40");
       EXPECT_EQ(d.Focus(), kDate);
-      EXPECT_EQ(equipment::statPos, RecordPos(0));
+      EXPECT_EQ(stats::statPos, RecordPos(0));
     });
   };
   Script({user::Select(kList, 1), user::Answer(), still_on_first(),
@@ -474,7 +474,7 @@ TEST_F(StatsDialog, AStoredMonthOfZeroHoldsTheRecordUntilAValidDateIsTyped) {
           user::Type(kDate, "3/40"), user::Select(kList, 1),
           user::Inspect([&](HeadlessDialog& d) {
             ExpectShows(d, file, Index(0, 1));
-            EXPECT_EQ(equipment::sI, 1);
+            EXPECT_EQ(stats::sI, 1);
           }),
           user::Click(kExit)});
   Open();
@@ -487,7 +487,7 @@ TEST_F(StatsDialog, AStoredMonthOfZeroDoesNotHoldAReadOnlyFile) {
   EquipmentFile file;
   file.Date(0, 0, 40);
   Install(file);
-  equipment::eqpOpen = RefuseWriting;
+  stats::eqpOpen = RefuseWriting;
   Script({user::Select(kList, 1),
           user::Inspect([&](HeadlessDialog& d) { ExpectShows(d, file, Index(0, 1)); }),
           user::Select(kList, 0), user::Click(kTank),
@@ -503,10 +503,10 @@ TEST_F(StatsDialog, ARefusedSelectionGoesBackToTheLineShownWithoutASecondCheck) 
   Script({user::Select(kList, 2), user::Type(kMvt, "999"), user::Select(kList, 5), user::Answer(),
           user::Inspect([&](HeadlessDialog& d) {
             EXPECT_EQ(d.ListSelection(kList), 2);
-            EXPECT_EQ(equipment::sI, 2);
+            EXPECT_EQ(stats::sI, 2);
             EXPECT_EQ(d.Text(kMvt), "999");  // what the user typed stays
             EXPECT_EQ(d.Focus(), kMvt);
-            EXPECT_EQ(equipment::statPos, RecordPos(Index(0, 2)));
+            EXPECT_EQ(stats::statPos, RecordPos(Index(0, 2)));
           }),
           user::Click(kExit)});
   Open();
@@ -579,8 +579,8 @@ TEST_F(StatsDialog, CancelledSaveKeepsTheChangesForALaterConfirmedSave) {
 TEST_F(StatsDialog, AReadOnlyFileIsOnlyBrowsedForTheRestOfTheRun) {
   EquipmentFile file;
   Install(file);
-  const equipment::FileOpener normal = equipment::eqpOpen;
-  equipment::eqpOpen = RefuseWriting;
+  const equipment::FileOpener normal = stats::eqpOpen;
+  stats::eqpOpen = RefuseWriting;
   Script({user::Inspect([](HeadlessDialog& d) { EXPECT_FALSE(d.IsEnabled(kSave)); }),
           user::Type(kVal, "77"), user::Type(kDate, "nonsense"), user::Select(kList, 1),
           user::Select(kList, 0),
@@ -591,21 +591,21 @@ TEST_F(StatsDialog, AReadOnlyFileIsOnlyBrowsedForTheRestOfTheRun) {
           user::Type(kVal, "77"), user::Press(Key::Enter), user::Click(kSave),
           user::Click(kExit)});
   Open();
-  EXPECT_EQ(equipment::RDONLY, 1);
+  EXPECT_EQ(stats::RDONLY, 1);
   EXPECT_TRUE(backend.messages().empty());
   EXPECT_TRUE(SameBytes(OnDisk(), file.Bytes()));
 
   // The file is writable again, but not for this run.
-  equipment::eqpOpen = normal;
+  stats::eqpOpen = normal;
   Script({user::Inspect([](HeadlessDialog& d) { EXPECT_FALSE(d.IsEnabled(kSave)); }),
           user::Click(kExit)});
   Open();
 
-  equipment::ResetStatsEditor();
+  stats::ResetStatsEditor();
   Script({user::Inspect([](HeadlessDialog& d) { EXPECT_TRUE(d.IsEnabled(kSave)); }),
           user::Click(kExit)});
   Open();
-  EXPECT_EQ(equipment::RDONLY, 0);
+  EXPECT_EQ(stats::RDONLY, 0);
 }
 
 TEST_F(StatsDialog, AFileWithoutWritePermissionOpensReadOnly) {
@@ -622,7 +622,7 @@ TEST_F(StatsDialog, AFileWithoutWritePermissionOpensReadOnly) {
           }),
           user::Click(kExit)});
   Open();
-  EXPECT_EQ(equipment::RDONLY, 1);
+  EXPECT_EQ(stats::RDONLY, 1);
 }
 
 // ---- Files that cannot be used ---------------------------------------------
@@ -633,7 +633,7 @@ TEST_F(StatsDialog, AFileThatCannotBeReadIsNamedAndTheDialogClosesAtOnce) {
   const fs::path missing = dir_ / "missing.eqp";
   for (const fs::path& path : {missing, dir_.path()}) {
     SCOPED_TRACE(path.string());
-    app::szEqpName = path.string();
+    settings::szEqpName = path.string();
     const std::size_t shown = backend.messages().size();
     Script({user::Answer()});
     Open();
@@ -650,7 +650,7 @@ TEST_F(StatsDialog, AFileThatCannotBeReadIsNamedAndTheDialogClosesAtOnce) {
     EXPECT_EQ(closed->ListCount(kList), 0);
     ExpectEmpty(*closed);
     EXPECT_TRUE(eqpImage.empty());
-    EXPECT_EQ(equipment::RDONLY, 0);
+    EXPECT_EQ(stats::RDONLY, 0);
   }
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_TRUE(SameBytes(OnDisk(), file.Bytes()));
@@ -659,7 +659,7 @@ TEST_F(StatsDialog, AFileThatCannotBeReadIsNamedAndTheDialogClosesAtOnce) {
 TEST_F(StatsDialog, AFileOverTheLimitIsRefusedAsTooLargeAndOneAtTheLimitOpens) {
   EquipmentFile file;
   Install(file);
-  const std::size_t limit = equipment::kMaxEqpImage;
+  const std::size_t limit = equipment::kMaxFileSize;
   fs::resize_file(path_, limit);
   Script({user::Click(kExit)});
   Open();
@@ -704,7 +704,7 @@ TEST_F(StatsDialog, SaveThatWritesTooFewBytesSaysTheFileWasNotSaved) {
   EquipmentFile file;
   Install(file);
   Script({user::Type(kVal, "77"),
-          user::Inspect([](HeadlessDialog&) { equipment::eqpOpen = OpenFullDevice; }),
+          user::Inspect([](HeadlessDialog&) { stats::eqpOpen = OpenFullDevice; }),
           user::Click(kSave), user::Answer(toolkit::kIdOk), user::Answer(), user::Click(kExit)});
   Open();
   ASSERT_EQ(backend.messages().size(), 2u);
@@ -798,10 +798,10 @@ TEST_F(StatsDialog, RandomFilesOfAnyLengthAreBrowsedWithinTheImage) {
       out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     SCOPED_TRACE(bytes.size());
-    equipment::ResetStatsEditor();
+    stats::ResetStatsEditor();
     ASSERT_EQ(equipment::LoadEQP(path_.string()), 1);
-    app::szEqpName = path_.string();
-    equipment::eqpOpen = RefuseWriting;
+    settings::szEqpName = path_.string();
+    stats::eqpOpen = RefuseWriting;
     toolkit::headless::Script script{user::Click(kAll)};
     for (int line = 1; line < equipment::kTypes; ++line) script.push_back(user::Select(kList, line));
     script.push_back(user::Inspect([&](HeadlessDialog& d) {
@@ -811,7 +811,7 @@ TEST_F(StatsDialog, RandomFilesOfAnyLengthAreBrowsedWithinTheImage) {
       ASSERT_TRUE(index);
       const bool held = RecordPos(*index) + EquipmentFile::kRecordSize <= bytes.size();
       EXPECT_EQ(d.Text(kTt).empty(), !held);
-      EXPECT_EQ(equipment::statPos, held ? RecordPos(*index) : 0u);
+      EXPECT_EQ(stats::statPos, held ? RecordPos(*index) : 0u);
     }));
     script.push_back(user::Click(kExit));
     Script(std::move(script));
@@ -825,32 +825,32 @@ TEST_F(StatsDialog, LoadAllEqpReadsTheWholeFileOrLeavesTheImageAlone) {
   EquipmentFile file;
   file.Trailing(std::vector<std::uint8_t>(70, 0xEE));
   Install(file);
-  ASSERT_EQ(equipment::LoadAllEqp(), 1);
+  ASSERT_EQ(stats::LoadAllEqp(), 1);
   EXPECT_TRUE(SameBytes(eqpImage, file.Bytes()));
-  EXPECT_EQ(equipment::RDONLY, 0);
-  app::szEqpName = (dir_ / "missing.eqp").string();
-  EXPECT_EQ(equipment::LoadAllEqp(), 0);
+  EXPECT_EQ(stats::RDONLY, 0);
+  settings::szEqpName = (dir_ / "missing.eqp").string();
+  EXPECT_EQ(stats::LoadAllEqp(), 0);
   EXPECT_TRUE(SameBytes(eqpImage, file.Bytes()));
-  EXPECT_EQ(equipment::RDONLY, 0);
+  EXPECT_EQ(stats::RDONLY, 0);
 }
 
 TEST_F(StatsDialog, SaveEqpWritesTheImageFromTheStartWithoutCuttingOrCreatingTheFile) {
   EquipmentFile file;
   Install(file);
-  ASSERT_EQ(equipment::LoadAllEqp(), 1);
+  ASSERT_EQ(stats::LoadAllEqp(), 1);
   eqpImage[0] ^= 0xFF;
   eqpImage.back() ^= 0xFF;
   {
     std::ofstream grow(path_, std::ios::binary | std::ios::app);
     grow << "tail";
   }
-  ASSERT_EQ(equipment::SaveEqp(), 1);
+  ASSERT_EQ(stats::SaveEqp(), 1);
   std::vector<std::uint8_t> expected = eqpImage;
   expected.insert(expected.end(), {'t', 'a', 'i', 'l'});
   EXPECT_TRUE(SameBytes(OnDisk(), expected));
 
-  app::szEqpName = (dir_ / "missing.eqp").string();
-  EXPECT_EQ(equipment::SaveEqp(), 0);
+  settings::szEqpName = (dir_ / "missing.eqp").string();
+  EXPECT_EQ(stats::SaveEqp(), 0);
   EXPECT_FALSE(fs::exists(dir_ / "missing.eqp"));
 }
 
@@ -858,16 +858,16 @@ TEST_F(StatsDialog, SaveStatsStoresOnlyAtTheStartOfARecordInsideTheImage) {
   EquipmentFile file;
   file.Trailing(std::vector<std::uint8_t>(60, 0xEE));  // room for one more "record"
   Install(file);
-  ASSERT_EQ(equipment::LoadAllEqp(), 1);
+  ASSERT_EQ(stats::LoadAllEqp(), 1);
   HeadlessDialog dialog(backend, *toolkit::FindTemplate("STAT"), 0);
   dialog.SetText(kDate, "2/33");
   for (const Field& field : kFields) dialog.SetText(field.id, "9");
   for (std::uint32_t pos : {0u, 1u, 51u, 53u, RecordPos(1) - 1, equipment::kFileSize,
                             equipment::kFileSize + 5, UINT32_MAX - 10, UINT32_MAX}) {
-    EXPECT_EQ(equipment::SaveStats(dialog, pos), 1) << pos;
+    EXPECT_EQ(stats::SaveStats(dialog, pos), 1) << pos;
     EXPECT_TRUE(SameBytes(eqpImage, file.Bytes())) << pos;
   }
-  EXPECT_EQ(equipment::SaveStats(dialog, RecordPos(423)), 1);
+  EXPECT_EQ(stats::SaveStats(dialog, RecordPos(423)), 1);
   EquipmentFile expected = file;
   for (const Field& field : kFields) expected.Set(423, field.stat, 9);
   expected.Date(423, 2, 33);

@@ -33,7 +33,7 @@ using toolkit::Kind;
 // naming the procedures links those files in.
 [[maybe_unused]] constexpr std::array kProcedures{
     &app::NEWDLGPROC,          &app::UNABLEDLGPROC,  &editor::INFODLGPROC, &editor::MAINDLGPROC,
-    &editor::TRANSDLGPROC,     &options::OPTDLGPROC, &equipment::VIEWDLGPROC,
+    &editor::TRANSDLGPROC,     &options::OPTDLGPROC, &stats::VIEWDLGPROC,
 };
 constexpr std::array<std::string_view, 7> kTemplates{"NEW",       "UNABLE",  "INFO", "EDITOR",
                                                      "TRANSPORT", "OPTIONS", "STAT"};

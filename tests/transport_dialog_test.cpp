@@ -60,7 +60,7 @@ class TransportPicker : public HeadlessTest {
   void TearDown() override {
     equipment::eqpStr.fill({});
     equipment::eqpClass.fill(0);
-    savegame::ReleaseImage();
+    editor::ReleaseImage();
     HeadlessTest::TearDown();
   }
 
@@ -68,28 +68,28 @@ class TransportPicker : public HeadlessTest {
   // and is mounted.
   static void ResetImage() {
     LoadPatternImage(kImageSize);
-    savegame::DStr[kLow] = 5;
-    savegame::DStr[kHigh] = 1;
-    savegame::DStr[kMounted] = 1;
+    editor::DStr[kLow] = 5;
+    editor::DStr[kHigh] = 1;
+    editor::DStr[kMounted] = 1;
   }
 
   int Open(std::uint32_t pos = kPos) { return editor::ChTrans(nullptr, pos); }
 
   // The image must equal `before` except for the two transport bytes.
   static void ExpectTransport(const std::vector<std::uint8_t>& before, int low, int high) {
-    ASSERT_EQ(savegame::DStr.size(), before.size());
-    EXPECT_EQ(savegame::DStr[kLow], low);
-    EXPECT_EQ(savegame::DStr[kHigh], high);
+    ASSERT_EQ(editor::DStr.size(), before.size());
+    EXPECT_EQ(editor::DStr[kLow], low);
+    EXPECT_EQ(editor::DStr[kHigh], high);
     for (std::uint32_t i = 0; i < before.size(); ++i) {
       if (i == kLow || i == kHigh) continue;
-      EXPECT_EQ(savegame::DStr[i], before[i]) << "byte " << i;
+      EXPECT_EQ(editor::DStr[i], before[i]) << "byte " << i;
     }
   }
   // Picks line `c.line` of the class shown by `c.button` in a fresh image and
   // presses OK: `c.low` and `c.high` must be the only bytes written.
   void ExpectChoiceWritten(const Choice& c) {
     ResetImage();
-    const std::vector<std::uint8_t> before = savegame::DStr;
+    const std::vector<std::uint8_t> before = editor::DStr;
     Script({user::Click(c.button), user::Select(kList, c.line), user::Click(kOk)});
     EXPECT_EQ(Open(), 1);
     ExpectTransport(before, c.low, c.high);
@@ -115,7 +115,7 @@ TEST_F(TransportPicker, NoneWritesZeroToBothBytesWhateverClassIsShown) {
   for (int button : {kInfantry, 132, kAll}) {
     SCOPED_TRACE(button);
     ResetImage();
-    const std::vector<std::uint8_t> before = savegame::DStr;
+    const std::vector<std::uint8_t> before = editor::DStr;
     Script({user::Click(button), user::Click(kOk)});
     EXPECT_EQ(Open(), 1);
     ExpectTransport(before, 0, 0);
@@ -166,15 +166,15 @@ TEST_F(TransportPicker, ANameGivenTwiceWritesTheNumberOfItsFirstEntry) {
 }
 
 TEST_F(TransportPicker, NoneMeansNoTransportEvenWhenAnEntryIsCalledSo) {
-  equipment::eqpStr[5] = equipment::kNoTransport;
-  const std::vector<std::uint8_t> before = savegame::DStr;
+  equipment::eqpStr[5] = stats::kNoTransport;
+  const std::vector<std::uint8_t> before = editor::DStr;
   Script({user::Click(kAll), user::Click(kOk)});
   EXPECT_EQ(Open(), 1);
   ExpectTransport(before, 0, 0);
 }
 
 TEST_F(TransportPicker, ALineThatNamesNoCatalogueEntryWritesZero) {
-  const std::vector<std::uint8_t> before = savegame::DStr;
+  const std::vector<std::uint8_t> before = editor::DStr;
   Script({user::Click(kAll),
           user::Inspect([](HeadlessDialog&) { equipment::eqpStr[7] = "Renamed"; }),
           user::Select(kList, LineInAll(7)), user::Click(kOk)});
@@ -183,7 +183,7 @@ TEST_F(TransportPicker, ALineThatNamesNoCatalogueEntryWritesZero) {
 }
 
 TEST_F(TransportPicker, AClassButtonRefillsTheListAndPutsTheSelectionBackOnNone) {
-  const std::vector<std::uint8_t> before = savegame::DStr;
+  const std::vector<std::uint8_t> before = editor::DStr;
   Script({user::Click(kAll), user::Select(kList, 5), user::Click(121),
           user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.ListSelection(kList), 0);
@@ -200,7 +200,7 @@ TEST_F(TransportPicker, AClassButtonRefillsTheListAndPutsTheSelectionBackOnNone)
 TEST_F(TransportPicker, AClassWithoutEntriesStillOffersNone) {
   for (auto& code : equipment::eqpClass)
     if (code == 14) code = 0;
-  const std::vector<std::uint8_t> before = savegame::DStr;
+  const std::vector<std::uint8_t> before = editor::DStr;
   Script({user::Click(134), user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.Lines(kList), std::vector<std::string>{"<None>"});
             EXPECT_EQ(d.ListSelection(kList), 0);
@@ -213,29 +213,29 @@ TEST_F(TransportPicker, AClassWithoutEntriesStillOffersNone) {
 TEST_F(TransportPicker, EveryWayOfCancellingLeavesTheRecordAlone) {
   for (const auto& close : EveryWayOfCancelling()) {
     ResetImage();
-    const std::vector<std::uint8_t> before = savegame::DStr;
+    const std::vector<std::uint8_t> before = editor::DStr;
     Script({user::Click(kAll), user::Select(kList, 10), close});
     EXPECT_EQ(Open(), 0);
-    EXPECT_EQ(savegame::DStr, before);
+    EXPECT_EQ(editor::DStr, before);
   }
 }
 
 TEST_F(TransportPicker, ADoubleClickChoosesNothing) {
-  const std::vector<std::uint8_t> before = savegame::DStr;
+  const std::vector<std::uint8_t> before = editor::DStr;
   Script({user::DoubleClick(kList, 2), user::Inspect([](HeadlessDialog& d) {
             EXPECT_FALSE(d.ended());
             EXPECT_EQ(d.ListSelection(kList), 2);
           }),
           user::Click(kCancel)});
   EXPECT_EQ(Open(), 0);
-  EXPECT_EQ(savegame::DStr, before);
+  EXPECT_EQ(editor::DStr, before);
 }
 
 TEST_F(TransportPicker, OkWithNoLineSelectedLeavesTheTransportAsItWas) {
-  const std::vector<std::uint8_t> before = savegame::DStr;
+  const std::vector<std::uint8_t> before = editor::DStr;
   Script({user::Inspect([](HeadlessDialog& d) { d.ListSelect(kList, -1); }), user::Click(kOk)});
   EXPECT_EQ(Open(), 0);
-  EXPECT_EQ(savegame::DStr, before);
+  EXPECT_EQ(editor::DStr, before);
 }
 
 TEST_F(TransportPicker, ARecordNotWhollyInTheImageIsNeverWritten) {
@@ -243,10 +243,10 @@ TEST_F(TransportPicker, ARecordNotWhollyInTheImageIsNeverWritten) {
   for (std::uint32_t pos :
        {kImageSize - 48, kImageSize - 24, kImageSize, kImageSize + 100, 0xFFFFFFFFu}) {
     SCOPED_TRACE(pos);
-    const std::vector<std::uint8_t> before = savegame::DStr;
+    const std::vector<std::uint8_t> before = editor::DStr;
     Script({user::Click(kAll), user::Select(kList, 1), user::Click(kOk)});
     EXPECT_EQ(Open(pos), 0);
-    EXPECT_EQ(savegame::DStr, before);
+    EXPECT_EQ(editor::DStr, before);
   }
 }
 
@@ -254,16 +254,16 @@ TEST_F(TransportPicker, TheLastRecordOfTheImageCanBeWritten) {
   const std::uint32_t pos = kImageSize - 49;
   Script({user::Click(kAll), user::Select(kList, LineInAll(299)), user::Click(kOk)});
   EXPECT_EQ(Open(pos), 1);
-  EXPECT_EQ(savegame::DStr[pos + 23], 300 % 256);
-  EXPECT_EQ(savegame::DStr[pos + 24], 300 / 256);
+  EXPECT_EQ(editor::DStr[pos + 23], 300 % 256);
+  EXPECT_EQ(editor::DStr[pos + 24], 300 / 256);
 }
 
 TEST_F(TransportPicker, OnlyTheBytesThatSizeVouchesForCountAsTheImage) {
-  savegame::Size = kPos + 40;  // the record runs past Size
-  const std::vector<std::uint8_t> before = savegame::DStr;
+  editor::Size = kPos + 40;  // the record runs past Size
+  const std::vector<std::uint8_t> before = editor::DStr;
   Script({user::Click(kOk)});
   EXPECT_EQ(Open(), 0);
-  EXPECT_EQ(savegame::DStr, before);
+  EXPECT_EQ(editor::DStr, before);
 }
 
 TEST_F(TransportPicker, TemplateOffersEveryClassInOneGroupAndOnlyOkAndCancelAsTabStops) {
@@ -282,7 +282,7 @@ TEST_F(TransportPicker, TemplateOffersEveryClassInOneGroupAndOnlyOkAndCancelAsTa
     EXPECT_EQ(i, first_radio + radios.size()) << "radio buttons not in one run";
     radios.push_back(c.id);
     const int code = c.id - kInfantry;
-    EXPECT_EQ(c.text, code == equipment::kAll ? "All" : equipment::ClassName(code)) << c.id;
+    EXPECT_EQ(c.text, code == stats::kAll ? "All" : equipment::ClassName(code)) << c.id;
   }
   EXPECT_EQ(radios, (std::vector<int>{120, 129, 121, 130, 122, 131, 123, 132, 124, 133, 125, 134,
                                       126, 135, 127, 136, 128, 137}));

@@ -49,10 +49,10 @@ class UnitCommands : public EditorTest {
     Presets({"", "", "", "", "", ""}, {0, 0, 0, 0, 0, 0, 0});
   }
 
-  static void Presets(std::array<const char*, app::kPresets> values,
-                      std::array<std::int16_t, app::kFlags> flags) {
-    for (int k = 0; k < app::kPresets; ++k) app::MaxArr[k] = values[k];
-    app::MaxTrue = flags;
+  static void Presets(std::array<const char*, settings::kPresets> values,
+                      std::array<std::int16_t, settings::kFlags> flags) {
+    for (int k = 0; k < settings::kPresets; ++k) settings::MaxArr[k] = values[k];
+    settings::MaxTrue = flags;
   }
   // Loads the game, runs the steps, then presses "Exit".
   void Run(const SavedGame& game, toolkit::headless::Script steps) {

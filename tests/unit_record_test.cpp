@@ -113,27 +113,27 @@ class StoringAUnit : public FieldsTest {
  protected:
   void SetUp() override {
     FieldsTest::SetUp();
-    savegame::ReleaseImage();
-    savegame::AXIS = 1;
-    savegame::InitLim();
+    editor::ReleaseImage();
+    editor::AXIS = 1;
+    editor::InitLim();
   }
 
   // Loads the game, shows line `line` of side 1, types `typed` into the
   // fields 102 .. (when given) and stores all nine.
   void ShowAndStore(const SavedGame& game, int line, std::vector<std::string> typed) {
     ASSERT_TRUE(game.Write(path));
-    ASSERT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
+    ASSERT_EQ(editor::LoadFile(path.string(), nullptr), 1);
     toolkit::headless::Script steps{user::Inspect([line](HeadlessDialog& window) {
-      savegame::Add2List(window, 1);
-      savegame::curSel = static_cast<std::int16_t>(line);
-      savegame::curPos = savegame::PosArr[static_cast<std::size_t>(line)];
-      savegame::ShowUnit(window);
-      savegame::ShowPrestige(window);
+      editor::Add2List(window, 1);
+      editor::curSel = static_cast<std::int16_t>(line);
+      editor::curPos = editor::PosArr[static_cast<std::size_t>(line)];
+      editor::ShowUnit(window);
+      editor::ShowPrestige(window);
     })};
     for (std::size_t k = 0; k < typed.size(); ++k)
       steps.push_back(user::Type(102 + static_cast<int>(k), typed[k]));
     steps.push_back(user::Inspect(
-        [](HeadlessDialog& window) { EXPECT_EQ(savegame::StoreUnit(window, 9), 1); }));
+        [](HeadlessDialog& window) { EXPECT_EQ(editor::StoreUnit(window, 9), 1); }));
     Run(std::move(steps));
   }
 
@@ -165,11 +165,11 @@ TEST_F(StoringAUnit, OnlyTheNamedBytesChangeAnywhereInTheFile) {
   common::Put16(expected, game.PrestigePos(1), 1234);
 
   ShowAndStore(game, 2, {"345", "14", "60", "7", "5", "2", "33", "44", "1234"});
-  EXPECT_EQ(savegame::DStr, expected);
+  EXPECT_EQ(editor::DStr, expected);
   for (std::uint32_t offset : fixtures::kUninterpreted)
-    EXPECT_EQ(savegame::DStr[pos + offset], game.Unit(1, 2).UninterpretedValue(offset)) << offset;
+    EXPECT_EQ(editor::DStr[pos + offset], game.Unit(1, 2).UninterpretedValue(offset)) << offset;
 
-  ASSERT_EQ(savegame::Save(nullptr), 1);
+  ASSERT_EQ(editor::Save(nullptr), 1);
   EXPECT_EQ(fixtures::ReadGameBytes(path), expected);
 }
 
@@ -182,10 +182,10 @@ TEST_F(StoringAUnit, StoringUnchangedFieldsNormalisesOnlyTheExperienceBytes) {
   expected[game.SlotPos(1, 0) + unit::kExperienceHundreds] = 2;
 
   ShowAndStore(game, 0, {});
-  EXPECT_EQ(savegame::DStr, expected);
+  EXPECT_EQ(editor::DStr, expected);
 
   ShowAndStore(game, 1, {});  // a unit within the limits stores back unchanged
-  EXPECT_EQ(savegame::DStr, game.Bytes());
+  EXPECT_EQ(editor::DStr, game.Bytes());
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "common/bytes.h"
 #include "model/equipment/catalogue.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/editor/ids.h"
+#include "model/savegame/game.h"
 #include "model/savegame/unit_record.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/fields_dialog.h"
@@ -31,11 +33,11 @@ class ValueFields : public FieldsTest {
  protected:
   void SetUp() override {
     FieldsTest::SetUp();
-    savegame::ReleaseImage();
-    savegame::AXIS = 1;
-    savegame::curPos = 0;
-    savegame::curSel = 0;
-    savegame::InitLim();
+    editor::ReleaseImage();
+    editor::AXIS = 1;
+    editor::curPos = 0;
+    editor::curSel = 0;
+    editor::InitLim();
     equipment::EQP = 1;
     for (int i = 0; i < equipment::kTypes; ++i)
       equipment::eqpStr[i] = "Carrier " + std::to_string(i);
@@ -48,22 +50,22 @@ class ValueFields : public FieldsTest {
   void Load(const SavedGame& game) {
     const fs::path path = dir / "game.sav";
     ASSERT_TRUE(game.Write(path));
-    ASSERT_EQ(savegame::LoadFile(path.string(), nullptr), 1);
+    ASSERT_EQ(editor::LoadFile(path.string(), nullptr), 1);
   }
   // What the main window does after a Load: list the side, show its first unit.
   static void ShowSide(HeadlessDialog& window) {
-    window.ListReset(savegame::kUnitList);
-    savegame::Add2List(window, savegame::AXIS);
-    savegame::curSel = 0;
-    savegame::curPos = savegame::PosArr[0];
-    savegame::ShowUnit(window);
-    savegame::ShowPrestige(window);
+    window.ListReset(editor::kUnitList);
+    editor::Add2List(window, editor::AXIS);
+    editor::curSel = 0;
+    editor::curPos = editor::PosArr[0];
+    editor::ShowUnit(window);
+    editor::ShowPrestige(window);
   }
   static void Select(HeadlessDialog& window, int line) {
-    savegame::curSel = static_cast<std::int16_t>(line);
-    savegame::curPos = savegame::PosArr[static_cast<std::size_t>(line)];
-    window.ListSelect(savegame::kUnitList, line);
-    savegame::ShowUnit(window);
+    editor::curSel = static_cast<std::int16_t>(line);
+    editor::curPos = editor::PosArr[static_cast<std::size_t>(line)];
+    window.ListSelect(editor::kUnitList, line);
+    editor::ShowUnit(window);
   }
 
   void ExpectIllegalValue(std::size_t index, const std::string& text = "Illegal Value!") {
@@ -143,9 +145,9 @@ TEST_F(ValueFields, WithoutACatalogueTheTransportFieldKeepsItsText) {
 
 // The value a field's store left in the image.
 unsigned Stored(int field, std::uint32_t pos) {
-  const std::span<const std::uint8_t> image = savegame::DStr;
+  const std::span<const std::uint8_t> image = editor::DStr;
   if (field == 102) return unit::GetExperience(image, pos);
-  if (field == 110) return common::Get16(image, savegame::PrestigePos(savegame::AXIS));
+  if (field == 110) return common::Get16(image, editor::PrestigePos(editor::AXIS));
   constexpr std::array<std::uint32_t, 7> kBytes{
       unit::kStrength, unit::kFuel, unit::kAmmo, unit::kEntrenchment,
       unit::kMoves,    unit::kX,    unit::kY};
@@ -187,16 +189,16 @@ TEST_F(ValueFields, EachFieldAcceptsExactlyItsLimitsAndReadsItsLeadingNumber) {
     const auto store = [&steps, field = c.field](std::string text, bool ok, unsigned stored) {
       steps.push_back(user::Inspect([=](HeadlessDialog& window) {
         SCOPED_TRACE(std::to_string(field) + " \"" + text + "\"");
-        savegame::ShowUnit(window);
-        savegame::ShowPrestige(window);
+        editor::ShowUnit(window);
+        editor::ShowPrestige(window);
         window.SetText(field, text);
         window.SetFocus(1);
-        const auto before = savegame::DStr;
-        EXPECT_EQ(savegame::StoreUnit(window, 9), ok ? 1 : 0);
+        const auto before = editor::DStr;
+        EXPECT_EQ(editor::StoreUnit(window, 9), ok ? 1 : 0);
         if (ok) {
-          EXPECT_EQ(Stored(field, savegame::curPos), stored);
+          EXPECT_EQ(Stored(field, editor::curPos), stored);
         } else {
-          EXPECT_EQ(savegame::DStr, before);
+          EXPECT_EQ(editor::DStr, before);
           EXPECT_EQ(window.Focus(), field);
         }
       }));
@@ -224,10 +226,10 @@ TEST_F(ValueFields, StoringWritesEveryFieldIntoItsBytes) {
   for (std::size_t k = 0; k < typed.size(); ++k)
     steps.push_back(user::Type(kFieldIds[k], typed[k]));
   steps.push_back(
-      user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(savegame::StoreUnit(w, 9), 1); }));
+      user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(editor::StoreUnit(w, 9), 1); }));
   Run(std::move(steps));
 
-  const std::span<const std::uint8_t> image = savegame::DStr;
+  const std::span<const std::uint8_t> image = editor::DStr;
   EXPECT_EQ(unit::GetByte(image, pos, unit::kExperienceUnits), 99);
   EXPECT_EQ(unit::GetByte(image, pos, unit::kExperienceHundreds), 5);
   const std::array<std::uint32_t, 7> bytes{
@@ -247,32 +249,32 @@ TEST_F(ValueFields, ThePrestigeGoesIntoTheWordOfTheSideShown) {
     SavedGame game = OneUnitGame();
     game.Unit(0, 0).Name("5 Caracal");
     Load(game);
-    savegame::AXIS = side;
+    editor::AXIS = side;
     Run({user::Inspect(ShowSide), user::Inspect([](HeadlessDialog& w) {
-           EXPECT_EQ(w.Text(110), savegame::AXIS ? "1200" : "800");
+           EXPECT_EQ(w.Text(110), editor::AXIS ? "1200" : "800");
          }),
          user::Type(110, "40000"),
-         user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(savegame::StoreUnit(w, 9), 1); })});
-    EXPECT_EQ(common::Get16(savegame::DStr, game.PrestigePos(side)), 40000);
-    EXPECT_EQ(common::Get16(savegame::DStr, game.PrestigePos(1 - side)), side ? 800 : 1200);
+         user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(editor::StoreUnit(w, 9), 1); })});
+    EXPECT_EQ(common::Get16(editor::DStr, game.PrestigePos(side)), 40000);
+    EXPECT_EQ(common::Get16(editor::DStr, game.PrestigePos(1 - side)), side ? 800 : 1200);
   }
 }
 
 TEST_F(ValueFields, TheFirstBadFieldIsReportedAndTheUnitStoreLeavesThePrestigeAlone) {
   Load(OneUnitGame());
   Run({user::Inspect(ShowSide), user::Type(103, "300"), user::Type(108, "0"),
-       user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(savegame::StoreUnit(w, 8), 0); }),
+       user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(editor::StoreUnit(w, 8), 0); }),
        user::Answer(), user::Inspect([](HeadlessDialog& w) {
          EXPECT_EQ(w.Focus(), 103);
-         savegame::ShowUnit(w);
+         editor::ShowUnit(w);
          w.SetText(110, "-1");
          w.SetText(107, "7");
          // Eight fields: the prestige field is neither checked nor stored.
-         EXPECT_EQ(savegame::StoreUnit(w, 8), 1);
+         EXPECT_EQ(editor::StoreUnit(w, 8), 1);
        })});
   EXPECT_EQ(backend.messages().size(), 1u);
-  EXPECT_EQ(unit::GetByte(savegame::DStr, savegame::PosArr[0], unit::kMoves), 7);
-  EXPECT_EQ(common::Get16(savegame::DStr, savegame::PrestigePos(1)), 1200);
+  EXPECT_EQ(unit::GetByte(editor::DStr, editor::PosArr[0], unit::kMoves), 7);
+  EXPECT_EQ(common::Get16(editor::DStr, editor::PrestigePos(1)), 1200);
 }
 
 TEST_F(ValueFields, ASideWithoutUnitsStoresOnlyThePrestige) {
@@ -280,26 +282,26 @@ TEST_F(ValueFields, ASideWithoutUnitsStoresOnlyThePrestige) {
   Load(game);
   Run({user::Inspect([&](HeadlessDialog& window) {
          ShowSide(window);  // side 1: its unit becomes curPos
-         savegame::AXIS = 0;
-         window.ListReset(savegame::kUnitList);
-         savegame::Add2List(window, 0);
-         EXPECT_FALSE(savegame::HasCurrentUnit(window));
+         editor::AXIS = 0;
+         window.ListReset(editor::kUnitList);
+         editor::Add2List(window, 0);
+         EXPECT_FALSE(editor::HasCurrentUnit(window));
          for (int id : kFieldIds) window.SetText(id, "-1");
-         savegame::ShowUnit(window);
+         editor::ShowUnit(window);
          EXPECT_EQ(window.Text(103), "-1");  // nothing shown
 
-         const auto before = savegame::DStr;
-         EXPECT_EQ(savegame::StoreUnit(window, 8), 1);
-         EXPECT_EQ(savegame::DStr, before);
-         EXPECT_EQ(savegame::StoreUnit(window, 9), 0);  // the prestige is still checked
+         const auto before = editor::DStr;
+         EXPECT_EQ(editor::StoreUnit(window, 8), 1);
+         EXPECT_EQ(editor::DStr, before);
+         EXPECT_EQ(editor::StoreUnit(window, 9), 0);  // the prestige is still checked
        }),
        user::Answer(), user::Inspect([&](HeadlessDialog& window) {
          EXPECT_EQ(window.Focus(), 110);
          window.SetText(110, "321");
-         auto expected = savegame::DStr;
+         auto expected = editor::DStr;
          common::Put16(expected, game.PrestigePos(0), 321);
-         EXPECT_EQ(savegame::StoreUnit(window, 9), 1);
-         EXPECT_EQ(savegame::DStr, expected);  // the unit at curPos is untouched
+         EXPECT_EQ(editor::StoreUnit(window, 9), 1);
+         EXPECT_EQ(editor::DStr, expected);  // the unit at curPos is untouched
        })});
   ExpectIllegalValue(0);
 }
@@ -337,26 +339,26 @@ TEST_F(ValueFields, ThePositionCheckReportsTheLastUnitOutOfLimitsXBeforeY) {
       game.Unit(1, slot).Name(std::to_string(slot) + " Wombat").Transport(slot == 7 ? 3 : 0);
     for (const Placed& u : c.units) game.Unit(1, u.line).X(u.x).Y(u.y).Strength(u.strength);
     Load(game);
-    savegame::InitLim();
-    savegame::SetCoordinateLimits();
+    editor::InitLim();
+    editor::SetCoordinateLimits();
     const std::size_t shown = backend.messages().size();
 
     Steps steps{
         user::Inspect(ShowSide), user::Inspect([&c](HeadlessDialog& window) {
           window.SetFocus(1);
-          const savegame::PositionCheck check = savegame::TestLim(window);
+          const editor::PositionCheck check = editor::TestLim(window);
           if (c.reported < 0) {
             EXPECT_EQ(check.ok, 1);
-            EXPECT_EQ(window.ListSelection(savegame::kUnitList), 0);
+            EXPECT_EQ(window.ListSelection(editor::kUnitList), 0);
             return;
           }
           EXPECT_EQ(check.ok, 0);
           EXPECT_EQ(check.index, c.reported);
           EXPECT_EQ(window.Focus(), c.focus);
-          EXPECT_EQ(window.ListSelection(savegame::kUnitList), c.reported);
-          const std::uint32_t pos = savegame::PosArr[static_cast<std::size_t>(c.reported)];
-          EXPECT_EQ(window.Text(108), std::to_string(unit::GetByte(savegame::DStr, pos, unit::kX)));
-          EXPECT_EQ(window.Text(109), std::to_string(unit::GetByte(savegame::DStr, pos, unit::kY)));
+          EXPECT_EQ(window.ListSelection(editor::kUnitList), c.reported);
+          const std::uint32_t pos = editor::PosArr[static_cast<std::size_t>(c.reported)];
+          EXPECT_EQ(window.Text(108), std::to_string(unit::GetByte(editor::DStr, pos, unit::kX)));
+          EXPECT_EQ(window.Text(109), std::to_string(unit::GetByte(editor::DStr, pos, unit::kY)));
           EXPECT_EQ(window.Text(115), c.reported == 7 ? "Carrier 2" : "");
           EXPECT_EQ(window.Text(110), "1200");  // the prestige is not shown again
         })};
@@ -380,21 +382,21 @@ TEST_F(ValueFields, AfterTheReportedUnitIsCorrectedTheNextCheckReportsTheOther) 
 
   auto check = [](int expected_index, int expected_focus) {
     return user::Inspect([=](HeadlessDialog& window) {
-      const savegame::PositionCheck result = savegame::TestLim(window);
+      const editor::PositionCheck result = editor::TestLim(window);
       EXPECT_EQ(result.ok, expected_index < 0 ? 1 : 0);
       if (expected_index < 0) return;
       EXPECT_EQ(result.index, expected_index);
       EXPECT_EQ(window.Focus(), expected_focus);
       // The caller makes the reported unit the current one.
-      savegame::curSel = static_cast<std::int16_t>(result.index);
-      savegame::curPos = savegame::PosArr[static_cast<std::size_t>(result.index)];
+      editor::curSel = static_cast<std::int16_t>(result.index);
+      editor::curPos = editor::PosArr[static_cast<std::size_t>(result.index)];
     });
   };
-  auto store = user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(savegame::StoreUnit(w, 9), 1); });
+  auto store = user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(editor::StoreUnit(w, 9), 1); });
   Run({user::Inspect(ShowSide), check(7, 108), user::Answer(), user::Type(108, "12"), store,
        check(3, 109), user::Answer(), user::Type(109, "9"), store, check(-1, 0)});
-  EXPECT_EQ(unit::GetByte(savegame::DStr, game.SlotPos(1, 7), unit::kX), 12);
-  EXPECT_EQ(unit::GetByte(savegame::DStr, game.SlotPos(1, 3), unit::kY), 9);
+  EXPECT_EQ(unit::GetByte(editor::DStr, game.SlotPos(1, 7), unit::kX), 12);
+  EXPECT_EQ(unit::GetByte(editor::DStr, game.SlotPos(1, 3), unit::kY), 9);
 }
 
 TEST_F(ValueFields, XZeroIsRefusedAsTypedButPassesThePositionCheck) {
@@ -402,9 +404,9 @@ TEST_F(ValueFields, XZeroIsRefusedAsTypedButPassesThePositionCheck) {
   game.Unit(1, 0).X(0);
   Load(game);
   Run({user::Inspect(ShowSide),
-       user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(savegame::StoreUnit(w, 8), 0); }),
+       user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(editor::StoreUnit(w, 8), 0); }),
        user::Answer(),
-       user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(savegame::TestLim(w).ok, 1); })});
+       user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(editor::TestLim(w).ok, 1); })});
   ExpectIllegalValue(0);
 }
 
@@ -422,26 +424,26 @@ TEST_F(ValueFields, ByteAt196SetsTheCoordinateMaximaOnEveryLoad) {
     SavedGame game = OneUnitGame();
     game.CoordinateByte(c.byte);
     Load(game);
-    savegame::SetCoordinateLimits();
-    EXPECT_EQ(savegame::Lim[6].max, c.max);
-    EXPECT_EQ(savegame::Lim[7].max, c.max);
-    EXPECT_EQ(savegame::Lim[6].min, 1u);
+    editor::SetCoordinateLimits();
+    EXPECT_EQ(editor::Lim[6].max, c.max);
+    EXPECT_EQ(editor::Lim[7].max, c.max);
+    EXPECT_EQ(editor::Lim[6].min, 1u);
 
     const bool relaxed = c.max == 255;
     const std::size_t shown = backend.messages().size();
     Steps steps{user::Inspect(ShowSide), user::Type(108, "255"), user::Type(109, "255"),
                 user::Inspect([=](HeadlessDialog& w) {
-                  EXPECT_EQ(savegame::StoreUnit(w, 8), relaxed ? 1 : 0);
+                  EXPECT_EQ(editor::StoreUnit(w, 8), relaxed ? 1 : 0);
                 })};
     if (!relaxed) steps.push_back(user::Answer());
     // 256 would be stored as 0, so it never passes.
     steps.push_back(user::Type(108, "256"));
     steps.push_back(
-        user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(savegame::StoreUnit(w, 8), 0); }));
+        user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(editor::StoreUnit(w, 8), 0); }));
     steps.push_back(user::Answer());
     Run(std::move(steps));
     EXPECT_EQ(backend.messages().size(), shown + (relaxed ? 1 : 2));
-    EXPECT_EQ(unit::GetByte(savegame::DStr, savegame::PosArr[0], unit::kX), relaxed ? 255 : 10);
+    EXPECT_EQ(unit::GetByte(editor::DStr, editor::PosArr[0], unit::kX), relaxed ? 255 : 10);
   }
 }
 
@@ -452,27 +454,27 @@ TEST_F(ValueFields, EachLoadedGameBringsItsOwnCoordinateLimits) {
   };
   for (const Case& c : {Case{20, 40, 254}, Case{40, 20, 255}, Case{200, 20, 255}}) {
     SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
-    savegame::InitLim();
+    editor::InitLim();
     for (std::uint8_t byte : {c.first, c.second}) {
       SavedGame game = OneUnitGame();
       game.CoordinateByte(byte);
       Load(game);
-      savegame::SetCoordinateLimits();
+      editor::SetCoordinateLimits();
     }
-    EXPECT_EQ(savegame::Lim[6].max, c.max_after);
-    EXPECT_EQ(savegame::Lim[7].max, c.max_after);
+    EXPECT_EQ(editor::Lim[6].max, c.max_after);
+    EXPECT_EQ(editor::Lim[7].max, c.max_after);
   }
 }
 
 TEST_F(ValueFields, InitLimRestoresTheStartingLimits) {
-  savegame::Lim[6].max = 255;
-  savegame::Lim[0] = {1, 1};
-  savegame::InitLim();
+  editor::Lim[6].max = 255;
+  editor::Lim[0] = {1, 1};
+  editor::InitLim();
   const std::array<savegame::Limit, 9> expected{
       {{599, 0}, {255, 0}, {255, 0}, {255, 0}, {255, 0}, {254, 0}, {254, 1}, {254, 1}, {65535, 0}}};
   for (std::size_t k = 0; k < expected.size(); ++k) {
-    EXPECT_EQ(savegame::Lim[k].max, expected[k].max) << k;
-    EXPECT_EQ(savegame::Lim[k].min, expected[k].min) << k;
+    EXPECT_EQ(editor::Lim[k].max, expected[k].max) << k;
+    EXPECT_EQ(editor::Lim[k].min, expected[k].min) << k;
   }
 }
 

@@ -215,10 +215,10 @@ constexpr std::array<std::string_view, 3> kFileNames{"panzequp.eqp", "campaign_t
 bool FitsTheEditor(const fs::path& folder) {
   for (std::string_view name : kFileNames) {
     const std::string path = (folder / name).string();
-    if (path.size() > app::PathText::kCapacity)
+    if (path.size() > settings::PathText::kCapacity)
       return Fail("the path " + path + " is " + std::to_string(path.size()) +
                   " characters long, and the editor opens no file whose full path is longer"
-                  " than " + std::to_string(app::PathText::kCapacity) +
+                  " than " + std::to_string(settings::PathText::kCapacity) +
                   "; no demo files written. Choose a shorter folder (or a link to it).");
   }
   return true;
@@ -226,12 +226,12 @@ bool FitsTheEditor(const fs::path& folder) {
 
 // The settings a first run would write after choosing the demo equipment file.
 bool MakeSettings(const fs::path& folder) {
-  app::szEqpName = (folder / "panzequp.eqp").string();
-  app::szDirName = folder.string();
-  app::DefMax();
+  settings::szEqpName = (folder / "panzequp.eqp").string();
+  settings::szDirName = folder.string();
+  settings::DefMax();
 
   std::ofstream out(folder / "muro.ini", std::ios::binary | std::ios::trunc);
-  const std::string text = app::FormatIni();
+  const std::string text = settings::FormatIni();
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   if (!out) return Fail("cannot write " + (folder / "muro.ini").string());
   return true;

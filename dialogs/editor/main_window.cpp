@@ -42,19 +42,19 @@ constexpr std::array kEditorControls{
     Control{129, Kind::RadioButton, "Tact. Bomber", {177, 147, 56, 10}, 0},
     Control{130, Kind::RadioButton, "Level bomber", {177, 160, 60, 10}, 0},
     Control{131, Kind::RadioButton, "All", {177, 173, 43, 10}, 0},
-    Control{savegame::kPrestigeField, Kind::Edit, "", {139, 21, 28, 12}, kField},
-    Control{savegame::kUnitList, Kind::ListBox, "", {4, 21, 82, 173}, kList},
-    Control{savegame::kExperienceField, Kind::Edit, "", {139, 45, 28, 12}, kField},
-    Control{savegame::kStrengthField, Kind::Edit, "", {139, 59, 28, 12}, kField},
-    Control{savegame::kFuelField, Kind::Edit, "", {139, 73, 28, 12}, kField},
-    Control{savegame::kAmmoField, Kind::Edit, "", {139, 87, 28, 12}, kField},
-    Control{savegame::kEntrenchmentField, Kind::Edit, "", {139, 101, 28, 12}, kField},
-    Control{savegame::kMovesField, Kind::Edit, "", {139, 115, 28, 12}, kField},
-    Control{savegame::kXField, Kind::Edit, "", {139, 129, 28, 12}, kField},
-    Control{savegame::kYField, Kind::Edit, "", {139, 143, 28, 12}, kField},
+    Control{editor::kPrestigeField, Kind::Edit, "", {139, 21, 28, 12}, kField},
+    Control{editor::kUnitList, Kind::ListBox, "", {4, 21, 82, 173}, kList},
+    Control{editor::kExperienceField, Kind::Edit, "", {139, 45, 28, 12}, kField},
+    Control{editor::kStrengthField, Kind::Edit, "", {139, 59, 28, 12}, kField},
+    Control{editor::kFuelField, Kind::Edit, "", {139, 73, 28, 12}, kField},
+    Control{editor::kAmmoField, Kind::Edit, "", {139, 87, 28, 12}, kField},
+    Control{editor::kEntrenchmentField, Kind::Edit, "", {139, 101, 28, 12}, kField},
+    Control{editor::kMovesField, Kind::Edit, "", {139, 115, 28, 12}, kField},
+    Control{editor::kXField, Kind::Edit, "", {139, 129, 28, 12}, kField},
+    Control{editor::kYField, Kind::Edit, "", {139, 143, 28, 12}, kField},
     Control{kMaxButton, Kind::PushButton, "Max", {134, 159, 34, 14}, kButton},
     Control{kDeleteButton, Kind::PushButton, "Delete", {134, 176, 34, 14}, kButton},
-    Control{savegame::kTransportField, Kind::Edit, "", {44, 196, 76, 12},
+    Control{editor::kTransportField, Kind::Edit, "", {44, 196, 76, 12},
             st::kBorder | st::kReadOnly | st::kTabStop},
     Control{kShowGroup, Kind::GroupBox, "Show", {173, 17, 70, 173}, 0},
     Control{kReplaceButton, Kind::PushButton, "Replace", {267, 2, 50, 14}, kButton},
@@ -102,45 +102,45 @@ constexpr const char* kSide1Button = "Axis >>";  // the button names the other s
 constexpr const char* kSide0Button = "Allies >>";
 
 void FillReplaceList(toolkit::Dialog& window) {
-  equipment::GetList2(window, kReplaceList, equipment::CheckR(window, kFirstClass, kLastClass));
+  stats::GetList2(window, kReplaceList, stats::CheckR(window, kFirstClass, kLastClass));
 }
 
 // The unit at curPos, or empty fields when the side lists no unit.
 void ShowCurrent(toolkit::Dialog& window) {
-  if (savegame::HasCurrentUnit(window)) {
-    savegame::ShowUnit(window);
+  if (editor::HasCurrentUnit(window)) {
+    editor::ShowUnit(window);
     return;
   }
-  for (int id = savegame::kExperienceField; id <= savegame::kYField; ++id) window.SetText(id, "");
-  window.SetText(savegame::kTransportField, "");
+  for (int id = editor::kExperienceField; id <= editor::kYField; ++id) window.SetText(id, "");
+  window.SetText(editor::kTransportField, "");
 }
 
 // Lists side AXIS afresh and makes its first unit the current one.
 void ListSide(toolkit::Dialog& window) {
-  window.ListReset(savegame::kUnitList);
-  savegame::Add2List(window, savegame::AXIS);
-  savegame::curSel = 0;
-  savegame::curPos = savegame::PosArr[0];
+  window.ListReset(editor::kUnitList);
+  editor::Add2List(window, editor::AXIS);
+  editor::curSel = 0;
+  editor::curPos = editor::PosArr[0];
   ShowCurrent(window);
-  savegame::ShowPrestige(window);
+  editor::ShowPrestige(window);
 }
 
 void SetCaption(toolkit::Dialog& window) {
-  window.SetCaption(MainCaption(savegame::szFileName.view(), savegame::AXIS));
+  window.SetCaption(MainCaption(editor::szFileName.view(), editor::AXIS));
 }
 
 // Makes the unit at list line `index` the current one.
 void MakeCurrent(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= savegame::PosArr.size()) return;
-  savegame::curSel = static_cast<std::int16_t>(index);
-  savegame::curPos = savegame::PosArr[static_cast<std::size_t>(index)];
+  if (index < 0 || static_cast<std::size_t>(index) >= editor::PosArr.size()) return;
+  editor::curSel = static_cast<std::int16_t>(index);
+  editor::curPos = editor::PosArr[static_cast<std::size_t>(index)];
 }
 
 // Stores every field, then checks every listed unit's position; on a
 // reported unit that unit becomes the current one.
 bool StoreAndCheck(toolkit::Dialog& window) {
-  if (!savegame::StoreUnit(window, savegame::kAllFields)) return false;
-  const savegame::PositionCheck check = savegame::TestLim(window);
+  if (!editor::StoreUnit(window, editor::kAllFields)) return false;
+  const editor::PositionCheck check = editor::TestLim(window);
   if (!check.ok) {
     MakeCurrent(check.index);
     return false;
@@ -149,57 +149,57 @@ bool StoreAndCheck(toolkit::Dialog& window) {
 }
 
 void LoadFlow(toolkit::Dialog& window) {
-  if (!savegame::Load(&window)) return;
+  if (!editor::Load(&window)) return;
   ListSide(window);
   SetCaption(window);
-  savegame::SetCoordinateLimits();
+  editor::SetCoordinateLimits();
   LOAD = 1;
 }
 
 void SelectionFlow(toolkit::Dialog& window) {
-  if (!savegame::HasCurrentUnit(window)) return;
-  if (!savegame::StoreUnit(window, savegame::kUnitFields)) {
-    window.ListSelect(savegame::kUnitList, savegame::curSel);
+  if (!editor::HasCurrentUnit(window)) return;
+  if (!editor::StoreUnit(window, editor::kUnitFields)) {
+    window.ListSelect(editor::kUnitList, editor::curSel);
     return;
   }
-  const int selected = window.ListSelection(savegame::kUnitList);
+  const int selected = window.ListSelection(editor::kUnitList);
   if (selected < 0) return;
   MakeCurrent(selected);
-  savegame::ShowUnit(window);
+  editor::ShowUnit(window);
 }
 
 void SaveFlow(toolkit::Dialog& window) {
   if (!StoreAndCheck(window)) return;
-  savegame::Save(&window);
+  editor::Save(&window);
 }
 
 void SideSwitchFlow(toolkit::Dialog& window) {
   if (!StoreAndCheck(window)) return;
-  savegame::AXIS = savegame::AXIS ? 0 : 1;
+  editor::AXIS = editor::AXIS ? 0 : 1;
   ListSide(window);
-  window.SetText(kSideButton, savegame::AXIS ? kSide1Button : kSide0Button);
+  window.SetText(kSideButton, editor::AXIS ? kSide1Button : kSide0Button);
   SetCaption(window);
 }
 
 void ExitFlow(toolkit::Dialog& window) {
-  savegame::ReleaseImage();
+  editor::ReleaseImage();
   window.End(0);
 }
 
 // Field 115 from the transport of the unit at curPos, as ShowUnit fills it.
 void ShowTransport(toolkit::Dialog& window) {
   const std::uint16_t number =
-      savegame::unit::GetNumber(savegame::DStr, savegame::curPos, savegame::unit::kTransport);
+      savegame::unit::GetNumber(editor::DStr, editor::curPos, savegame::unit::kTransport);
   // Number 0 is no transport; one beyond the catalogue names nothing either.
   if (number == 0 || number > equipment::kTypes) {
-    window.SetText(savegame::kTransportField, "");
+    window.SetText(editor::kTransportField, "");
     return;
   }
-  window.SetText(savegame::kTransportField, equipment::eqpStr[number - 1u].view());
+  window.SetText(editor::kTransportField, equipment::eqpStr[number - 1u].view());
 }
 
 void ChangeTransport(toolkit::Dialog& window) {
-  if (ChTrans(&window, savegame::curPos)) ShowTransport(window);
+  if (ChTrans(&window, editor::curPos)) ShowTransport(window);
 }
 
 bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
@@ -208,7 +208,7 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
   const bool catalogue = equipment::EQP != 0;
   const bool clicked = code == Notify::Clicked;
   // Commands on the unit shown need one; a side without units has none.
-  const bool unit = loaded && savegame::HasCurrentUnit(window);
+  const bool unit = loaded && editor::HasCurrentUnit(window);
 
   if (id >= kFirstClass && id <= kLastClass) {
     FillReplaceList(window);
@@ -218,7 +218,7 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
     case kLoadButton:
       if (clicked) LoadFlow(window);
       return true;
-    case savegame::kUnitList:
+    case editor::kUnitList:
       if (code == Notify::SelChange && loaded) SelectionFlow(window);
       return true;
     case kSaveButton:
@@ -249,13 +249,13 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
       if (clicked && unit && catalogue) ChangeTransport(window);
       return true;
     case kInfoButton:
-      if (clicked && unit) InfoDlg(&window, savegame::curPos);
+      if (clicked && unit) InfoDlg(&window, editor::curPos);
       return true;
     case kOptionsButton:
       if (clicked) options::Option(&window);
       return true;
     case kStatsButton:
-      if (clicked && catalogue) equipment::View(&window);
+      if (clicked && catalogue) stats::View(&window);
       return true;
     case toolkit::kIdCancel:
       return true;  // Escape and the close request: only "Exit" leaves
@@ -284,7 +284,7 @@ int MainDlg(toolkit::Dialog* owner) {
 
 bool MAINDLGPROC(toolkit::Dialog& window, const toolkit::Message& message) {
   if (message.type == toolkit::Message::Type::Init) {
-    savegame::InitLim();
+    editor::InitLim();
     window.CheckRadio(kFirstClass, kLastClass, kFirstClass);
     FillReplaceList(window);
     return true;

@@ -7,28 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "dialogs/editor/ids.h"
 #include "toolkit/toolkit.h"
 
 namespace editor {
-
-// Control ids of "EDITOR" beyond the unit list and the value fields
-// (savegame/image.h, savegame/value_fields.h).
-inline constexpr int kExitButton = 1;
-inline constexpr int kReplaceButton = 111;
-inline constexpr int kSaveButton = 112;
-inline constexpr int kMaxButton = 113;
-inline constexpr int kChangeButton = 114;
-inline constexpr int kSideButton = 116;
-inline constexpr int kReplaceList = 117;
-inline constexpr int kDeleteButton = 118;
-inline constexpr int kShowGroup = 119;
-inline constexpr int kFirstClass = 120;  // "Infantry"
-inline constexpr int kLastClass = 131;   // "All"
-inline constexpr int kOptionsButton = 132;
-inline constexpr int kMaxAllButton = 133;
-inline constexpr int kInfoButton = 134;
-inline constexpr int kStatsButton = 135;
-inline constexpr int kLoadButton = 140;
 
 extern std::int16_t LOAD;  // 1 once a game has been loaded
 

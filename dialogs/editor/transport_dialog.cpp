@@ -77,7 +77,7 @@ std::uint32_t Position(const toolkit::Dialog& dialog) {
 
 void OnInit(toolkit::Dialog& dialog) {
   dialog.CheckRadio(kFirstClass, kLastClass, kFirstClass);
-  equipment::GetTransList(dialog, kList, 0);
+  stats::GetTransList(dialog, kList, 0);
 }
 
 // The transport number the selected line stands for: 0 for "<None>" and for
@@ -93,7 +93,7 @@ std::optional<std::uint16_t> ChosenNumber(const toolkit::Dialog& dialog) {
 
 void OnOk(toolkit::Dialog& dialog) {
   const std::uint32_t pos = Position(dialog);
-  const std::span<std::uint8_t> image = savegame::Image();
+  const std::span<std::uint8_t> image = editor::Image();
   const std::optional<std::uint16_t> number = ChosenNumber(dialog);
   // A record that does not lie wholly in the image, or no choice at all, is
   // left as it was; the caller then keeps showing the old transport.
@@ -118,7 +118,7 @@ bool TRANSDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
   }
   if (message.id >= kFirstClass && message.id <= kLastClass) {
     // Refilling puts the selection back on "<None>".
-    equipment::GetTransList(dialog, kList, equipment::CheckR(dialog, kFirstClass, kLastClass));
+    stats::GetTransList(dialog, kList, stats::CheckR(dialog, kFirstClass, kLastClass));
     return true;
   }
   switch (message.id) {

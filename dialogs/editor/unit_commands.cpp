@@ -14,6 +14,7 @@
 #include "dialogs/editor/main_window.h"
 #include "model/equipment/catalogue.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/editor/ids.h"
 #include "model/savegame/unit_record.h"
 #include "dialogs/editor/value_fields.h"
 
@@ -28,22 +29,22 @@ constexpr const char* kNameTooLong = "The new name does not fit.";
 // The class rule of the entrenchment preset: aircraft are never entrenched.
 // An equipment number outside the catalogue names no class.
 bool IsAircraft(std::uint32_t pos) {
-  const std::uint16_t number = unit::GetNumber(savegame::DStr, pos, unit::kEquipment);
+  const std::uint16_t number = unit::GetNumber(editor::DStr, pos, unit::kEquipment);
   if (number == 0 || number > equipment::kTypes) return false;
   return equipment::IsAirClass(equipment::eqpClass[number - 1u]);
 }
 
-bool PresetOn(int k) { return app::MaxTrue[static_cast<std::size_t>(k)] != 0; }
+bool PresetOn(int k) { return settings::MaxTrue[static_cast<std::size_t>(k)] != 0; }
 
 // The preset's leading decimal number; bytes take its low 8 bits.
 std::uint32_t PresetValue(int k) {
-  const auto& text = app::MaxArr[static_cast<std::size_t>(k)];
+  const auto& text = settings::MaxArr[static_cast<std::size_t>(k)];
   return static_cast<std::uint32_t>(common::ReadNumber(text.view(), text.kCapacity));
 }
 
 // Writes the enabled presets straight into the record at `pos`.
 void WritePresets(std::uint32_t pos) {
-  auto& image = savegame::DStr;
+  auto& image = editor::DStr;
   auto byte = [](std::uint32_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
   if (PresetOn(0)) unit::SetExperience(image, pos, PresetValue(0));
   if (PresetOn(1)) unit::SetByte(image, pos, unit::kStrength, byte(PresetValue(1)));
@@ -52,13 +53,13 @@ void WritePresets(std::uint32_t pos) {
   if (PresetOn(kEntrenchmentPreset) && !IsAircraft(pos))
     unit::SetByte(image, pos, unit::kEntrenchment, byte(PresetValue(kEntrenchmentPreset)));
   if (PresetOn(5)) unit::SetByte(image, pos, unit::kMoves, byte(PresetValue(5)));
-  if (PresetOn(app::kUnmovedFlag)) unit::SetByte(image, pos, unit::kHasMoved, 0);
+  if (PresetOn(settings::kUnmovedFlag)) unit::SetByte(image, pos, unit::kHasMoved, 0);
 }
 
 // The name field of the record at `pos`: its 20 bytes, or nothing when they
 // do not all lie inside the image.
 std::span<std::uint8_t> NameField(std::uint32_t pos) {
-  auto& image = savegame::DStr;
+  auto& image = editor::DStr;
   if (!common::Fits(image.size(), std::uint64_t{pos} + unit::kName, unit::kNameSize)) return {};
   return std::span(image).subspan(pos + unit::kName, unit::kNameSize);
 }
@@ -66,13 +67,13 @@ std::span<std::uint8_t> NameField(std::uint32_t pos) {
 }  // namespace
 
 void Replace(toolkit::Dialog& window) {
-  if (!savegame::HasCurrentUnit(window)) return;
+  if (!editor::HasCurrentUnit(window)) return;
   const int line = window.ListSelection(kReplaceList);
   if (line < 0) return;
   const std::string chosen = window.ListLine(kReplaceList, line);
   const std::optional<int> index = equipment::FindEqp(chosen);
   if (!index) return;
-  const std::span<std::uint8_t> name = NameField(savegame::curPos);
+  const std::span<std::uint8_t> name = NameField(editor::curPos);
   if (name.empty()) return;
 
   // The prefix runs up to and including the first space of the name.
@@ -88,40 +89,40 @@ void Replace(toolkit::Dialog& window) {
   // Bytes of the old name beyond the new terminator stay as they were.
   std::ranges::copy(type, name.begin() + static_cast<std::ptrdiff_t>(prefix));
   name[prefix + type.size()] = 0;
-  unit::SetNumber(savegame::DStr, savegame::curPos, unit::kEquipment,
+  unit::SetNumber(editor::DStr, editor::curPos, unit::kEquipment,
                   static_cast<std::uint16_t>(*index + 1));
 
   std::string entry(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(prefix));
   entry += type;
-  const int selected = savegame::curSel;
-  window.ListDelete(savegame::kUnitList, selected);
-  window.ListInsert(savegame::kUnitList, selected, entry);
-  window.ListSelect(savegame::kUnitList, selected);
-  window.SetFocus(savegame::kUnitList);
+  const int selected = editor::curSel;
+  window.ListDelete(editor::kUnitList, selected);
+  window.ListInsert(editor::kUnitList, selected, entry);
+  window.ListSelect(editor::kUnitList, selected);
+  window.SetFocus(editor::kUnitList);
 }
 
 void Max(toolkit::Dialog& window) {
-  if (!savegame::HasCurrentUnit(window)) return;
-  const bool aircraft = IsAircraft(savegame::curPos);
-  for (int k = 0; k < app::kPresets; ++k) {
+  if (!editor::HasCurrentUnit(window)) return;
+  const bool aircraft = IsAircraft(editor::curPos);
+  for (int k = 0; k < settings::kPresets; ++k) {
     if (!PresetOn(k) || (k == kEntrenchmentPreset && aircraft)) continue;
-    window.SetText(savegame::kExperienceField + k, app::MaxArr[static_cast<std::size_t>(k)].view());
+    window.SetText(editor::kExperienceField + k, settings::MaxArr[static_cast<std::size_t>(k)].view());
   }
-  if (PresetOn(app::kUnmovedFlag))
-    unit::SetByte(savegame::DStr, savegame::curPos, unit::kHasMoved, 0);
+  if (PresetOn(settings::kUnmovedFlag))
+    unit::SetByte(editor::DStr, editor::curPos, unit::kHasMoved, 0);
 }
 
 void MaxAll(toolkit::Dialog& window) {
-  if (!savegame::HasCurrentUnit(window)) return;
-  const int count = std::min(window.ListCount(savegame::kUnitList),
-                             static_cast<int>(savegame::PosArr.size()));
-  for (int i = count - 1; i >= 0; --i) WritePresets(savegame::PosArr[static_cast<std::size_t>(i)]);
+  if (!editor::HasCurrentUnit(window)) return;
+  const int count = std::min(window.ListCount(editor::kUnitList),
+                             static_cast<int>(editor::PosArr.size()));
+  for (int i = count - 1; i >= 0; --i) WritePresets(editor::PosArr[static_cast<std::size_t>(i)]);
   Max(window);
 }
 
 void Delete(toolkit::Dialog& window) {
-  if (!savegame::HasCurrentUnit(window)) return;
-  window.SetText(savegame::kStrengthField, "0");
+  if (!editor::HasCurrentUnit(window)) return;
+  window.SetText(editor::kStrengthField, "0");
 }
 
 }  // namespace editor

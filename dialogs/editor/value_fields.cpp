@@ -1,33 +1,23 @@
 #include "dialogs/editor/value_fields.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 
 #include "common/bytes.h"
 #include "common/number.h"
-#include "model/equipment/catalogue.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/editor/ids.h"
+#include "model/equipment/catalogue.h"
 #include "model/savegame/unit_record.h"
 
-namespace savegame {
+namespace editor {
 namespace {
 
-constexpr std::array<Limit, 9> kInitialLim{{
-    {599, 0},    // experience
-    {255, 0},    // strength
-    {255, 0},    // fuel
-    {255, 0},    // ammunition
-    {255, 0},    // entrenchment
-    {254, 0},    // moves
-    {254, 1},    // X
-    {254, 1},    // Y
-    {65535, 0},  // prestige
-}};
-constexpr std::size_t kX = 6, kY = 7;
-// A relaxed maximum of 255 rather than 256: a byte cannot hold 256.
-constexpr std::uint32_t kRelaxedCoordinateMax = 255;
-constexpr std::int8_t kRelaxBelow = 38;
-
+using savegame::kX;
+using savegame::kY;
+namespace unit = savegame::unit;
 // The record bytes shown in fields 103 .. 109, in field order.
 constexpr std::array<std::uint32_t, 7> kFieldBytes{
     unit::kStrength, unit::kFuel, unit::kAmmo, unit::kEntrenchment,
@@ -37,13 +27,6 @@ void Error(toolkit::Dialog& window, std::string_view text) {
   toolkit::MessageBox(&window, text, "Error", toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
 }
 
-// The catalogue name of a transport number; empty for none, and for a
-// number that names no catalogue entry.
-std::string_view TransportName(std::uint16_t number) {
-  if (number == 0 || number > equipment::kTypes) return {};
-  return equipment::eqpStr[number - 1].view();
-}
-
 // Shows the unit at pos as ShowUnit does.
 void ShowRecord(toolkit::Dialog& window, std::uint32_t pos) {
   window.SetText(kExperienceField, std::to_string(unit::GetExperience(DStr, pos)));
@@ -51,26 +34,21 @@ void ShowRecord(toolkit::Dialog& window, std::uint32_t pos) {
     window.SetText(kStrengthField + static_cast<int>(i),
                    std::to_string(unit::GetByte(DStr, pos, kFieldBytes[i])));
   if (equipment::EQP != 0)
-    window.SetText(kTransportField, TransportName(unit::GetNumber(DStr, pos, unit::kTransport)));
+    window.SetText(kTransportField, equipment::TransportName(unit::GetNumber(DStr, pos, unit::kTransport)));
 }
 
 bool RecordInImage(std::uint32_t pos) { return common::Fits(DStr.size(), pos, unit::kSize); }
 
 }  // namespace
 
-std::array<Limit, 9> Lim = kInitialLim;
+savegame::Limits Lim = savegame::kInitialLimits;
 std::uint32_t curPos = 0;
 std::int16_t curSel = 0;
 
-void InitLim() { Lim = kInitialLim; }
+void InitLim() { Lim = savegame::kInitialLimits; }
 
 void SetCoordinateLimits() {
-  std::uint32_t max = kInitialLim[kX].max;
-  if (DStr.size() > kCoordinateLimitPos &&
-      static_cast<std::int8_t>(DStr[kCoordinateLimitPos]) < kRelaxBelow)
-    max = kRelaxedCoordinateMax;
-  Lim[kX].max = max;
-  Lim[kY].max = max;
+  Lim[kX].max = Lim[kY].max = savegame::CoordinateMax(DStr);
 }
 
 bool HasCurrentUnit(const toolkit::Dialog& window) {
@@ -97,8 +75,7 @@ int StoreUnit(toolkit::Dialog& window, int count) {
     // Compared unsigned, so a negative number is always out of range.
     const auto v =
         static_cast<std::uint32_t>(common::ReadNumber(window.Text(id, kFieldChars), kFieldChars));
-    const Limit& limit = Lim[static_cast<std::size_t>(k)];
-    if (v > limit.max || v < limit.min) {
+    if (!Lim[static_cast<std::size_t>(k)].Admits(v)) {
       Error(window, "Illegal Value!");
       window.SetFocus(id);
       return 0;
@@ -117,23 +94,15 @@ int StoreUnit(toolkit::Dialog& window, int count) {
 
 PositionCheck TestLim(toolkit::Dialog& window) {
   const int listed = std::min(window.ListCount(kUnitList), static_cast<int>(PosArr.size()));
-  for (int i = listed - 1; i >= 0; --i) {
-    const std::uint32_t pos = PosArr[static_cast<std::size_t>(i)];
-    if (!RecordInImage(pos) || unit::GetByte(DStr, pos, unit::kStrength) == 0) continue;
-    int field;
-    if (unit::GetByte(DStr, pos, unit::kX) > Lim[kX].max)
-      field = kXField;
-    else if (unit::GetByte(DStr, pos, unit::kY) > Lim[kY].max)
-      field = kYField;
-    else
-      continue;
-    Error(window, "Illegal Value!\n");
-    window.SetFocus(field);
-    window.ListSelect(kUnitList, i);
-    ShowRecord(window, pos);
-    return {0, i};
-  }
-  return {1, -1};
+  const auto out = savegame::CheckPositions(
+      DStr, std::span(PosArr).first(static_cast<std::size_t>(std::max(listed, 0))), Lim);
+  if (!out) return {1, -1};
+  const int line = static_cast<int>(out->index);
+  Error(window, "Illegal Value!\n");
+  window.SetFocus(out->value == kX ? kXField : kYField);
+  window.ListSelect(kUnitList, line);
+  ShowRecord(window, PosArr[out->index]);
+  return {0, line};
 }
 
-}  // namespace savegame
+}  // namespace editor

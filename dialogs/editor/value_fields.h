@@ -2,37 +2,21 @@
 // storing typed values against Lim, and the position check of every listed unit.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
+#include "model/savegame/limits.h"
 #include "toolkit/toolkit.h"
 
-namespace savegame {
+namespace editor {
 
-// The main window's field ids, in Lim order.
-inline constexpr int kExperienceField = 102;
-inline constexpr int kStrengthField = 103;
-inline constexpr int kFuelField = 104;
-inline constexpr int kAmmoField = 105;
-inline constexpr int kEntrenchmentField = 106;
-inline constexpr int kMovesField = 107;
-inline constexpr int kXField = 108;
-inline constexpr int kYField = 109;
-inline constexpr int kPrestigeField = 110;
-inline constexpr int kTransportField = 115;
 inline constexpr int kUnitFields = 8;     // StoreUnit count for the unit alone
 inline constexpr int kAllFields = 9;      // ... and the prestige
 inline constexpr std::size_t kFieldChars = 7;  // characters of a field that count
 
-struct Limit {
-  std::uint32_t max;
-  std::uint32_t min;
-};
-extern std::array<Limit, 9> Lim;
+extern savegame::Limits Lim;
 // Sets Lim to its initial values (X and Y at most 254).
 void InitLim();
-// Sets the X and Y maxima from the loaded game's byte 196: 255 when it is
-// below 38 read as signed, else 254.
+// Sets the X and Y maxima from the loaded game.
 void SetCoordinateLimits();
 
 extern std::uint32_t curPos;  // image position of the unit shown
@@ -58,4 +42,4 @@ struct PositionCheck {
 // first one out of limits is reported, selected and shown.
 PositionCheck TestLim(toolkit::Dialog& window);
 
-}  // namespace savegame
+}  // namespace editor

@@ -69,18 +69,18 @@ const bool registered = toolkit::RegisterTemplate(kOptions);
 
 void OnInit(toolkit::Dialog& dialog) {
   MaxLim = {{{599, 0}, {255, 0}, {255, 0}, {255, 0}, {255, 0}, {255, 0}}};
-  for (int i = 0; i < app::kPresets; ++i)
-    dialog.SetText(kFirstValue + i, app::MaxArr[static_cast<std::size_t>(i)].view());
-  dialog.SetText(kPath, app::szEqpName.view());
-  for (int i = 0; i < app::kFlags; ++i)
-    dialog.Check(kFirstFlag + i, app::MaxTrue[static_cast<std::size_t>(i)] != 0);
+  for (int i = 0; i < settings::kPresets; ++i)
+    dialog.SetText(kFirstValue + i, settings::MaxArr[static_cast<std::size_t>(i)].view());
+  dialog.SetText(kPath, settings::szEqpName.view());
+  for (int i = 0; i < settings::kFlags; ++i)
+    dialog.Check(kFirstFlag + i, settings::MaxTrue[static_cast<std::size_t>(i)] != 0);
 }
 
 // Stores everything only when every value is in range; otherwise reports the
 // first bad field, puts the focus there and stores nothing at all.
 void OnOk(toolkit::Dialog& dialog) {
-  std::array<std::int32_t, app::kPresets> values{};
-  for (int i = 0; i < app::kPresets; ++i) {
+  std::array<std::int32_t, settings::kPresets> values{};
+  for (int i = 0; i < settings::kPresets; ++i) {
     const auto slot = static_cast<std::size_t>(i);
     const int field = kFirstValue + i;
     const std::int32_t value = common::ReadNumber(dialog.Text(field, kTypedChars), kTypedChars);
@@ -91,18 +91,18 @@ void OnOk(toolkit::Dialog& dialog) {
     }
     values[slot] = value;
   }
-  for (int i = 0; i < app::kFlags; ++i)
-    app::MaxTrue[static_cast<std::size_t>(i)] = dialog.IsChecked(kFirstFlag + i) ? 1 : 0;
+  for (int i = 0; i < settings::kFlags; ++i)
+    settings::MaxTrue[static_cast<std::size_t>(i)] = dialog.IsChecked(kFirstFlag + i) ? 1 : 0;
   for (std::size_t slot = 0; slot < values.size(); ++slot)
-    app::MaxArr[slot] = std::to_string(values[slot]);
-  app::szEqpName = dialog.Text(kPath);
+    settings::MaxArr[slot] = std::to_string(values[slot]);
+  settings::szEqpName = dialog.Text(kPath);
   dialog.End(1);
 }
 
 // Only the field changes; the path reaches szEqpName on OK.
 void OnBrowse(toolkit::Dialog& dialog) {
-  app::PathText path;
-  if (app::OpenFileName(path, kEqpFilter, &dialog)) dialog.SetText(kPath, path.view());
+  settings::PathText path;
+  if (settings::OpenFileName(path, kEqpFilter, &dialog)) dialog.SetText(kPath, path.view());
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include "model/equipment/catalogue.h"
 
-namespace equipment {
+namespace stats {
+
+using equipment::eqpClass;
+using equipment::eqpStr;
 
 std::int16_t sI = 0;
 
@@ -40,4 +43,4 @@ void GetViewList(toolkit::Dialog& dialog, int list_id, int filter) {
   sI = 0;
 }
 
-}  // namespace equipment
+}  // namespace stats

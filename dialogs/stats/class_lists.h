@@ -6,7 +6,7 @@
 
 #include "toolkit/toolkit.h"
 
-namespace equipment {
+namespace stats {
 
 inline constexpr int kMainAll = 11;  // "All" in the main window
 inline constexpr int kAll = 17;      // "All" in the statistics editor and transport picker
@@ -24,4 +24,4 @@ void GetList2(toolkit::Dialog& dialog, int list_id, int filter);      // "All" =
 void GetTransList(toolkit::Dialog& dialog, int list_id, int filter);  // "<None>" first; "All" = 17
 void GetViewList(toolkit::Dialog& dialog, int list_id, int filter);   // "All" = 17; sI = 0
 
-}  // namespace equipment
+}  // namespace stats

@@ -14,12 +14,12 @@
 #include "model/equipment/catalogue.h"
 #include "dialogs/stats/class_lists.h"
 
-namespace equipment {
+namespace stats {
 
 std::vector<std::uint8_t> eqpImage;
 std::int16_t RDONLY = 0;
 std::uint32_t statPos = 0;
-FileOpener eqpOpen = common::OpenFile;
+equipment::FileOpener eqpOpen = common::OpenFile;
 
 namespace {
 
@@ -39,35 +39,12 @@ constexpr int kGroup = 119;
 constexpr int kFirstClass = 120;
 constexpr int kLastClass = 137;
 
-// Record offsets of the date and the target type; the target type is shown only.
-constexpr std::uint32_t kMonthOffset = 46;
-constexpr std::uint32_t kYearOffset = 47;
-constexpr std::uint32_t kTargetOffset = 28;
-constexpr int kFirstMonth = 1, kLastMonth = 12;
-constexpr int kFirstYear = 30, kLastYear = 45;
-
-// The statistic fields 103 to 116 with their record offsets, in the order
-// they are checked and stored.
-struct Stat {
-  int id;
-  std::uint32_t offset;
-};
-constexpr std::array<Stat, 14> kStats{{
-    {103, 41},  // Val
-    {104, 36},  // Mvt
-    {105, 33},  // Spt
-    {106, 37},  // Fuel
-    {107, 38},  // Amm
-    {108, 31},  // Int
-    {109, 32},  // Rng
-    {110, 21},  // Sa
-    {111, 22},  // Ha
-    {112, 23},  // Aa
-    {113, 24},  // Na
-    {114, 25},  // Gd
-    {115, 26},  // Ad
-    {116, 27},  // Cd
-}};
+// The statistic fields 103 to 116, in the order of equipment::kStatistics.
+constexpr int kFirstStat = 103;
+constexpr int kStatFields = static_cast<int>(equipment::kStatistics.size());
+constexpr std::uint32_t StatOffset(int field) {
+  return equipment::kStatistics[static_cast<std::size_t>(field)].offset;
+}
 constexpr std::size_t kStatChars = 7;  // characters of a statistic field that are read
 constexpr std::size_t kDateChars = 9;
 
@@ -148,60 +125,22 @@ constexpr toolkit::Template kStat{
 constexpr std::string_view kConfirm =
     "Saving these stats will modify the panzequp.eqp file.\n Are you sure you want to do this?\n";
 
-// True when pos is the start of one of the 424 records and the whole record
-// lies inside the image.
-bool IsRecord(std::uint32_t pos) {
-  if (pos < kFirstRecord) return false;
-  const std::uint32_t from_first = pos - kFirstRecord;
-  return from_first % kRecordSize == 0 && from_first / kRecordSize < kTypes &&
-         common::Fits(eqpImage.size(), pos, kRecordSize);
-}
-
 // The record of the list's selected line, or 0 when the line names none or
 // the file is too short to hold it.
 std::uint32_t SelectedRecord(const Dialog& dialog) {
   const int line = dialog.ListSelection(kList);
   if (line < 0) return 0;
-  const std::optional<int> index = FindEqp(dialog.ListLine(kList, line));
+  const std::optional<int> index = equipment::FindEqp(dialog.ListLine(kList, line));
   if (!index) return 0;
-  const std::uint32_t pos = RecordPos(*index);
-  return IsRecord(pos) ? pos : 0;
-}
-
-std::string TargetText(std::uint8_t code) {
-  switch (code) {
-    case 0: return "Soft";
-    case 1: return "Hard";
-    case 2: return "Air";
-    case 3: return "Naval";
-    default: return std::to_string(code);
-  }
-}
-
-// Reads the open file from its start to its end into image; nothing on a read
-// error or when the memory cannot be had, TooLarge beyond kMaxEqpImage (a
-// device, say, is not read into memory). Reading to the end rather than
-// trusting a seek also refuses what is no plain file.
-std::optional<EqpFailure> ReadWhole(std::FILE* file, std::vector<std::uint8_t>& image) {
-  std::array<std::uint8_t, 4096> chunk{};
-  try {
-    for (;;) {
-      const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
-      if (image.size() + n > kMaxEqpImage) return EqpFailure::TooLarge;
-      image.insert(image.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
-      if (n < chunk.size())
-        return std::ferror(file) == 0 ? std::nullopt : std::optional(EqpFailure::CannotOpen);
-    }
-  } catch (const std::bad_alloc&) {
-    return EqpFailure::CannotOpen;
-  }
+  const std::uint32_t pos = equipment::RecordPos(*index);
+  return equipment::IsRecord(eqpImage, pos) ? pos : 0;
 }
 
 void ReleaseImage() { std::vector<std::uint8_t>().swap(eqpImage); }
 
 std::string QuotedPath() {
   std::string quoted = "\"";
-  quoted.append(app::szEqpName.view()).push_back('"');
+  quoted.append(settings::szEqpName.view()).push_back('"');
   return quoted;
 }
 
@@ -212,7 +151,7 @@ void OnInit(Dialog& dialog) {
     const std::string text =
         why == EqpFailure::TooLarge
             ? "The equipment file " + QuotedPath() + " is too large to be edited (more than " +
-                  std::to_string(kMaxEqpImage >> 20) + " MiB)."
+                  std::to_string(equipment::kMaxFileSize >> 20) + " MiB)."
             : "The equipment file " + QuotedPath() + " cannot be opened.";
     toolkit::MessageBox(&dialog, text, "Error", toolkit::Icon::Exclamation,
                         toolkit::Buttons::Ok);
@@ -287,69 +226,50 @@ bool VIEWDLGPROC(Dialog& dialog, const toolkit::Message& message) {
 }
 
 int LoadAllEqp(EqpFailure* why) {
-  const char* path = app::szEqpName.c_str();
-  bool read_only = false;
-  std::FILE* file = eqpOpen(path, "r+b");
-  if (file == nullptr) {
-    file = eqpOpen(path, "rb");
-    if (file == nullptr) {
-      if (why != nullptr) *why = EqpFailure::CannotOpen;
-      return 0;
-    }
-    read_only = true;
-  }
   // Read aside, so that a failed read leaves no half image behind; the flag
   // is only set for a file that could be browsed.
-  std::vector<std::uint8_t> image;
-  const std::optional<EqpFailure> failed = ReadWhole(file, image);
-  std::fclose(file);
-  if (failed) {
-    if (why != nullptr) *why = *failed;
+  equipment::FileRead read = equipment::ReadEquipmentFile(settings::szEqpName.c_str(), eqpOpen);
+  if (read.failure) {
+    if (why != nullptr) *why = *read.failure;
     return 0;
   }
-  eqpImage = std::move(image);
-  if (read_only) RDONLY = 1;
+  eqpImage = std::move(read.image);
+  if (read.read_only) RDONLY = 1;
   return 1;
 }
 
 int SaveEqp() {
-  std::FILE* file = eqpOpen(app::szEqpName.c_str(), "r+b");
-  if (file == nullptr) return 0;
-  bool written = eqpImage.empty() ||
-                 std::fwrite(eqpImage.data(), 1, eqpImage.size(), file) == eqpImage.size();
-  // Buffered bytes that cannot be flushed show up only when closing.
-  written = (std::fclose(file) == 0) && written;
-  return written ? 1 : 0;
+  return equipment::WriteEquipmentFile(settings::szEqpName.c_str(), eqpImage, eqpOpen) ? 1 : 0;
 }
 
 std::uint32_t ShowStats(Dialog& dialog) {
   const std::uint32_t pos = SelectedRecord(dialog);
   if (pos == 0) {
     dialog.SetText(kDate, "");
-    for (const Stat& stat : kStats) dialog.SetText(stat.id, "");
+    for (int i = 0; i < kStatFields; ++i) dialog.SetText(kFirstStat + i, "");
     dialog.SetText(kTarget, "");
     return 0;
   }
-  dialog.SetText(kDate, std::to_string(eqpImage[pos + kMonthOffset]) + "/" +
-                            std::to_string(eqpImage[pos + kYearOffset]));
-  for (const Stat& stat : kStats)
-    dialog.SetText(stat.id, std::to_string(eqpImage[pos + stat.offset]));
-  dialog.SetText(kTarget, TargetText(eqpImage[pos + kTargetOffset]));
+  dialog.SetText(kDate, std::to_string(eqpImage[pos + equipment::kMonthOffset]) + "/" +
+                            std::to_string(eqpImage[pos + equipment::kYearOffset]));
+  for (int i = 0; i < kStatFields; ++i)
+    dialog.SetText(kFirstStat + i, std::to_string(eqpImage[pos + StatOffset(i)]));
+  dialog.SetText(kTarget, equipment::TargetText(eqpImage[pos + equipment::kTargetOffset]));
   return pos;
 }
 
 int SaveStats(Dialog& dialog, std::uint32_t pos) {
   if (RDONLY) return 1;
-  if (!IsRecord(pos)) return 1;  // no record shown: nothing to check or store
+  if (!equipment::IsRecord(eqpImage, pos)) return 1;  // no record shown: nothing to check or store
 
-  std::array<std::uint8_t, kStats.size()> values{};
-  for (std::size_t i = 0; i < kStats.size(); ++i) {
-    const std::int32_t value = common::ReadNumber(dialog.Text(kStats[i].id, kStatChars), kStatChars);
+  std::array<std::uint8_t, kStatFields> values{};
+  for (int i = 0; i < kStatFields; ++i) {
+    const std::int32_t value = common::ReadNumber(dialog.Text(kFirstStat + i, kStatChars), kStatChars);
     if (value < 0 || value > 255) {
-      MsgError(dialog, kStats[i].id);
+      MsgError(dialog, kFirstStat + i);
       return 0;
     }
-    values[i] = static_cast<std::uint8_t>(value);
+    values[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value);
   }
 
   const std::string date = dialog.Text(kDate, kDateChars);
@@ -362,14 +282,15 @@ int SaveStats(Dialog& dialog, std::uint32_t pos) {
   const std::string_view after = std::string_view(date).substr(slash + 1);
   const std::int32_t month = common::ReadNumber(before, before.size());
   const std::int32_t year = common::ReadNumber(after, after.size());
-  if (month < kFirstMonth || month > kLastMonth || year < kFirstYear || year > kLastYear) {
+  if (!equipment::IsValidDate(month, year)) {
     MsgError(dialog, kDate);
     return 0;
   }
 
-  eqpImage[pos + kMonthOffset] = static_cast<std::uint8_t>(month);
-  eqpImage[pos + kYearOffset] = static_cast<std::uint8_t>(year);
-  for (std::size_t i = 0; i < kStats.size(); ++i) eqpImage[pos + kStats[i].offset] = values[i];
+  eqpImage[pos + equipment::kMonthOffset] = static_cast<std::uint8_t>(month);
+  eqpImage[pos + equipment::kYearOffset] = static_cast<std::uint8_t>(year);
+  for (int i = 0; i < kStatFields; ++i)
+    eqpImage[pos + StatOffset(i)] = values[static_cast<std::size_t>(i)];
   return 1;
 }
 
@@ -386,4 +307,4 @@ void ResetStatsEditor() {
   eqpOpen = common::OpenFile;
 }
 
-}  // namespace equipment
+}  // namespace stats

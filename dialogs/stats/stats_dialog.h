@@ -5,12 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
+#include "model/equipment/statistics.h"
 #include "toolkit/toolkit.h"
 
-namespace equipment {
+namespace stats {
 
 extern std::vector<std::uint8_t> eqpImage;  // the file while the dialog is open
 extern std::int16_t RDONLY;   // the file could only be opened for reading this run
@@ -20,26 +20,21 @@ extern std::uint32_t statPos; // image position of the record shown; 0 when none
 int View(toolkit::Dialog* owner);
 bool VIEWDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message);
 
-// Far more than any equipment file holds; a longer file is not edited.
-inline constexpr std::size_t kMaxEqpImage = 16u << 20;
 // Why LoadAllEqp read nothing.
-enum class EqpFailure { CannotOpen, TooLarge };
+using EqpFailure = equipment::FileFailure;
 // Reads szEqpName into eqpImage; 0 when it opens in neither mode, cannot be
-// read or is larger than kMaxEqpImage (`why`, when given, tells which).
+// read or is larger than equipment::kMaxFileSize (`why`, when given, tells which).
 int LoadAllEqp(EqpFailure* why = nullptr);
 int SaveEqp();      // writes eqpImage over the file; 0 on failure
 std::uint32_t ShowStats(toolkit::Dialog& dialog);
 int SaveStats(toolkit::Dialog& dialog, std::uint32_t pos);
 void MsgError(toolkit::Dialog& dialog, int control_id);
 
-// How LoadAllEqp and SaveEqp open the file: common::OpenFile unless a test
-// puts in its own, for instance one that refuses writing where permissions
-// cannot (the tests may run as root).
-using FileOpener = std::FILE* (*)(const char* path, const char* mode);
-extern FileOpener eqpOpen;
+// How LoadAllEqp and SaveEqp open the file.
+extern equipment::FileOpener eqpOpen;
 
 // For tests: back to the state at program start (RDONLY clear, no image,
 // statPos 0, the file opened with common::OpenFile).
 void ResetStatsEditor();
 
-}  // namespace equipment
+}  // namespace stats

@@ -1,10 +1,8 @@
 #include "model/equipment/catalogue.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "common/file.h"
@@ -23,20 +21,6 @@ constexpr std::array<std::string_view, kClasses> kClassNames{
     "Destroyer",   "Capital ship",  "Carrier", "Land transp",  "Air transp",
 };
 
-// The part of the file the catalogue uses: at most up to the last record.
-std::optional<std::vector<std::uint8_t>> ReadRecords(std::string_view path) {
-  if (path.find('\0') != std::string_view::npos) return std::nullopt;
-  const std::filesystem::path file = common::PathFromText(path);
-  std::error_code error;
-  if (std::filesystem::is_directory(file, error)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes(kFileSize);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
-
 }  // namespace
 
 std::string_view ClassName(int code) {
@@ -45,21 +29,34 @@ std::string_view ClassName(int code) {
 }
 
 int LoadEQP(std::string_view path) {
-  const auto bytes = ReadRecords(path);
-  if (!bytes) return 0;
-  const std::size_t size = bytes->size();
+  if (path.find('\0') != std::string_view::npos) return 0;
+  std::FILE* file = common::OpenFile(std::string(path).c_str(), "rb");
+  if (file == nullptr) return 0;
+  // Only a file an equipment file could be is read: folders and devices are not.
+  const common::ReadResult read = common::ReadWhole(file, kMaxFileSize);
+  std::fclose(file);
+  if (read.failure) return 0;
+  ReadCatalogue(read.bytes);
+  return 1;
+}
+
+void ReadCatalogue(std::span<const std::uint8_t> bytes) {
+  const std::size_t size = bytes.size();
   for (int i = 0; i < kTypes; ++i) {
     const std::size_t pos = RecordPos(i);
     const auto index = static_cast<std::size_t>(i);
-    // A record cut short by the end of the file keeps what is there.
     const std::size_t field = pos < size ? std::min<std::size_t>(kNameSize, size - pos) : 0;
-    const auto first = bytes->begin() + static_cast<std::ptrdiff_t>(std::min(pos, size));
+    const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(pos, size));
     const auto last = std::find(first, first + static_cast<std::ptrdiff_t>(field), 0);
     // The slot keeps at most 19 characters, so a name without its zero byte is cut.
     eqpStr[index] = std::string(first, last);
-    eqpClass[index] = pos + kClassOffset < size ? (*bytes)[pos + kClassOffset] : 0;
+    eqpClass[index] = pos + kClassOffset < size ? bytes[pos + kClassOffset] : 0;
   }
-  return 1;
+}
+
+std::string_view TransportName(std::uint16_t number) {
+  if (number == 0 || number > kTypes) return {};
+  return eqpStr[number - 1u].view();
 }
 
 std::optional<int> FindEqp(std::string_view name) {

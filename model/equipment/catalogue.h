@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "common/fixed_text.h"
@@ -17,6 +18,8 @@ inline constexpr std::uint32_t kRecordSize = 50;
 inline constexpr std::uint32_t kNameSize = 20;      // name and its zero byte
 inline constexpr std::uint32_t kClassOffset = 20;
 inline constexpr std::uint32_t kFileSize = kFirstRecord + kTypes * kRecordSize;
+// Far more than any equipment file holds; a longer file is not read.
+inline constexpr std::size_t kMaxFileSize = 16u << 20;
 
 // Image position of the record of catalogue index `index`.
 constexpr std::uint32_t RecordPos(int index) {
@@ -39,6 +42,12 @@ extern std::int16_t EQP;
 // Reads names and classes from the file at path: 1 when it could be opened
 // for reading, 0 when not (the catalogue then stays as it was).
 int LoadEQP(std::string_view path);
+// Reads names and classes from the bytes of an equipment file; a record
+// cut short by the end keeps what is there.
+void ReadCatalogue(std::span<const std::uint8_t> bytes);
+// The catalogue name of an equipment or transport number (index + 1); empty
+// for 0 and for a number that names no entry.
+std::string_view TransportName(std::uint16_t number);
 // The lowest catalogue index whose name equals `name` exactly.
 std::optional<int> FindEqp(std::string_view name);
 // Empties the catalogue (424 empty names of class 0), as before any load.

@@ -21,17 +21,17 @@ class EditorTest : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     editor::LOAD = 0;
-    savegame::AXIS = 1;
-    savegame::ReleaseImage();
-    savegame::curPos = 0;
-    savegame::curSel = 0;
-    savegame::InitLim();
+    editor::AXIS = 1;
+    editor::ReleaseImage();
+    editor::curPos = 0;
+    editor::curSel = 0;
+    editor::InitLim();
     equipment::EQP = 1;
-    app::szDirName = "";
+    settings::szDirName = "";
     UseCatalogue(fixtures::EquipmentFile());
   }
   void TearDown() override {
-    savegame::ReleaseImage();
+    editor::ReleaseImage();
     HeadlessTest::TearDown();
   }
 
@@ -42,7 +42,7 @@ class EditorTest : public HeadlessTest {
     ASSERT_TRUE(file.Write(path));
     equipment::ClearCatalogue();
     ASSERT_EQ(equipment::LoadEQP(path.string()), 1);
-    app::szEqpName = path.string();
+    settings::szEqpName = path.string();
   }
   // A step that reads the window on top.
   static toolkit::headless::Step Check(

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "dialogs/editor/game_file.h"
+#include "dialogs/editor/ids.h"
 #include "dialogs/editor/value_fields.h"
 
 namespace {
@@ -14,18 +14,18 @@ namespace st = toolkit::style;
 
 constexpr unsigned kField = st::kBorder | st::kTabStop;
 constexpr std::array kFieldsControls{
-    Control{savegame::kUnitList, Kind::ListBox, "", {4, 21, 82, 173},
+    Control{editor::kUnitList, Kind::ListBox, "", {4, 21, 82, 173},
             st::kBorder | st::kVScroll | st::kNotify},
-    Control{savegame::kExperienceField, Kind::Edit, "", {139, 45, 28, 12}, kField},
-    Control{savegame::kStrengthField, Kind::Edit, "", {139, 59, 28, 12}, kField},
-    Control{savegame::kFuelField, Kind::Edit, "", {139, 73, 28, 12}, kField},
-    Control{savegame::kAmmoField, Kind::Edit, "", {139, 87, 28, 12}, kField},
-    Control{savegame::kEntrenchmentField, Kind::Edit, "", {139, 101, 28, 12}, kField},
-    Control{savegame::kMovesField, Kind::Edit, "", {139, 115, 28, 12}, kField},
-    Control{savegame::kXField, Kind::Edit, "", {139, 129, 28, 12}, kField},
-    Control{savegame::kYField, Kind::Edit, "", {139, 143, 28, 12}, kField},
-    Control{savegame::kPrestigeField, Kind::Edit, "", {139, 21, 28, 12}, kField},
-    Control{savegame::kTransportField, Kind::Edit, "", {44, 196, 76, 12}, kField | st::kReadOnly},
+    Control{editor::kExperienceField, Kind::Edit, "", {139, 45, 28, 12}, kField},
+    Control{editor::kStrengthField, Kind::Edit, "", {139, 59, 28, 12}, kField},
+    Control{editor::kFuelField, Kind::Edit, "", {139, 73, 28, 12}, kField},
+    Control{editor::kAmmoField, Kind::Edit, "", {139, 87, 28, 12}, kField},
+    Control{editor::kEntrenchmentField, Kind::Edit, "", {139, 101, 28, 12}, kField},
+    Control{editor::kMovesField, Kind::Edit, "", {139, 115, 28, 12}, kField},
+    Control{editor::kXField, Kind::Edit, "", {139, 129, 28, 12}, kField},
+    Control{editor::kYField, Kind::Edit, "", {139, 143, 28, 12}, kField},
+    Control{editor::kPrestigeField, Kind::Edit, "", {139, 21, 28, 12}, kField},
+    Control{editor::kTransportField, Kind::Edit, "", {44, 196, 76, 12}, kField | st::kReadOnly},
     Control{1, Kind::PushButton, "Close", {91, 215, 38, 14}, st::kTabStop},
 };
 const toolkit::Template kFields{.name = "FIELDS",

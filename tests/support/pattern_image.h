@@ -9,11 +9,11 @@
 // Loads an image of `size` bytes in which every byte differs from its
 // neighbours, so that a byte written by mistake shows, and Size vouches for
 // all of them. The image has no spare capacity, so that the sanitizer sees any
-// read past its end. savegame::ReleaseImage() unloads it.
+// read past its end. editor::ReleaseImage() unloads it.
 inline void LoadPatternImage(std::uint32_t size) {
-  savegame::DStr.assign(size, 0);
+  editor::DStr.assign(size, 0);
   for (std::uint32_t i = 0; i < size; ++i)
-    savegame::DStr[i] = static_cast<std::uint8_t>(i * 7 + 3);
-  savegame::DStr.shrink_to_fit();
-  savegame::Size = size;
+    editor::DStr[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  editor::DStr.shrink_to_fit();
+  editor::Size = size;
 }

@@ -29,7 +29,7 @@ using toolkit::Kind;
 // naming the procedures (in an array the program reads) links those files in.
 toolkit::DialogProc const volatile kProcedures[] = {
     &app::NEWDLGPROC,      &app::UNABLEDLGPROC,  &editor::INFODLGPROC, &editor::MAINDLGPROC,
-    &editor::TRANSDLGPROC, &options::OPTDLGPROC, &equipment::VIEWDLGPROC,
+    &editor::TRANSDLGPROC, &options::OPTDLGPROC, &stats::VIEWDLGPROC,
 };
 constexpr std::array<std::string_view, 7> kTemplates{"NEW",       "UNABLE",  "INFO", "EDITOR",
                                                      "TRANSPORT", "OPTIONS", "STAT"};

@@ -391,7 +391,7 @@ void Run(const fs::path& muro, const fs::path& shots) {
   Check(Centred(main), "the main window opens in the middle of the screen");
 
   // Enter in a field and Escape leave the main window open.
-  HWND prestige = GetDlgItem(main, savegame::kPrestigeField);
+  HWND prestige = GetDlgItem(main, editor::kPrestigeField);
   Key(prestige, VK_RETURN);
   Key(prestige, VK_ESCAPE);
   Key(main, VK_RETURN);
@@ -402,14 +402,14 @@ void Run(const fs::path& muro, const fs::path& shots) {
   // ---- Load a game through the chooser.
   Click(main, 140);
   Check(ChooseInChooser(pid, main, sav.wstring()), "the saved game chosen in the chooser");
-  HWND list = GetDlgItem(main, savegame::kUnitList);
+  HWND list = GetDlgItem(main, editor::kUnitList);
   Check(WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 3; }), "the side's three units are listed");
   Check(ListLine(list, 1) == L"Br\u00FCcke Zwei", "a Windows-1252 name shows as Unicode");
   // The caption's text is the program's own (and links the main window's template in).
   const std::string caption = editor::MainCaption("game.sav", 1);
   Check(TextOf(main) == std::wstring(caption.begin(), caption.end()),
         "the caption names the game and the side: " + Narrow(TextOf(main)));
-  HWND strength = GetDlgItem(main, savegame::kStrengthField);
+  HWND strength = GetDlgItem(main, editor::kStrengthField);
   Check(TextOf(strength) == L"10", "the first unit is shown");
 
   // ---- A mouse click on a unit, a typed value, Save.

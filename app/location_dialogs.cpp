@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "model/equipment/catalogue.h"
 #include "settings/chooser.h"
 #include "settings/settings.h"
-#include "model/equipment/catalogue.h"
 
 namespace app {
 

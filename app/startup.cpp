@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/location_dialogs.h"
-#include "settings/settings.h"
 #include "common/file.h"
 #include "dialogs/editor/main_window.h"
 #include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 #include "toolkit/toolkit.h"
 
 namespace app {

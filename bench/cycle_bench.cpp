@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "settings/settings.h"
 #include "bench/bench_files.h"
+#include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/unit_commands.h"
-#include "dialogs/editor/game_file.h"
 #include "dialogs/editor/value_fields.h"
+#include "settings/settings.h"
 #include "toolkit/headless/headless.h"
 
 namespace bench {

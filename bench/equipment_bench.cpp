@@ -2,10 +2,10 @@
 // LoadAllEqp, each against one read() of the same whole file.
 #include <benchmark/benchmark.h>
 
-#include "settings/settings.h"
 #include "bench/bench_files.h"
-#include "model/equipment/catalogue.h"
 #include "dialogs/stats/stats_dialog.h"
+#include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 
 namespace bench {

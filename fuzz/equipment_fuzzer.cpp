@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/settings.h"
-#include "model/equipment/catalogue.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "fuzz/fuzz_support.h"
+#include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 
 namespace {
 

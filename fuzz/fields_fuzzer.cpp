@@ -13,15 +13,15 @@
 #include <string>
 #include <string_view>
 
-#include "settings/settings.h"
 #include "common/number.h"
+#include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
-#include "model/equipment/catalogue.h"
+#include "dialogs/editor/value_fields.h"
+#include "dialogs/options/options_dialog.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "fuzz/fuzz_support.h"
-#include "dialogs/options/options_dialog.h"
-#include "dialogs/editor/game_file.h"
-#include "dialogs/editor/value_fields.h"
+#include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 

@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "settings/settings.h"
+#include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
-#include "model/equipment/catalogue.h"
+#include "dialogs/editor/value_fields.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
-#include "dialogs/editor/game_file.h"
-#include "dialogs/editor/value_fields.h"
+#include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 
 namespace fuzz {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/editor/main_window.h"
-#include "model/equipment/catalogue.h"
-#include "fuzz/fuzz_support.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/editor/main_window.h"
 #include "dialogs/editor/value_fields.h"
+#include "fuzz/fuzz_support.h"
+#include "model/equipment/catalogue.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "settings/settings.h"
 #include "fuzz/fuzz_support.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -16,18 +16,18 @@
 #include <variant>
 #include <vector>
 
-#include "settings/settings.h"
+#include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
-#include "model/equipment/catalogue.h"
+#include "dialogs/editor/value_fields.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
-#include "dialogs/editor/game_file.h"
-#include "dialogs/editor/value_fields.h"
+#include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/headless_test.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/same_bytes.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

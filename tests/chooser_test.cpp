@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "settings/settings.h"
 #include "common/file.h"
+#include "settings/settings.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/probe_dialog.h"
 #include "tests/support/temp_dir.h"

@@ -12,12 +12,12 @@
 #include <QMessageBox>
 
 #include "app/location_dialogs.h"
-#include "settings/settings.h"
-#include "dialogs/editor/main_window.h"
-#include "model/equipment/catalogue.h"
 #include "dialogs/editor/game_file.h"
-#include "model/savegame/unit_record.h"
+#include "dialogs/editor/main_window.h"
 #include "dialogs/editor/value_fields.h"
+#include "model/equipment/catalogue.h"
+#include "model/savegame/unit_record.h"
+#include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/qt_test_support.h"

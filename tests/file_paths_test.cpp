@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "settings/settings.h"
 #include "common/file.h"
-#include "model/equipment/catalogue.h"
-#include "dialogs/stats/stats_dialog.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/stats/stats_dialog.h"
+#include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/headless_test.h"

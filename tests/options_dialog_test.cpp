@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/settings.h"
 #include "common/file.h"
+#include "settings/settings.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/template_lists.h"

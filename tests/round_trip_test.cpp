@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "settings/settings.h"
-#include "dialogs/editor/main_window.h"
-#include "model/equipment/catalogue.h"
-#include "dialogs/stats/stats_dialog.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/editor/main_window.h"
 #include "dialogs/editor/value_fields.h"
+#include "dialogs/stats/stats_dialog.h"
+#include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/editor_test.h"

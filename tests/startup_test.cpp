@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/location_dialogs.h"
-#include "settings/settings.h"
 #include "app/startup.h"
 #include "common/file.h"
 #include "dialogs/editor/main_window.h"
 #include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/temp_dir.h"

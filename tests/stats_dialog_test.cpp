@@ -12,16 +12,16 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/settings.h"
 #include "common/file.h"
-#include "model/equipment/catalogue.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
+#include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/template_lists.h"
-#include "tests/support/same_bytes.h"
 
 namespace {
 

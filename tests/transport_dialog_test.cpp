@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/equipment/catalogue.h"
-#include "dialogs/stats/class_lists.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/stats/class_lists.h"
+#include "model/equipment/catalogue.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/pattern_image.h"
 #include "tests/support/template_lists.h"

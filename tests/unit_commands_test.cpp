@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "settings/settings.h"
-#include "dialogs/editor/main_window.h"
-#include "model/equipment/catalogue.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/editor/main_window.h"
 #include "dialogs/editor/value_fields.h"
+#include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/editor_test.h"

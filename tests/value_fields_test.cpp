@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "model/equipment/catalogue.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/ids.h"
+#include "model/equipment/catalogue.h"
 #include "model/savegame/game.h"
 #include "model/savegame/unit_record.h"
 #include "tests/fixtures/saved_game.h"

@@ -3,16 +3,17 @@
 #include <array>
 #include <string>
 
+#include "common/file.h"
+#include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog.h"
 #include "dialogs/editor/transport_dialog.h"
 #include "dialogs/editor/unit_commands.h"
-#include "model/equipment/catalogue.h"
+#include "dialogs/editor/value_fields.h"
+#include "dialogs/options/options_dialog.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
-#include "dialogs/options/options_dialog.h"
-#include "dialogs/editor/game_file.h"
+#include "model/equipment/catalogue.h"
 #include "model/savegame/unit_record.h"
-#include "dialogs/editor/value_fields.h"
 
 namespace editor {
 
@@ -190,12 +191,7 @@ void ExitFlow(toolkit::Dialog& window) {
 void ShowTransport(toolkit::Dialog& window) {
   const std::uint16_t number =
       savegame::unit::GetNumber(editor::DStr, editor::curPos, savegame::unit::kTransport);
-  // Number 0 is no transport; one beyond the catalogue names nothing either.
-  if (number == 0 || number > equipment::kTypes) {
-    window.SetText(editor::kTransportField, "");
-    return;
-  }
-  window.SetText(editor::kTransportField, equipment::eqpStr[number - 1u].view());
+  window.SetText(editor::kTransportField, equipment::TransportName(number));
 }
 
 void ChangeTransport(toolkit::Dialog& window) {
@@ -267,13 +263,7 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
 }  // namespace
 
 std::string MainCaption(std::string_view path, int axis) {
-#ifdef _WIN32
-  constexpr std::string_view kSeparators = "\\/";
-#else
-  constexpr std::string_view kSeparators = "/";
-#endif
-  const std::size_t last = path.find_last_of(kSeparators);
-  std::string caption(last == std::string_view::npos ? path : path.substr(last + 1));
+  std::string caption(common::FileNameOf(path));
   caption += axis ? kSide1Caption : kSide0Caption;
   return caption;
 }

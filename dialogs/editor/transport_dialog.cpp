@@ -8,9 +8,9 @@
 #include <string>
 
 #include "common/bytes.h"
-#include "model/equipment/catalogue.h"
-#include "dialogs/stats/class_lists.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/stats/class_lists.h"
+#include "model/equipment/catalogue.h"
 #include "model/savegame/unit_record.h"
 
 namespace editor {

@@ -8,15 +8,15 @@
 #include <string>
 #include <string_view>
 
-#include "settings/settings.h"
 #include "common/bytes.h"
 #include "common/number.h"
-#include "dialogs/editor/main_window.h"
-#include "model/equipment/catalogue.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/ids.h"
-#include "model/savegame/unit_record.h"
+#include "dialogs/editor/main_window.h"
 #include "dialogs/editor/value_fields.h"
+#include "model/equipment/catalogue.h"
+#include "model/savegame/unit_record.h"
+#include "settings/settings.h"
 
 namespace editor {
 namespace {
@@ -30,8 +30,8 @@ constexpr const char* kNameTooLong = "The new name does not fit.";
 // An equipment number outside the catalogue names no class.
 bool IsAircraft(std::uint32_t pos) {
   const std::uint16_t number = unit::GetNumber(editor::DStr, pos, unit::kEquipment);
-  if (number == 0 || number > equipment::kTypes) return false;
-  return equipment::IsAirClass(equipment::eqpClass[number - 1u]);
+  const auto index = equipment::CatalogueIndex(number);
+  return index && equipment::IsAirClass(equipment::eqpClass[*index]);
 }
 
 bool PresetOn(int k) { return settings::MaxTrue[static_cast<std::size_t>(k)] != 0; }

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string>
 
+#include "common/number.h"
 #include "settings/chooser.h"
 #include "settings/settings.h"
-#include "common/number.h"
 
 namespace options {
 

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <utility>
 
-#include "settings/settings.h"
 #include "common/bytes.h"
 #include "common/file.h"
 #include "common/number.h"
-#include "model/equipment/catalogue.h"
 #include "dialogs/stats/class_lists.h"
+#include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 
 namespace stats {
 

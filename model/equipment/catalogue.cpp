@@ -54,9 +54,14 @@ void ReadCatalogue(std::span<const std::uint8_t> bytes) {
   }
 }
 
+std::optional<std::size_t> CatalogueIndex(std::uint16_t number) {
+  if (number == 0 || number > kTypes) return std::nullopt;
+  return number - 1u;
+}
+
 std::string_view TransportName(std::uint16_t number) {
-  if (number == 0 || number > kTypes) return {};
-  return eqpStr[number - 1u].view();
+  const auto index = CatalogueIndex(number);
+  return index ? eqpStr[*index].view() : std::string_view();
 }
 
 std::optional<int> FindEqp(std::string_view name) {

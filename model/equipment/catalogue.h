@@ -45,8 +45,10 @@ int LoadEQP(std::string_view path);
 // Reads names and classes from the bytes of an equipment file; a record
 // cut short by the end keeps what is there.
 void ReadCatalogue(std::span<const std::uint8_t> bytes);
-// The catalogue name of an equipment or transport number (index + 1); empty
-// for 0 and for a number that names no entry.
+// The catalogue index of an equipment or transport number (index + 1);
+// nothing for 0 and for a number beyond the catalogue.
+std::optional<std::size_t> CatalogueIndex(std::uint16_t number);
+// The catalogue name of such a number; empty when it names no entry.
 std::string_view TransportName(std::uint16_t number);
 // The lowest catalogue index whose name equals `name` exactly.
 std::optional<int> FindEqp(std::string_view name);

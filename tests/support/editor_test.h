@@ -7,11 +7,11 @@
 #include <functional>
 #include <utility>
 
-#include "settings/settings.h"
-#include "dialogs/editor/main_window.h"
-#include "model/equipment/catalogue.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/editor/main_window.h"
 #include "dialogs/editor/value_fields.h"
+#include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/temp_dir.h"

@@ -3,6 +3,8 @@
 #            build's tests under Wine (make windows-test).
 # make fuzz: every fuzz target for FUZZ_SECONDS (default 60) each; logs in
 #            build/fuzz/logs, crashing inputs in build/fuzz/artifacts.
+# make check: the Linux tests only, in the test build: the quick loop of a
+#            developer at work (make test stays the whole).
 # make run:  install what is missing, build a release, make the demo files
 #            (see DEMO_DIR) and start the editor.
 # Each target installs only the Debian packages it needs (scripts/install-deps.sh).
@@ -14,10 +16,10 @@ RELEASE_BUILD := build/release
 DEPS := bash scripts/install-deps.sh
 IN_SCRATCH := bash scripts/in-scratch.sh
 
-.PHONY: test run demo build-test build-release
+.PHONY: test check run demo build-test build-release
 
 build-test:
-	@$(DEPS) test
+	@$(DEPS) $(if $(filter check,$(MAKECMDGOALS)),check,test)
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMURO_SANITIZE=ON -DMURO_PACKAGING=OFF
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
@@ -25,6 +27,9 @@ test: build-test
 	$(IN_SCRATCH) ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 	FUZZ_SECONDS=5 JOBS=$(JOBS) $(IN_SCRATCH) bash scripts/run-fuzzers.sh
 	@$(MAKE) --no-print-directory windows-test
+
+check: build-test
+	$(IN_SCRATCH) ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 
 build-release:
 	@$(DEPS) run

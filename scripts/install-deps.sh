@@ -26,6 +26,7 @@ packaging=(dpkg-dev file desktop-file-utils appstream man-db librsvg2-bin)
 declare -A why=(
   [run]="to build and run the editor: the compiler, CMake, Ninja, Qt 6 and the dialogs' fonts"
   [test]="to build and run every test: the editor's build tools, GoogleTest, clang for the fuzz targets, MinGW-w64 and Wine for the Windows build's tests, and Xvfb as their screen"
+  [check]="to build and run the Linux tests: the editor's build tools and GoogleTest"
   [windows]="to cross-build muro.exe: MinGW-w64, and GoogleTest's source for the Windows build's tests"
   [windows-test]="to run the Windows build's tests: MinGW-w64, Wine, and Xvfb as their screen"
   [fuzz]="to build the fuzz targets: clang and its fuzzer runtime"
@@ -37,12 +38,13 @@ purpose=${1:-}
 case $purpose in
   run) wanted=("${build[@]}") ;;
   test) wanted=("${build[@]}" "${tests[@]}" "${fuzz[@]}" "${cross[@]}" "${wine[@]}") ;;
+  check) wanted=("${build[@]}" "${tests[@]}") ;;
   windows) wanted=("${cross[@]}") ;;
   windows-test) wanted=("${cross[@]}" "${wine[@]}") ;;
   fuzz) wanted=("${fuzz[@]}") ;;
   bench) wanted=("${bench[@]}" "${build[@]}" "${cross[@]}" "${wine[@]}") ;;
   package) wanted=("${build[@]}" "${packaging[@]}") ;;
-  *) echo "usage: install-deps.sh run|test|windows|windows-test|fuzz|bench|package" >&2
+  *) echo "usage: install-deps.sh run|test|check|windows|windows-test|fuzz|bench|package" >&2
      exit 2 ;;
 esac
 

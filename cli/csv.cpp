@@ -174,11 +174,13 @@ class Scanner {
     const std::size_t length = Utf8Length(in_.substr(pos_));
     const auto byte = static_cast<unsigned char>(in_[pos_]);
     if (length == 0) {
-      Note(record, line_, FieldName(record) + "byte " + Hex(byte) + " is not UTF-8 text");
+      if (!record.error)
+        Note(record, line_, FieldName(record) + "byte " + Hex(byte) + " is not UTF-8 text");
       ++pos_;
       return;
     }
-    if (byte == 0) Note(record, line_, FieldName(record) + "a NUL byte (is the file UTF-16?)");
+    if (byte == 0 && !record.error)
+      Note(record, line_, FieldName(record) + "a NUL byte (is the file UTF-16?)");
     field.append(in_.substr(pos_, length));
     pos_ += length;
   }

@@ -218,6 +218,10 @@ void CheckHeader(const Table& table, std::vector<Error>& errors) {
   }
 }
 
+std::string Fields(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " field" : " fields");
+}
+
 bool NeedsQuotes(std::string_view field) {
   return field.find_first_of(",\";\r\n") != std::string_view::npos ||
          field.starts_with(kByteOrderMark);
@@ -258,8 +262,7 @@ ReadResult Read(std::string_view bytes) {
   while (scanner.AtRecord()) {
     Record record = scanner.Next();
     if (!record.error && record.fields.size() != table.header.size())
-      record.error = Error{record.line, std::to_string(record.fields.size()) +
-                                            " fields where the header has " +
+      record.error = Error{record.line, Fields(record.fields.size()) + " where the header has " +
                                             std::to_string(table.header.size())};
     if (record.error)
       result.errors.push_back(std::move(*record.error));

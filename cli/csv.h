@@ -27,7 +27,8 @@ struct Table {
 
 struct Error {
   int line = 0;
-  std::string text;  // a sentence without the file name or line, e.g. "3 fields, ..."
+  // Without the file name or line: "3 fields where the header has 4".
+  std::string text;
 };
 
 struct ReadResult {

@@ -139,13 +139,13 @@ TEST(CsvRead, ReportsEachProblemWithItsLine) {
        {{2, {"1", "2", "3"}}}},
       {"too few and too many fields",
        "a,b\n1,2\n1\n1,2,3\n\n,\n",
-       "3: 1 fields where the header has 2\n4: 3 fields where the header has 2\n",
+       "3: 1 field where the header has 2\n4: 3 fields where the header has 2\n",
        {{2, {"1", "2"}}, {6, {"", ""}}}},
       {"a blank-looking line of spaces is a row", "a,b\n \n",
-       "2: 1 fields where the header has 2\n"},
+       "2: 1 field where the header has 2\n"},
       {"the line after a quoted line break",
        "a,b\n\"1\n2\n3\",x\n1\n",
-       "5: 1 fields where the header has 2\n",
+       "5: 1 field where the header has 2\n",
        {{2, {"1\n2\n3", "x"}}}},
       {"an unterminated quote",
        "a,b\n1,2\n\"x,2\n3,4\n",
@@ -195,7 +195,7 @@ TEST(CsvRead, ReportsEachProblemWithItsLine) {
        "1: field 2: the quoted field has no closing quote\n"},
       {"the rows under a bad header name are still checked", "a,a\n1\n",
        "1: column 2: the name \"a\" is also that of column 1\n"
-       "2: 1 fields where the header has 2\n"},
+       "2: 1 field where the header has 2\n"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);

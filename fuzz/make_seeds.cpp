@@ -137,6 +137,33 @@ void FieldTexts(const fs::path& dir) {
              "6/41/2", "13/40",      "0/40",        "6/29", "6/46", "300"}));
 }
 
+// CSV files as muro-cli writes them and as spreadsheets save them, and a few
+// that the reader refuses.
+void CsvFiles(const fs::path& dir) {
+  std::string stats = "type,name,class,fuel,note\n";
+  for (int i = 0; i < 40; ++i)
+    stats += std::to_string(i) + ",Type " + std::to_string(i) + "," + std::to_string(i % 17) + "," +
+             std::to_string(i * 7 % 100) +
+             (i % 5 == 0 ? ",\"with \"\"quotes\"\", and comma\"\n" : ",\n");
+  Put(dir, "stats", stats);
+  Put(dir, "units",
+      "side,slot,name,experience\n1,0,1 Alpha,235\n1,2,\"2 Bravo\nsecond line\",250\n"
+      "0,4,\xC3\x9C"
+      "bung \xE2\x82\xAC,0\n");
+  Put(dir, "spreadsheet",
+      "\xEF\xBB\xBF"
+      "side;slot;name\r\n1;0;\"a;b\"\r\n\r\n0;1;\"x\r\ny\"\r\n");
+  Put(dir, "blank-lines", "\n\r\na,b\n\n1,2\r\n\n3,\n\r");
+  Put(dir, "one-column",
+      "only\n\"\"\nx\n\"\xEF\xBB\xBF"
+      "mark\"\n");
+  Put(dir, "errors", "a,b,a\n1\n1,x\"y\n\"z\"w,2\n1\r2,3\n\xE9t\xE9,\xED\xA0\x80\n4,\"open\n5,6\n");
+  constexpr char kUtf16[] =
+      "\xFF\xFE"
+      "a\0,\0b\0\n\0";
+  Put(dir, "utf16", std::string_view(kUtf16, sizeof kUtf16 - 1));
+}
+
 void ReplaceInputs(const fs::path& dir) {
   constexpr char kNames[] = "12 Old Name\0\0\0\0\0\0\0\0\0New Tank\0Type 002\0 lead";
   Put(dir, "names", std::string(kNames, sizeof kNames - 1));
@@ -157,5 +184,6 @@ int main(int argc, char** argv) {
   EquipmentFiles(root / "equipment");
   FieldTexts(root / "fields");
   ReplaceInputs(root / "replace");
+  CsvFiles(root / "csv");
   return failed ? 1 : 0;
 }

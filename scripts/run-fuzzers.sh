@@ -17,17 +17,19 @@ cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${FUZZ_SECONDS:-60}
 PARALLEL=${FUZZ_PARALLEL:-0}
-TARGETS=(${FUZZ_TARGETS:-settings savegame equipment fields replace})
+TARGETS=(${FUZZ_TARGETS:-settings savegame equipment fields replace csv})
 BUILD=build/fuzz
 JOBS=${JOBS:-$(nproc)}
 
 # Longest input per target: a saved game beyond the 64000-byte read piece, an
-# equipment file with a little after its last record, short texts elsewhere.
+# equipment file with a little after its last record, a CSV file of some
+# rows, short texts elsewhere.
 max_len() {
   case "$1" in
     savegame) echo 70000 ;;
     equipment) echo 22000 ;;
     settings) echo 8192 ;;
+    csv) echo 4096 ;;
     *) echo 1024 ;;
   esac
 }

@@ -272,6 +272,27 @@ std::filesystem::path UserIniPath() {
 #endif
 }
 
+std::filesystem::path BackupsDir() {
+#ifndef _WIN32
+  if (RunsInstalled()) {
+    // Data, not configuration: the XDG data folder, whose relative values
+    // are to be ignored as well.
+    std::filesystem::path data;
+    if (const auto value = Environment("XDG_DATA_HOME"); value && value->front() == '/') {
+      data = *value;
+    } else {
+      const std::filesystem::path home = HomeDir();
+      if (home.empty()) return {};
+      data = home / ".local" / "share";
+    }
+    return data / "muro" / "backups";
+  }
+#endif
+  const std::filesystem::path ini = IniWritePath();
+  if (!ini.has_parent_path()) return {};
+  return ini.parent_path() / "backups";
+}
+
 void SetFallbackDir(std::filesystem::path dir) { Override(FallbackDirOverride(), std::move(dir)); }
 
 std::filesystem::path FallbackIniPath() {

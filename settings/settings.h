@@ -69,6 +69,11 @@ std::filesystem::path IniWritePath();
 // $XDG_CONFIG_HOME/muro/muro.ini, by default ~/.config/muro/muro.ini; empty
 // when there is no home folder.
 std::filesystem::path UserIniPath();
+// Where the backups of the files the program overwrites are kept: the
+// folder "backups" beside the settings file the program writes; for an
+// installed program $XDG_DATA_HOME/muro/backups, by default
+// ~/.local/share/muro/backups. Empty when it is not known.
+std::filesystem::path BackupsDir();
 // The installation's bin folder; the configured one by default, empty for
 // none. An empty path puts back the default.
 void SetInstalledBinDir(std::filesystem::path bin_dir);

@@ -94,6 +94,7 @@ class InstalledSettings : public Settings {
   void TearDown() override {
     settings::SetInstalledBinDir({});
     Restore("XDG_CONFIG_HOME", xdg_config_home_);
+    Restore("XDG_DATA_HOME", xdg_data_home_);
     Restore("HOME", home_);
     Settings::TearDown();
   }
@@ -110,6 +111,7 @@ class InstalledSettings : public Settings {
   }
 
   std::optional<std::string> xdg_config_home_ = Variable("XDG_CONFIG_HOME");
+  std::optional<std::string> xdg_data_home_ = Variable("XDG_DATA_HOME");
   std::optional<std::string> home_ = Variable("HOME");
   fs::path config() const { return dir_ / "config"; }
   fs::path user_ini() const { return config() / "muro" / "muro.ini"; }
@@ -179,6 +181,29 @@ TEST_F(InstalledSettings, TheConfigurationFolderFollowsTheXdgRules) {
     Restore("XDG_CONFIG_HOME",
             c.xdg_config_home ? std::optional<std::string>(c.xdg_config_home) : std::nullopt);
     EXPECT_EQ(settings::UserIniPath(), c.expected);
+  }
+}
+
+TEST_F(InstalledSettings, BackupsLieBesideTheSettingsOrInTheUsersDataFolder) {
+  setenv("HOME", (dir_ / "home").c_str(), 1);
+  fs::create_directories(dir_ / "bin");
+  const struct {
+    fs::path executable;
+    const char* xdg_data_home;  // null: not set
+    fs::path expected;
+  } cases[] = {
+      {dir_ / "bin" / "muro", nullptr, dir_ / "home" / ".local" / "share" / "muro" / "backups"},
+      {dir_ / "bin" / "muro", "relative", dir_ / "home" / ".local" / "share" / "muro" / "backups"},
+      {dir_ / "bin" / "muro", "/srv/data", fs::path("/srv/data/muro/backups")},
+      {dir_ / "unpacked" / "muro", "/srv/data", dir_ / "unpacked" / "backups"},
+      {"muro", nullptr, fs::path()},  // the executable's folder is not known
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.executable.string() + " " + (c.xdg_data_home ? c.xdg_data_home : "(not set)"));
+    Restore("XDG_DATA_HOME",
+            c.xdg_data_home ? std::optional<std::string>(c.xdg_data_home) : std::nullopt);
+    settings::SetExecutablePath(c.executable);
+    EXPECT_EQ(settings::BackupsDir(), c.expected);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "common/file.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
+#include "dialogs/stats/stats_dialog_ids.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
@@ -34,20 +35,7 @@ using fixtures::Stat;
 using toolkit::headless::HeadlessDialog;
 using toolkit::headless::Key;
 
-constexpr int kSave = 1;
-constexpr int kExit = 2;
-constexpr int kList = 101;
-constexpr int kDate = 102;
-constexpr int kVal = 103;
-constexpr int kMvt = 104;
-constexpr int kSpt = 105;
-constexpr int kSa = 110;
-constexpr int kTt = 117;
-constexpr int kInfantry = 120;
-constexpr int kTank = 121;
-constexpr int kSubmarine = 131;
-constexpr int kAirTransport = 136;
-constexpr int kAll = 137;
+using namespace stats::stat_ids;
 
 // The statistic fields and the record bytes they stand for.
 struct Field {
@@ -96,7 +84,7 @@ void ExpectShows(const HeadlessDialog& d, const EquipmentFile& file, int index) 
 }
 
 void ExpectEmpty(const HeadlessDialog& d) {
-  for (int id = kDate; id <= kTt; ++id) EXPECT_EQ(d.Text(id), "") << id;
+  for (int id = kDate; id <= kTarget; ++id) EXPECT_EQ(d.Text(id), "") << id;
   EXPECT_EQ(stats::statPos, 0u);
 }
 
@@ -149,7 +137,7 @@ TEST_F(StatsDialog, TemplateStatHasTheControlsInTheirOrderAndPlaces) {
   std::vector<int> expected;
   for (int row = 0; row < 9; ++row) expected.insert(expected.end(), {120 + row, 129 + row});
   expected.insert(expected.end(), {kList, kSave, 119});
-  for (int id = kDate; id <= kTt; ++id) expected.insert(expected.end(), {toolkit::kNoId, id});
+  for (int id = kDate; id <= kTarget; ++id) expected.insert(expected.end(), {toolkit::kNoId, id});
   expected.push_back(kExit);
   EXPECT_EQ(ControlIds(*stat), expected);
 
@@ -185,7 +173,7 @@ TEST_F(StatsDialog, TemplateStatHasTheControlsInTheirOrderAndPlaces) {
   constexpr const char* kLabels[] = {"Date :", "Val :", "Mvt :", "Spt :", "Fuel :", "Amm :",
                                      "Int :",  "Rng :", "Sa :",  "Ha :",  "Aa :",   "Na :",
                                      "Gd :",   "Ad :",  "Cd :",  "Tt :"};
-  for (int id = kDate; id <= kTt; ++id) {
+  for (int id = kDate; id <= kTarget; ++id) {
     SCOPED_TRACE(id);
     // Each field follows its label.
     const auto field = std::ranges::find(stat->controls, id, &toolkit::Control::id);
@@ -201,7 +189,7 @@ TEST_F(StatsDialog, TemplateStatHasTheControlsInTheirOrderAndPlaces) {
     EXPECT_EQ(field->rect, (toolkit::Rect{x, y, 26, 12}));
     unsigned style = st::kBorder;
     if (id >= 116) style |= st::kTabStop;
-    if (id == kTt) style |= st::kReadOnly;
+    if (id == kTarget) style |= st::kReadOnly;
     EXPECT_EQ(field->style, style);
     EXPECT_EQ(label.kind, toolkit::Kind::Static);
     EXPECT_EQ(label.text, kLabels[id - kDate]);
@@ -226,8 +214,8 @@ TEST_F(StatsDialog, OpeningListsTheInfantryAndShowsTheFirstTypeUntilExitReleases
             EXPECT_EQ(stats::sI, 0);
             EXPECT_EQ(d.Text(kDate), "6/41");
             EXPECT_EQ(d.Text(kVal), "123");
-            EXPECT_EQ(d.Text(116), "255");
-            EXPECT_EQ(d.Text(kTt), "Naval");
+            EXPECT_EQ(d.Text(kLastStat), "255");
+            EXPECT_EQ(d.Text(kTarget), "Naval");
             ExpectShows(d, file, 0);
             EXPECT_TRUE(d.IsEnabled(kSave));
             EXPECT_TRUE(SameBytes(eqpImage, file.Bytes()));
@@ -252,7 +240,7 @@ TEST_F(StatsDialog, TargetTypeShowsItsNameOrElseItsNumber) {
   for (int line = 0; line < std::ssize(kCases); ++line) {
     if (line > 0) script.push_back(user::Select(kList, line));
     script.push_back(user::Inspect([&, line](HeadlessDialog& d) {
-      EXPECT_EQ(d.Text(kTt), kCases[line].shown) << int(kCases[line].code);
+      EXPECT_EQ(d.Text(kTarget), kCases[line].shown) << int(kCases[line].code);
     }));
   }
   // Stored records keep their target type, whatever it is.
@@ -277,7 +265,7 @@ TEST_F(StatsDialog, ClassButtonsChooseTheTypesListed) {
             EXPECT_EQ(d.ListCount(kList), 24);
             ExpectShows(d, file, Index(16, 0));
           }),
-          user::Click(kAll), user::Select(kList, 423), user::Inspect([&](HeadlessDialog& d) {
+          user::Click(kAllClasses), user::Select(kList, 423), user::Inspect([&](HeadlessDialog& d) {
             EXPECT_EQ(d.ListCount(kList), equipment::kTypes);
             ExpectShows(d, file, 423);
             EXPECT_EQ(stats::sI, 423);
@@ -523,10 +511,10 @@ TEST_F(StatsDialog, ConfirmedSaveWritesEachFieldToItsOwnByteAndNeverTheTargetTyp
   for (std::size_t i = 0; i < std::size(kFields); ++i)
     script.push_back(user::Type(kFields[i].id, std::to_string(200 + i)));
   script.push_back(user::Type(kDate, "11/44"));
-  script.push_back(user::Type(kTt, "Air"));  // read-only: takes no typing
+  script.push_back(user::Type(kTarget, "Air"));  // read-only: takes no typing
   script.push_back(user::Inspect([](HeadlessDialog& d) {
-    EXPECT_EQ(d.Text(kTt), "Hard");
-    d.SetText(kTt, "Naval");  // even a changed text is not read back
+    EXPECT_EQ(d.Text(kTarget), "Hard");
+    d.SetText(kTarget, "Naval");  // even a changed text is not read back
   }));
   script.push_back(user::Click(kSave));
   script.push_back(user::Answer(toolkit::kIdOk));
@@ -802,7 +790,7 @@ TEST_F(StatsDialog, RandomFilesOfAnyLengthAreBrowsedWithinTheImage) {
     ASSERT_EQ(equipment::LoadEQP(path_.string()), 1);
     settings::szEqpName = path_.string();
     stats::eqpOpen = RefuseWriting;
-    toolkit::headless::Script script{user::Click(kAll)};
+    toolkit::headless::Script script{user::Click(kAllClasses)};
     for (int line = 1; line < equipment::kTypes; ++line) script.push_back(user::Select(kList, line));
     script.push_back(user::Inspect([&](HeadlessDialog& d) {
       EXPECT_EQ(d.ListSelection(kList), equipment::kTypes - 1);
@@ -810,7 +798,7 @@ TEST_F(StatsDialog, RandomFilesOfAnyLengthAreBrowsedWithinTheImage) {
       const auto index = equipment::FindEqp(d.ListLine(kList, equipment::kTypes - 1));
       ASSERT_TRUE(index);
       const bool held = RecordPos(*index) + EquipmentFile::kRecordSize <= bytes.size();
-      EXPECT_EQ(d.Text(kTt).empty(), !held);
+      EXPECT_EQ(d.Text(kTarget).empty(), !held);
       EXPECT_EQ(stats::statPos, held ? RecordPos(*index) : 0u);
     }));
     script.push_back(user::Click(kExit));

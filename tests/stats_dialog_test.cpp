@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -134,67 +133,71 @@ TEST_F(StatsDialog, TemplateStatHasTheControlsInTheirOrderAndPlaces) {
   EXPECT_EQ(stat->points, 8);
   EXPECT_EQ(stat->frame, toolkit::frame::kCaption | toolkit::frame::kModalFrame);
 
-  std::vector<int> expected;
-  for (int row = 0; row < 9; ++row) expected.insert(expected.end(), {120 + row, 129 + row});
-  expected.insert(expected.end(), {kList, kSave, 119});
-  for (int id = kDate; id <= kTarget; ++id) expected.insert(expected.end(), {toolkit::kNoId, id});
-  expected.push_back(kExit);
-  EXPECT_EQ(ControlIds(*stat), expected);
-
-  namespace st = toolkit::style;
-  for (int id = 120; id <= 137; ++id) {
-    const toolkit::Control* c = toolkit::FindControl(*stat, id);
-    const int code = id - 120;
-    const bool left = id <= 128;
-    EXPECT_EQ(c->kind, toolkit::Kind::RadioButton);
-    EXPECT_EQ(c->text, code < 17 ? equipment::ClassName(code) : "All") << id;
-    EXPECT_EQ(c->rect, (toolkit::Rect{left ? 10 : 67, 21 + 17 * (code % 9), left ? 51 : 55, 12}))
-        << id;
-    EXPECT_EQ(c->style & st::kTabStop, 0u);
-  }
-
-  const toolkit::Control* list = toolkit::FindControl(*stat, kList);
-  EXPECT_EQ(list->kind, toolkit::Kind::ListBox);
-  EXPECT_EQ(list->rect, (toolkit::Rect{134, 10, 83, 173}));
-  EXPECT_EQ(list->style, st::kNotify | st::kVScroll | st::kBorder | st::kTabStop);
-  const toolkit::Control* save = toolkit::FindControl(*stat, kSave);
-  EXPECT_EQ(save->kind, toolkit::Kind::DefPushButton);
-  EXPECT_EQ(save->text, "Save");
-  EXPECT_EQ(save->rect, (toolkit::Rect{118, 192, 50, 14}));
-  const toolkit::Control* exit = toolkit::FindControl(*stat, kExit);
-  EXPECT_EQ(exit->kind, toolkit::Kind::PushButton);
-  EXPECT_EQ(exit->text, "Exit");
-  EXPECT_EQ(exit->rect, (toolkit::Rect{185, 192, 50, 14}));
-  const toolkit::Control* group = toolkit::FindControl(*stat, 119);
-  EXPECT_EQ(group->kind, toolkit::Kind::GroupBox);
-  EXPECT_EQ(group->text, "View");
-  EXPECT_EQ(group->rect, (toolkit::Rect{6, 6, 120, 172}));
-
-  constexpr const char* kLabels[] = {"Date :", "Val :", "Mvt :", "Spt :", "Fuel :", "Amm :",
-                                     "Int :",  "Rng :", "Sa :",  "Ha :",  "Aa :",   "Na :",
-                                     "Gd :",   "Ad :",  "Cd :",  "Tt :"};
-  for (int id = kDate; id <= kTarget; ++id) {
-    SCOPED_TRACE(id);
-    // Each field follows its label.
-    const auto field = std::ranges::find(stat->controls, id, &toolkit::Control::id);
-    ASSERT_NE(field, stat->controls.begin());
-    ASSERT_NE(field, stat->controls.end());
-    const toolkit::Control& label = *std::prev(field);
-    const int column = id <= 109 ? 0 : 1;
-    const int row = column == 0 ? id - kDate : id - kSa;
-    const int x = column == 0 ? 247 : 316;
-    const int y = 10 + 22 * row;
-    EXPECT_EQ(field->kind, toolkit::Kind::Edit);
-    EXPECT_EQ(field->text, "");
-    EXPECT_EQ(field->rect, (toolkit::Rect{x, y, 26, 12}));
-    unsigned style = st::kBorder;
-    if (id >= 116) style |= st::kTabStop;
-    if (id == kTarget) style |= st::kReadOnly;
-    EXPECT_EQ(field->style, style);
-    EXPECT_EQ(label.kind, toolkit::Kind::Static);
-    EXPECT_EQ(label.text, kLabels[id - kDate]);
-    EXPECT_EQ(label.rect, (toolkit::Rect{x - 22, y + 2, 21, 12}));
-  }
+  // Class buttons row by row (left column class 0 to 8, right column 9 to 16
+  // and "All"), the list, Save, the group, each field after its label, Exit.
+  using toolkit::Kind;
+  using toolkit::kNoId;
+  using namespace toolkit::style;
+  constexpr toolkit::Control kExpected[] = {
+      {120, Kind::RadioButton, "Infantry", {10, 21, 51, 12}, 0},
+      {129, Kind::RadioButton, "Tact. Bomber", {67, 21, 55, 12}, 0},
+      {121, Kind::RadioButton, "Tank", {10, 38, 51, 12}, 0},
+      {130, Kind::RadioButton, "Level bomber", {67, 38, 55, 12}, 0},
+      {122, Kind::RadioButton, "Recon", {10, 55, 51, 12}, 0},
+      {131, Kind::RadioButton, "Submarine", {67, 55, 55, 12}, 0},
+      {123, Kind::RadioButton, "Anti-tank", {10, 72, 51, 12}, 0},
+      {132, Kind::RadioButton, "Destroyer", {67, 72, 55, 12}, 0},
+      {124, Kind::RadioButton, "Artillery", {10, 89, 51, 12}, 0},
+      {133, Kind::RadioButton, "Capital ship", {67, 89, 55, 12}, 0},
+      {125, Kind::RadioButton, "Anti-aircraft", {10, 106, 51, 12}, 0},
+      {134, Kind::RadioButton, "Carrier", {67, 106, 55, 12}, 0},
+      {126, Kind::RadioButton, "Air-defense", {10, 123, 51, 12}, 0},
+      {135, Kind::RadioButton, "Land transp", {67, 123, 55, 12}, 0},
+      {127, Kind::RadioButton, "Fortification", {10, 140, 51, 12}, 0},
+      {136, Kind::RadioButton, "Air transp", {67, 140, 55, 12}, 0},
+      {128, Kind::RadioButton, "Fighter", {10, 157, 51, 12}, 0},
+      {137, Kind::RadioButton, "All", {67, 157, 55, 12}, 0},
+      {kList, Kind::ListBox, "", {134, 10, 83, 173}, kNotify | kVScroll | kBorder | kTabStop},
+      {kSave, Kind::DefPushButton, "Save", {118, 192, 50, 14}, kTabStop},
+      {kGroup, Kind::GroupBox, "View", {6, 6, 120, 172}, 0},
+      {kNoId, Kind::Static, "Date :", {225, 12, 21, 12}, 0},
+      {kDate, Kind::Edit, "", {247, 10, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Val :", {225, 34, 21, 12}, 0},
+      {103, Kind::Edit, "", {247, 32, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Mvt :", {225, 56, 21, 12}, 0},
+      {104, Kind::Edit, "", {247, 54, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Spt :", {225, 78, 21, 12}, 0},
+      {105, Kind::Edit, "", {247, 76, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Fuel :", {225, 100, 21, 12}, 0},
+      {106, Kind::Edit, "", {247, 98, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Amm :", {225, 122, 21, 12}, 0},
+      {107, Kind::Edit, "", {247, 120, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Int :", {225, 144, 21, 12}, 0},
+      {108, Kind::Edit, "", {247, 142, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Rng :", {225, 166, 21, 12}, 0},
+      {109, Kind::Edit, "", {247, 164, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Sa :", {294, 12, 21, 12}, 0},
+      {110, Kind::Edit, "", {316, 10, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Ha :", {294, 34, 21, 12}, 0},
+      {111, Kind::Edit, "", {316, 32, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Aa :", {294, 56, 21, 12}, 0},
+      {112, Kind::Edit, "", {316, 54, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Na :", {294, 78, 21, 12}, 0},
+      {113, Kind::Edit, "", {316, 76, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Gd :", {294, 100, 21, 12}, 0},
+      {114, Kind::Edit, "", {316, 98, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Ad :", {294, 122, 21, 12}, 0},
+      {115, Kind::Edit, "", {316, 120, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Cd :", {294, 144, 21, 12}, 0},
+      {116, Kind::Edit, "", {316, 142, 26, 12}, kBorder | kTabStop},
+      {kNoId, Kind::Static, "Tt :", {294, 166, 21, 12}, 0},
+      {kTarget, Kind::Edit, "", {316, 164, 26, 12}, kBorder | kTabStop | kReadOnly},
+      {kExit, Kind::PushButton, "Exit", {185, 192, 50, 14}, kTabStop},
+  };
+  ExpectControls(*stat, kExpected);
+  // The buttons name the classes as the catalogue does.
+  for (int code = 0; code < stats::kAll; ++code)
+    EXPECT_EQ(toolkit::FindControl(*stat, kFirstClass + code)->text, equipment::ClassName(code));
 }
 
 // ---- Opening, showing and moving -------------------------------------------

@@ -28,6 +28,7 @@
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/program_state.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -171,20 +172,7 @@ class BadInputs : public HeadlessTest, public ::testing::WithParamInterface<BadI
     Reset();
     HeadlessTest::TearDown();
   }
-  static void Reset() {
-    editor::ReleaseImage();
-    editor::szFileName.clear();
-    editor::PosArr.fill(0);
-    editor::AXIS = 1;
-    editor::curPos = 0;
-    editor::curSel = 0;
-    editor::LOAD = 0;
-    equipment::EQP = 1;
-    equipment::ClearCatalogue();
-    stats::ResetStatsEditor();
-    settings::szEqpName.clear();
-    settings::szDirName.clear();
-  }
+  static void Reset() { ResetProgramState(); }
 
   fs::path Put(const std::string& name, const Bytes& bytes) {
     const fs::path path = dir_ / name;

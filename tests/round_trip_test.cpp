@@ -388,9 +388,6 @@ class RoundTrip : public EditorTest {
     stats::ResetStatsEditor();
   }
   void TearDown() override {
-    ResetGame();
-    stats::ResetStatsEditor();
-    equipment::ClearCatalogue();
     EditorTest::TearDown();
   }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/location_dialogs_ids.h"
 #include "model/equipment/catalogue.h"
 #include "settings/chooser.h"
 #include "settings/settings.h"
@@ -23,14 +24,12 @@ constexpr std::string_view kEqpFilter = "Panzeqp (*.eqp)|*.eqp|";
 
 // ---- NEW: a first run, no settings file ------------------------------------
 
-constexpr int kNewBrowse = 102;
-constexpr int kNewPath = 101;
-
 constexpr std::array kNewControls{
-    Control{kNewBrowse, Kind::DefPushButton, "Browse", {11, 77, 50, 14}, st::kTabStop},
+    Control{new_ids::kBrowse, Kind::DefPushButton, "Browse", {11, 77, 50, 14}, st::kTabStop},
     Control{toolkit::kIdOk, Kind::PushButton, "Ok", {68, 77, 50, 14}, st::kTabStop},
     Control{toolkit::kIdCancel, Kind::PushButton, "Cancel", {125, 77, 50, 14}, st::kTabStop},
-    Control{kNewPath, Kind::Edit, "", {11, 45, 164, 12}, st::kBorder | st::kReadOnly | st::kFileName},
+    Control{new_ids::kPath, Kind::Edit, "", {11, 45, 164, 12},
+            st::kBorder | st::kReadOnly | st::kFileName},
     Control{kNoId, Kind::Static,
             "Please enter the location of panzequp.eqp : \n (should be in  /AlliedGeneral/data )",
             {16, 12, 153, 21}, 0},
@@ -49,15 +48,12 @@ constexpr toolkit::Template kNew{
 
 // ---- UNABLE: the recorded path cannot be opened ----------------------------
 
-constexpr int kUnableBrowse = 101;
-constexpr int kUnablePath = 102;
-
 constexpr std::array kUnableControls{
-    Control{kUnableBrowse, Kind::PushButton, "Browse", {10, 63, 50, 14}, st::kTabStop},
+    Control{unable_ids::kBrowse, Kind::PushButton, "Browse", {10, 63, 50, 14}, st::kTabStop},
     Control{toolkit::kIdOk, Kind::DefPushButton, "Retry", {72, 63, 50, 14}, st::kTabStop},
     Control{toolkit::kIdCancel, Kind::PushButton, "Cancel", {134, 63, 50, 14}, st::kTabStop},
     Control{kNoId, Kind::Static, "Wrong path or CD not in tray!", {48, 11, 97, 12}, 0},
-    Control{kUnablePath, Kind::Edit, "", {24, 33, 145, 12},
+    Control{unable_ids::kPath, Kind::Edit, "", {24, 33, 145, 12},
             st::kBorder | st::kTabStop | st::kFileName},
 };
 
@@ -84,23 +80,23 @@ void NewBrowse(toolkit::Dialog& dialog) {
   std::string path;
   if (!settings::OpenFileName(path, kEqpFilter, &dialog)) return;
   if (NamesEquipmentFile(path)) EQPFOUND = 1;
-  dialog.SetText(kNewPath, path);
+  dialog.SetText(new_ids::kPath, path);
 }
 
 void NewOk(toolkit::Dialog& dialog) {
   if (!EQPFOUND) return;
-  settings::szEqpName = dialog.Text(kNewPath, settings::PathText::kCapacity);
+  settings::szEqpName = dialog.Text(new_ids::kPath, settings::PathText::kCapacity);
   settings::DefMax();
   dialog.End(1);
 }
 
 void UnableBrowse(toolkit::Dialog& dialog) {
   std::string path;
-  if (settings::OpenFileName(path, kEqpFilter, &dialog)) dialog.SetText(kUnablePath, path);
+  if (settings::OpenFileName(path, kEqpFilter, &dialog)) dialog.SetText(unable_ids::kPath, path);
 }
 
 void UnableRetry(toolkit::Dialog& dialog) {
-  const std::string path = dialog.Text(kUnablePath, settings::PathText::kCapacity);
+  const std::string path = dialog.Text(unable_ids::kPath, settings::PathText::kCapacity);
   if (equipment::LoadEQP(path)) {
     settings::szEqpName = path;
     dialog.End(1);
@@ -136,7 +132,7 @@ bool NEWDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
   if (message.type == toolkit::Message::Type::Init) return true;
   if (!IsClick(message)) return false;
   switch (message.id) {
-    case kNewBrowse: NewBrowse(dialog); return true;
+    case new_ids::kBrowse: NewBrowse(dialog); return true;
     case toolkit::kIdOk: NewOk(dialog); return true;
     case toolkit::kIdCancel: dialog.End(0); return true;
     default: return false;
@@ -145,14 +141,14 @@ bool NEWDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
 
 bool UNABLEDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
   if (message.type == toolkit::Message::Type::Init) {
-    dialog.SetText(kUnablePath, settings::szEqpName.view());
+    dialog.SetText(unable_ids::kPath, settings::szEqpName.view());
     // The failing path is what the user most likely wants to correct.
-    dialog.SetFocus(kUnablePath);
+    dialog.SetFocus(unable_ids::kPath);
     return true;
   }
   if (!IsClick(message)) return false;
   switch (message.id) {
-    case kUnableBrowse: UnableBrowse(dialog); return true;
+    case unable_ids::kBrowse: UnableBrowse(dialog); return true;
     case toolkit::kIdOk: UnableRetry(dialog); return true;
     case toolkit::kIdCancel: UnableCancel(dialog); return true;
     default: return false;

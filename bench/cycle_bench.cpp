@@ -12,6 +12,7 @@
 #include "bench/bench_files.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/unit_commands.h"
 #include "dialogs/editor/value_fields.h"
 #include "settings/settings.h"
@@ -20,6 +21,7 @@
 namespace bench {
 namespace {
 
+namespace window_ids = editor::main_window_ids;
 using toolkit::headless::HeadlessDialog;
 
 // A main window without its modal loop, over the back end main() installed.
@@ -38,7 +40,7 @@ std::optional<HeadlessDialog> MainWindow(benchmark::State& state) {
 // main window's source file, which registers the template.)
 void ListSide(HeadlessDialog& window) {
   window.SetCaption(editor::MainCaption(editor::szFileName.view(), editor::AXIS));
-  window.ListReset(editor::kUnitList);
+  window.ListReset(window_ids::kUnitList);
   editor::Add2List(window, editor::AXIS);
   editor::curSel = 0;
   editor::curPos = editor::PosArr[0];
@@ -52,9 +54,9 @@ bool Cycle(HeadlessDialog& window, const std::string& path) {
   if (editor::LoadFile(path, &window) != 1) return false;
   ListSide(window);
   editor::SetCoordinateLimits();
-  const int lines = window.ListCount(editor::kUnitList);
+  const int lines = window.ListCount(window_ids::kUnitList);
   for (int line = 0; line < lines; ++line) {
-    window.ListSelect(editor::kUnitList, line);
+    window.ListSelect(window_ids::kUnitList, line);
     editor::curSel = static_cast<std::int16_t>(line);
     editor::curPos = editor::PosArr[static_cast<std::size_t>(line)];
     editor::ShowUnit(window);
@@ -81,9 +83,9 @@ void BM_TypicalCycle(benchmark::State& state) {
   } catch (const std::exception& e) {  // a message box: something was refused
     state.SkipWithError(e.what());
   }
-  if (!state.error_occurred() && window.ListCount(editor::kUnitList) != kTypicalSide1)
+  if (!state.error_occurred() && window.ListCount(window_ids::kUnitList) != kTypicalSide1)
     state.SkipWithError("the side did not list all its units");
-  state.counters["units"] = window.ListCount(editor::kUnitList);
+  state.counters["units"] = window.ListCount(window_ids::kUnitList);
   state.counters["bytes"] = static_cast<double>(editor::Size);
   editor::ReleaseImage();
 }
@@ -101,7 +103,7 @@ void BM_MaxAll(benchmark::State& state) {
       state.SkipWithError("Load refused the file");
     } else {
       ListSide(window);
-      if (window.ListCount(editor::kUnitList) != 160)
+      if (window.ListCount(window_ids::kUnitList) != 160)
         state.SkipWithError("the side did not list 160 units");
     }
     for (auto _ : state) {
@@ -112,7 +114,7 @@ void BM_MaxAll(benchmark::State& state) {
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
-  state.counters["units"] = window.ListCount(editor::kUnitList);
+  state.counters["units"] = window.ListCount(window_ids::kUnitList);
   editor::ReleaseImage();
 }
 BENCHMARK(BM_MaxAll)->Unit(benchmark::kMicrosecond)->UseRealTime();

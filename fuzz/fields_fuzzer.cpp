@@ -16,6 +16,7 @@
 #include "common/number.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
 #include "dialogs/options/options_dialog.h"
 #include "dialogs/stats/stats_dialog.h"
@@ -27,6 +28,7 @@
 
 namespace {
 
+namespace window_ids = editor::main_window_ids;
 namespace user = toolkit::headless::user;
 using fuzz::Bytes;
 using fuzz::ExpectedNumber;
@@ -95,17 +97,17 @@ void CheckStoreUnit(const std::array<std::string, 9>& texts, bool relaxed) {
 
   fuzz::ResetProgram();
   fuzz::Session session;
-  toolkit::headless::Script script{user::Click(editor::kLoadButton),
+  toolkit::headless::Script script{user::Click(window_ids::kLoadButton),
                                    user::Choose(game.path.string())};
   for (std::size_t k = 0; k < texts.size(); ++k)
-    script.push_back(user::Type(editor::kExperienceField + static_cast<int>(k), texts[k]));
-  script.push_back(user::Click(editor::kSaveButton));
+    script.push_back(user::Type(window_ids::kExperienceField + static_cast<int>(k), texts[k]));
+  script.push_back(user::Click(window_ids::kSaveButton));
   script.push_back(user::Inspect([&](HeadlessDialog& window) {
     if (bad)
-      Require(window.Focus() == editor::kExperienceField + *bad,
+      Require(window.Focus() == window_ids::kExperienceField + *bad,
               "the focus goes to the first bad field");
   }));
-  script.push_back(user::Click(editor::kExitButton));
+  script.push_back(user::Click(window_ids::kExitButton));
   session.backend.SetScript(std::move(script));
   editor::MainDlg(nullptr);
 

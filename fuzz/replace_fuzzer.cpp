@@ -14,6 +14,7 @@
 
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
 #include "fuzz/fuzz_support.h"
 #include "model/equipment/catalogue.h"
@@ -22,6 +23,7 @@
 
 namespace {
 
+namespace window_ids = editor::main_window_ids;
 namespace user = toolkit::headless::user;
 using fuzz::Bytes;
 using fuzz::Require;
@@ -125,26 +127,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::Session session;
   toolkit::headless::Script script{
-      user::Click(editor::kLoadButton), user::Choose(game_path.string()), user::Click(kAllButton),
-      user::Select(editor::kUnitList, line), user::Select(editor::kReplaceList, choice)};
-  script.push_back(double_click ? user::DoubleClick(editor::kReplaceList, choice)
-                                : user::Click(editor::kReplaceButton));
+      user::Click(window_ids::kLoadButton), user::Choose(game_path.string()),
+      user::Click(kAllButton),
+      user::Select(window_ids::kUnitList, line), user::Select(window_ids::kReplaceList, choice)};
+  script.push_back(double_click ? user::DoubleClick(window_ids::kReplaceList, choice)
+                                : user::Click(window_ids::kReplaceButton));
   script.push_back(user::Inspect([&](HeadlessDialog& window) {
     const auto& shown = session.backend.shown();
     if (fits) {
       Require(shown.empty(), "a name that fits is replaced silently");
-      Require(window.Focus() == editor::kUnitList, "the unit list takes the focus");
+      Require(window.Focus() == window_ids::kUnitList, "the unit list takes the focus");
     } else {
       Require(shown.size() == 1 && shown[0].text == "The new name does not fit." &&
                   shown[0].caption == "Error",
               "a name that does not fit is refused with an Error box");
     }
-    Require(window.ListLine(editor::kUnitList, line) == listed &&
-                window.ListSelection(editor::kUnitList) == line &&
-                window.ListCount(editor::kUnitList) == units,
+    Require(window.ListLine(window_ids::kUnitList, line) == listed &&
+                window.ListSelection(window_ids::kUnitList) == line &&
+                window.ListCount(window_ids::kUnitList) == units,
             "the unit's line shows its name, still selected");
   }));
-  script.push_back(user::Click(editor::kChangeButton));
+  script.push_back(user::Click(window_ids::kChangeButton));
   script.push_back(user::Click(button));
   script.push_back(user::Select(kPickerList, pick));
   script.push_back(user::Inspect([&](HeadlessDialog& dialog) {
@@ -154,12 +157,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }));
   script.push_back(user::Click(accept ? toolkit::kIdOk : toolkit::kIdCancel));
   script.push_back(user::Inspect([&](HeadlessDialog& window) {
-    Require(window.Text(editor::kTransportField) == transport_name,
+    Require(window.Text(window_ids::kTransportField) == transport_name,
             "the transport field names the unit's transport");
     Require(editor::DStr == expected, "only the name, the equipment and the transport change: " +
                                             fuzz::FirstDifference(editor::DStr, expected));
   }));
-  script.push_back(user::Click(editor::kExitButton));
+  script.push_back(user::Click(window_ids::kExitButton));
   session.backend.SetScript(std::move(script));
   editor::MainDlg(nullptr);
   Require(session.backend.steps_left() == 0, "the window closed at Exit");

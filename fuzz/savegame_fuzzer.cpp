@@ -17,6 +17,7 @@
 
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
 #include "fuzz/fuzz_support.h"
 #include "model/equipment/catalogue.h"
@@ -25,6 +26,7 @@
 
 namespace {
 
+namespace window_ids = editor::main_window_ids;
 namespace user = toolkit::headless::user;
 using fuzz::Bytes;
 using fuzz::Require;
@@ -93,9 +95,9 @@ std::vector<std::string> Shown(const Bytes& bytes, std::uint32_t pos) {
 
 std::vector<std::string> Fields(const HeadlessDialog& window) {
   std::vector<std::string> texts;
-  for (int id = editor::kExperienceField; id <= editor::kYField; ++id)
+  for (int id = window_ids::kExperienceField; id <= window_ids::kYField; ++id)
     texts.push_back(window.Text(id));
-  texts.push_back(window.Text(editor::kTransportField));
+  texts.push_back(window.Text(window_ids::kTransportField));
   return texts;
 }
 
@@ -159,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // "1" is within the limits of every field.
   auto correct = [&corrected](HeadlessDialog& window) {
     const int field = window.Focus();
-    Require(field >= editor::kExperienceField && field <= editor::kYField,
+    Require(field >= window_ids::kExperienceField && field <= window_ids::kYField,
             "a refused store puts the focus on a unit field");
     corrected.insert(editor::curPos);
     window.SetText(field, "1");
@@ -167,13 +169,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto proc = editor::MAINDLGPROC;
 
   toolkit::headless::Script script{
-      user::Click(editor::kLoadButton), user::Choose(path.string()),
+      user::Click(window_ids::kLoadButton), user::Choose(path.string()),
       user::Inspect([&](HeadlessDialog& window) {
         if (!expected) {
           Require(backend.shown().size() == 1 && backend.shown()[0].caption == "Error" &&
                       backend.shown()[0].text == "GAME.SAV is too short to be a saved game.",
                   "a file without room for the table is refused with an Error box");
-          Require(editor::LOAD == 0 && window.ListCount(editor::kUnitList) == 0 &&
+          Require(editor::LOAD == 0 && window.ListCount(window_ids::kUnitList) == 0 &&
                       window.Caption() == "Axis",
                   "a refused game leaves the window as it was");
           seen = backend.shown().size();
@@ -187,9 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::uint32_t prestige = expected->layout.PrestigePos(side);
       script.push_back(user::Inspect([&, side, prestige](HeadlessDialog& window) {
         Require(editor::AXIS == side, "the side shown is the one switched to");
-        Require(window.Lines(editor::kUnitList) == Names(units),
+        Require(window.Lines(window_ids::kUnitList) == Names(units),
                 "the side lists the occupied slots by name, in slot order");
-        Require(window.Text(editor::kPrestigeField) == std::to_string(Word(before, prestige)),
+        Require(window.Text(window_ids::kPrestigeField) == std::to_string(Word(before, prestige)),
                 "the prestige shown is the side's word");
         Require(window.Caption() == std::string("GAME.SAV") + (side ? " - Allies" : " - Axis"),
                 "the caption names the file and the side");
@@ -198,30 +200,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }));
       for (std::size_t i = 1; i < units.size(); ++i) {
         const int line = static_cast<int>(i);
-        script.push_back(user::Select(editor::kUnitList, line));
+        script.push_back(user::Select(window_ids::kUnitList, line));
         script.push_back(fuzz::Retry(backend, seen, correct,
-                                     fuzz::SelectAgain(proc, editor::kUnitList, line), 8));
+                                     fuzz::SelectAgain(proc, window_ids::kUnitList, line), 8));
         script.push_back(user::Inspect([&, i](HeadlessDialog& window) {
           Require(editor::curPos == units[i].pos, "the unit selected is the current one");
           Require(Fields(window) == Shown(before, units[i].pos), "the unit selected is shown");
         }));
       }
-      script.push_back(user::Click(editor::kSaveButton));
+      script.push_back(user::Click(window_ids::kSaveButton));
       script.push_back(
-          fuzz::Retry(backend, seen, correct, fuzz::ClickAgain(proc, editor::kSaveButton), 8));
+          fuzz::Retry(backend, seen, correct, fuzz::ClickAgain(proc, window_ids::kSaveButton), 8));
       if (side == 1) {
-        script.push_back(user::Click(editor::kSideButton));
-        script.push_back(
-            fuzz::Retry(backend, seen, correct, fuzz::ClickAgain(proc, editor::kSideButton), 8));
+        script.push_back(user::Click(window_ids::kSideButton));
+        script.push_back(fuzz::Retry(backend, seen, correct,
+                                     fuzz::ClickAgain(proc, window_ids::kSideButton), 8));
       }
     }
   } else {
     // The commands that need a game do nothing.
-    for (int id : {editor::kSaveButton, editor::kSideButton, editor::kMaxAllButton,
-                   editor::kInfoButton, editor::kChangeButton})
+    for (int id : {window_ids::kSaveButton, window_ids::kSideButton, window_ids::kMaxAllButton,
+                   window_ids::kInfoButton, window_ids::kChangeButton})
       script.push_back(user::Click(id));
   }
-  script.push_back(user::Click(editor::kExitButton));
+  script.push_back(user::Click(window_ids::kExitButton));
   session.backend.SetScript(std::move(script));
   editor::MainDlg(nullptr);
   Require(session.backend.steps_left() == 0, "the window closed at Exit");

@@ -18,19 +18,23 @@
 
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
+#include "dialogs/stats/stats_dialog_ids.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/program_state.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+namespace window_ids = editor::main_window_ids;
 namespace fs = std::filesystem;
 namespace user = toolkit::headless::user;
 using fixtures::EquipmentFile;
@@ -168,20 +172,7 @@ class BadInputs : public HeadlessTest, public ::testing::WithParamInterface<BadI
     Reset();
     HeadlessTest::TearDown();
   }
-  static void Reset() {
-    editor::ReleaseImage();
-    editor::szFileName.clear();
-    editor::PosArr.fill(0);
-    editor::AXIS = 1;
-    editor::curPos = 0;
-    editor::curSel = 0;
-    editor::LOAD = 0;
-    equipment::EQP = 1;
-    equipment::ClearCatalogue();
-    stats::ResetStatsEditor();
-    settings::szEqpName.clear();
-    settings::szDirName.clear();
-  }
+  static void Reset() { ResetProgramState(); }
 
   fs::path Put(const std::string& name, const Bytes& bytes) {
     const fs::path path = dir_ / name;
@@ -219,8 +210,9 @@ void BadInputs::Check(const Bytes& bytes, const GameOutcome& expect) {
     editor::AXIS = static_cast<std::int16_t>(side);
     const std::size_t boxes = backend.messages().size();
     const std::string suffix = side ? " - Allies" : " - Axis";
-    toolkit::headless::Script script{user::Click(editor::kLoadButton), user::Choose(good.string()),
-                                     user::Click(editor::kLoadButton), user::Choose(bad.string())};
+    toolkit::headless::Script script{
+        user::Click(window_ids::kLoadButton), user::Choose(good.string()),
+        user::Click(window_ids::kLoadButton), user::Choose(bad.string())};
     if (expect.refusal) script.push_back(user::Answer());
     script.push_back(user::Inspect([&](HeadlessDialog& window) {
       if (expect.refusal) {
@@ -228,27 +220,27 @@ void BadInputs::Check(const Bytes& bytes, const GameOutcome& expect) {
         ExpectErrorBox(backend.messages().back(), *expect.refusal);
         // The game loaded before stays, listed as it was.
         EXPECT_EQ(window.Caption(), "good.sav" + suffix);
-        EXPECT_EQ(window.ListCount(editor::kUnitList), side ? 2 : 1);
+        EXPECT_EQ(window.ListCount(window_ids::kUnitList), side ? 2 : 1);
         EXPECT_EQ(editor::szFileName, good.string());
         EXPECT_TRUE(SameBytes(editor::DStr, good_bytes));
       } else {
         EXPECT_EQ(backend.messages().size(), boxes);
         EXPECT_EQ(window.Caption(), "bad.sav" + suffix);
-        EXPECT_EQ(window.ListCount(editor::kUnitList), side ? expect.side1 : expect.side0);
+        EXPECT_EQ(window.ListCount(window_ids::kUnitList), side ? expect.side1 : expect.side0);
         if (side) {
-          EXPECT_EQ(window.ListLine(editor::kUnitList, 0), expect.first_line);
+          EXPECT_EQ(window.ListLine(window_ids::kUnitList, 0), expect.first_line);
         }
       }
     }));
-    script.push_back(user::Click(editor::kSaveButton));
+    script.push_back(user::Click(window_ids::kSaveButton));
     if (expect.save_refused && !expect.refusal) {
       script.push_back(user::Answer());
       script.push_back(user::Inspect([&](HeadlessDialog& window) {
         EXPECT_EQ(backend.messages().back().text, "Illegal Value!");
-        EXPECT_EQ(window.Focus(), editor::kExperienceField);
+        EXPECT_EQ(window.Focus(), window_ids::kExperienceField);
       }));
     }
-    script.push_back(user::Click(editor::kExitButton));
+    script.push_back(user::Click(window_ids::kExitButton));
     Script(std::move(script));
     editor::MainDlg(nullptr);
 
@@ -272,9 +264,9 @@ void BadInputs::Check(const Bytes& bytes, const EquipmentOutcome& expect) {
   };
 
   settings::szEqpName = path.string();
-  constexpr int kList = 101, kDate = 102, kFirstClass = 120, kAll = 137;
+  using namespace stats::stat_ids;
   toolkit::headless::Script script;
-  for (int id = kFirstClass; id < kAll; ++id) {
+  for (int id = kFirstClass; id < kAllClasses; ++id) {
     script.push_back(user::Click(id));
     script.push_back(user::Inspect([&](HeadlessDialog& dialog) {
       for (int index : expect.all_only) {
@@ -283,7 +275,7 @@ void BadInputs::Check(const Bytes& bytes, const EquipmentOutcome& expect) {
       }
     }));
   }
-  script.push_back(user::Click(kAll));
+  script.push_back(user::Click(kAllClasses));
   script.push_back(user::Inspect([&](HeadlessDialog& dialog) {
     EXPECT_EQ(dialog.ListCount(kList), equipment::kTypes);
     for (int index : expect.all_only) EXPECT_EQ(dialog.ListLine(kList, index), name_of(index));
@@ -303,13 +295,13 @@ void BadInputs::Check(const Bytes& bytes, const EquipmentOutcome& expect) {
         EXPECT_EQ(dialog.Text(kDate),
                   std::to_string(bytes[pos + 46]) + "/" + std::to_string(bytes[pos + 47]));
       } else {
-        for (int id = kDate; id <= 117; ++id) EXPECT_EQ(dialog.Text(id), "") << id;
+        for (int id = kDate; id <= kTarget; ++id) EXPECT_EQ(dialog.Text(id), "") << id;
       }
     }));
   }
-  script.push_back(user::Click(1));  // Save
+  script.push_back(user::Click(stats::stat_ids::kSave));
   script.push_back(user::Answer(toolkit::kIdOk));
-  script.push_back(user::Click(2));  // Exit
+  script.push_back(user::Click(stats::stat_ids::kExit));
   Script(std::move(script));
   stats::View(nullptr);
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialogs/stats/class_lists.h"
+#include "dialogs/stats/stats_dialog_ids.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/temp_dir.h"
@@ -20,13 +21,11 @@ using fixtures::EquipmentFile;
 using toolkit::headless::HeadlessDialog;
 using Lines = std::vector<std::string>;
 
-// A dialog with the class buttons of the statistics editor and one list.
-constexpr int kList = 101;
-constexpr int kFirstButton = 120;
-constexpr int kLastButton = 137;
+// A dialog with the class buttons and the list of the statistics editor.
+using namespace stats::stat_ids;
 
 constexpr toolkit::Control Radio(int id) {
-  return {id, toolkit::Kind::RadioButton, "class", {10, 10 + 12 * (id - kFirstButton), 50, 10}, 0};
+  return {id, toolkit::Kind::RadioButton, "class", {10, 10 + 12 * (id - kFirstClass), 50, 10}, 0};
 }
 
 constexpr std::array kListsControls{
@@ -35,7 +34,7 @@ constexpr std::array kListsControls{
     Radio(132), Radio(133), Radio(134), Radio(135), Radio(136), Radio(137),
     toolkit::Control{kList, toolkit::Kind::ListBox, "", {70, 10, 80, 200},
                      toolkit::style::kBorder | toolkit::style::kVScroll | toolkit::style::kNotify},
-    toolkit::Control{2, toolkit::Kind::PushButton, "Exit", {70, 215, 40, 14}, 0},
+    toolkit::Control{kExit, toolkit::Kind::PushButton, "Exit", {70, 215, 40, 14}, 0},
 };
 constexpr toolkit::Template kLists{.name = "LISTS",
                                    .caption = "Lists",
@@ -92,7 +91,7 @@ class Catalogue : public HeadlessTest {
               listed.lines = d.Lines(kList);
               listed.selection = d.ListSelection(kList);
             }),
-            user::Click(2)});
+            user::Click(kExit)});
     toolkit::DialogBoxParam("Lists", nullptr, LISTSDLGPROC);
     return listed;
   }
@@ -143,9 +142,9 @@ TEST_F(Catalogue, ARecordGivesItsNameAndClassAndIsListedUnderThatClass) {
     if (file.ClassOf(i) == 1) tanks.push_back(i == 5 ? "Panzrex" : EquipmentFile::DefaultName(i));
   ASSERT_GT(tanks.size(), 2u);
   int filter = -1;
-  Script({user::Click(121),
+  Script({user::Click(kTank),
           user::Inspect([&](HeadlessDialog& d) { filter = stats::CheckR(d, 120, 131); }),
-          user::Click(2)});
+          user::Click(kExit)});
   toolkit::DialogBoxParam("Lists", nullptr, LISTSDLGPROC);
   EXPECT_EQ(filter, 1);
   EXPECT_EQ(List(stats::GetList2, filter), (Listed{tanks, 0}));
@@ -277,7 +276,7 @@ TEST_F(Catalogue, TheFirstCheckedButtonGivesTheFilter) {
               for (int id : c.checked) d.Check(id, true);
               filter = stats::CheckR(d, c.first, c.last);
             }),
-            user::Click(2)});
+            user::Click(kExit)});
     toolkit::DialogBoxParam("Lists", nullptr, LISTSDLGPROC);
     EXPECT_EQ(filter, c.expected);
   }

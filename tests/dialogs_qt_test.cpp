@@ -12,9 +12,15 @@
 #include <QMessageBox>
 
 #include "app/location_dialogs.h"
+#include "app/location_dialogs_ids.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/editor/info_dialog_ids.h"
 #include "dialogs/editor/main_window.h"
+#include "dialogs/editor/main_window_ids.h"
+#include "dialogs/editor/transport_dialog_ids.h"
 #include "dialogs/editor/value_fields.h"
+#include "dialogs/options/options_dialog_ids.h"
+#include "dialogs/stats/stats_dialog_ids.h"
 #include "model/equipment/catalogue.h"
 #include "model/savegame/unit_record.h"
 #include "settings/settings.h"
@@ -26,18 +32,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace info_ids = editor::info_ids;
+namespace new_ids = app::new_ids;
+namespace options_ids = options::options_ids;
+namespace stat_ids = stats::stat_ids;
+namespace transport_ids = editor::transport_ids;
+namespace unable_ids = app::unable_ids;
+namespace window_ids = editor::main_window_ids;
 using fixtures::EquipmentFile;
 using fixtures::SavedGame;
 namespace unit = savegame::unit;
-
-// Ids of the dialogs opened from the main window.
-constexpr int kInfoHasMoved = 105;
-constexpr int kTransportList = 101;
-constexpr int kOptionsMove = 107;
-constexpr int kStatVal = 103;
-constexpr int kStatList = 101;
-constexpr int kOk = toolkit::kIdOk;
-constexpr int kCancel = toolkit::kIdCancel;  // also "Exit" of the statistics editor
 
 QString FieldText(QDialog& window, int id) {
   auto* edit = qt_test::Control<QLineEdit>(window, id);
@@ -80,7 +84,7 @@ class DialogsQt : public qt_test::QtTest {
   void LoadGame() {
     user.On("editor", [](QDialog& w) {
           EXPECT_EQ(w.windowTitle(), "Axis");
-          qt_test::Click(w, editor::kLoadButton);
+          qt_test::Click(w, window_ids::kLoadButton);
         })
         .ChooseFile(game_path_);
   }
@@ -98,14 +102,14 @@ TEST_F(DialogsQt, AValueTypedForAClickedUnitIsInTheFileAfterAClickOnSave) {
   LoadGame();
   user.On("editor", [](QDialog& w) {
     EXPECT_EQ(w.windowTitle(), "game01.sav - Allies");
-    auto* units = qt_test::Control<QListWidget>(w, editor::kUnitList);
+    auto* units = qt_test::Control<QListWidget>(w, window_ids::kUnitList);
     ASSERT_NE(units, nullptr);
     EXPECT_EQ(units->count(), 3);
-    qt_test::ClickLine(w, editor::kUnitList, 1);
-    EXPECT_EQ(FieldText(w, editor::kStrengthField), "10");
-    qt_test::Type(w, editor::kStrengthField, "7");
-    qt_test::Click(w, editor::kSaveButton);
-    qt_test::Click(w, editor::kExitButton);
+    qt_test::ClickLine(w, window_ids::kUnitList, 1);
+    EXPECT_EQ(FieldText(w, window_ids::kStrengthField), "10");
+    qt_test::Type(w, window_ids::kStrengthField, "7");
+    qt_test::Click(w, window_ids::kSaveButton);
+    qt_test::Click(w, window_ids::kExitButton);
   });
 
   EXPECT_EQ(editor::MainDlg(nullptr), 0);
@@ -118,11 +122,11 @@ TEST_F(DialogsQt, AValueTypedForAClickedUnitIsInTheFileAfterAClickOnSave) {
 TEST_F(DialogsQt, AClickOnTheUnitShownStoresAndShowsItAtOnce) {
   LoadGame();
   user.On("editor", [this](QDialog& w) {
-    qt_test::Type(w, editor::kStrengthField, "12abc");
-    qt_test::ClickLine(w, editor::kUnitList, 0);
+    qt_test::Type(w, window_ids::kStrengthField, "12abc");
+    qt_test::ClickLine(w, window_ids::kUnitList, 0);
     EXPECT_EQ(editor::DStr[Slot(0) + unit::kStrength], 12);
-    EXPECT_EQ(FieldText(w, editor::kStrengthField), "12");
-    qt_test::Click(w, editor::kExitButton);
+    EXPECT_EQ(FieldText(w, window_ids::kStrengthField), "12");
+    qt_test::Click(w, window_ids::kExitButton);
   });
   editor::MainDlg(nullptr);
 }
@@ -158,10 +162,10 @@ TEST_P(ArrowAfterABadValue, ShowsIllegalValueOnce) {
       .On(c.window, [&c](QDialog& d) {
         EXPECT_EQ(qt_test::Handle(d)->ListSelection(c.list), 0);
         EXPECT_EQ(qt_test::Handle(d)->Focus(), c.field);
-        qt_test::Click(d, c.opener != 0 ? kCancel : editor::kExitButton);
+        qt_test::Click(d, c.opener != 0 ? stat_ids::kExit : window_ids::kExitButton);
       });
   if (c.opener != 0)
-    user.On("editor", [](QDialog& w) { qt_test::Click(w, editor::kExitButton); });
+    user.On("editor", [](QDialog& w) { qt_test::Click(w, window_ids::kExitButton); });
   editor::MainDlg(nullptr);
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(user.steps_left(), 0u);
@@ -169,23 +173,23 @@ TEST_P(ArrowAfterABadValue, ShowsIllegalValueOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, ArrowAfterABadValue,
-    ::testing::Values(ArrowCase{"MainWindow", "editor", editor::kStrengthField,
-                                editor::kUnitList, "300", 0},
-                      ArrowCase{"StatsEditor", "stat", kStatVal, kStatList, "256",
-                                editor::kStatsButton}),
+    ::testing::Values(ArrowCase{"MainWindow", "editor", window_ids::kStrengthField,
+                                window_ids::kUnitList, "300", 0},
+                      ArrowCase{"StatsEditor", "stat", stat_ids::kVal, stat_ids::kList, "256",
+                                window_ids::kStatsButton}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DialogsQt, InfoOpenedByAClickClearsTheHasMovedFlagInTheImage) {
   LoadGame();
-  user.On("editor", [](QDialog& w) { qt_test::Click(w, editor::kInfoButton); })
+  user.On("editor", [](QDialog& w) { qt_test::Click(w, window_ids::kInfoButton); })
       .On("info", [](QDialog& d) {
-        qt_test::Click(d, kInfoHasMoved);
-        qt_test::Click(d, kOk);
+        qt_test::Click(d, info_ids::kHasMoved);
+        qt_test::Click(d, toolkit::kIdOk);
       })
       .On("editor", [this](QDialog& w) {
         EXPECT_EQ(editor::DStr[Slot(0) + unit::kHasMoved], 0);
         EXPECT_EQ(editor::DStr[Slot(0) + unit::kHasMovedCopy], 0);
-        qt_test::Click(w, editor::kExitButton);
+        qt_test::Click(w, window_ids::kExitButton);
       });
 
   editor::MainDlg(nullptr);
@@ -194,50 +198,50 @@ TEST_F(DialogsQt, InfoOpenedByAClickClearsTheHasMovedFlagInTheImage) {
 TEST_F(DialogsQt, ChangeOpenedByAClickGivesTheUnitTheTransportPicked) {
   LoadGame();
   user.On("editor", [](QDialog& w) {
-        EXPECT_EQ(FieldText(w, editor::kTransportField), "");
-        qt_test::Click(w, editor::kChangeButton);
+        EXPECT_EQ(FieldText(w, window_ids::kTransportField), "");
+        qt_test::Click(w, window_ids::kChangeButton);
       })
       .On("transport", [](QDialog& d) {
         // Opens on Infantry: "<None>", then catalogue entries 0, 17, 34, ...
-        qt_test::ClickLine(d, kTransportList, 2);
-        qt_test::Click(d, kOk);
+        qt_test::ClickLine(d, transport_ids::kList, 2);
+        qt_test::Click(d, toolkit::kIdOk);
       })
       .On("editor", [this](QDialog& w) {
         EXPECT_EQ(unit::GetNumber(editor::DStr, Slot(0), unit::kTransport), 18);
-        EXPECT_EQ(FieldText(w, editor::kTransportField),
+        EXPECT_EQ(FieldText(w, window_ids::kTransportField),
                   QString::fromStdString(EquipmentFile::DefaultName(17)));
-        qt_test::Click(w, editor::kExitButton);
+        qt_test::Click(w, window_ids::kExitButton);
       });
 
   editor::MainDlg(nullptr);
 }
 
 TEST_F(DialogsQt, OptionsOpenedByAClickStoresATypedPreset) {
-  user.On("editor", [](QDialog& w) { qt_test::Click(w, editor::kOptionsButton); })
+  user.On("editor", [](QDialog& w) { qt_test::Click(w, window_ids::kOptionsButton); })
       .On("options", [](QDialog& d) {
-        qt_test::Type(d, kOptionsMove, "9");
-        qt_test::Click(d, kOk);
+        qt_test::Type(d, options_ids::kMovesValue, "9");
+        qt_test::Click(d, toolkit::kIdOk);
       })
       .On("editor", [](QDialog& w) {
         EXPECT_EQ(settings::MaxArr[5], "9");
-        qt_test::Click(w, editor::kExitButton);
+        qt_test::Click(w, window_ids::kExitButton);
       });
 
   editor::MainDlg(nullptr);
 }
 
 TEST_F(DialogsQt, EditStatsSavesAChangedValueIntoTheEquipmentFileAfterConfirmation) {
-  user.On("editor", [](QDialog& w) { qt_test::Click(w, editor::kStatsButton); })
+  user.On("editor", [](QDialog& w) { qt_test::Click(w, window_ids::kStatsButton); })
       .On("stat", [](QDialog& d) {
-        qt_test::Type(d, kStatVal, "77");
-        qt_test::Click(d, kOk);
+        qt_test::Type(d, stat_ids::kVal, "77");
+        qt_test::Click(d, stat_ids::kSave);
       })
-      .AnswerMessageBox(kOk, [](QMessageBox& box) {
+      .AnswerMessageBox(toolkit::kIdOk, [](QMessageBox& box) {
         EXPECT_EQ(box.windowTitle(), "Note");
         EXPECT_TRUE(box.text().startsWith("Saving these stats will modify the panzequp.eqp file."));
       })
-      .On("stat", [](QDialog& d) { qt_test::Click(d, kCancel); })
-      .On("editor", [](QDialog& w) { qt_test::Click(w, editor::kExitButton); });
+      .On("stat", [](QDialog& d) { qt_test::Click(d, stat_ids::kExit); })
+      .On("editor", [](QDialog& w) { qt_test::Click(w, window_ids::kExitButton); });
 
   editor::MainDlg(nullptr);
 
@@ -247,12 +251,6 @@ TEST_F(DialogsQt, EditStatsSavesAChangedValueIntoTheEquipmentFileAfterConfirmati
 }
 
 // ---- Paths with letters beyond ASCII ----------------------------------------
-
-constexpr int kNewPath = 101;
-constexpr int kNewBrowse = 102;
-constexpr int kUnablePath = 102;
-constexpr int kOptionsPath = 101;
-constexpr int kOptionsBrowse = 108;
 
 QString Unicode(const std::string& path) { return QString::fromUtf8(path); }
 
@@ -274,12 +272,13 @@ class FileNamesQt : public DialogsQt {
 };
 
 TEST_F(FileNamesQt, NewAndUnableShowThePathAndATypedPathOpens) {
-  user.On("new", [](QDialog& d) { qt_test::Click(d, kNewBrowse); })
+  user.On("new", [](QDialog& d) { qt_test::Click(d, new_ids::kBrowse); })
       .ChooseFile(eqp_in_folder_)
       .On("new", [this](QDialog& d) {
-        EXPECT_EQ(FieldText(d, kNewPath), Unicode(eqp_in_folder_));
-        EXPECT_TRUE(FieldText(d, kNewPath).contains(QString::fromUtf16(u"G\u00E9n\u00E9ral")));
-        qt_test::Click(d, kOk);
+        EXPECT_EQ(FieldText(d, new_ids::kPath), Unicode(eqp_in_folder_));
+        EXPECT_TRUE(
+            FieldText(d, new_ids::kPath).contains(QString::fromUtf16(u"G\u00E9n\u00E9ral")));
+        qt_test::Click(d, toolkit::kIdOk);
       });
   ASSERT_EQ(app::NewDlg(nullptr), 1);
   EXPECT_EQ(settings::szEqpName, eqp_in_folder_);
@@ -287,9 +286,9 @@ TEST_F(FileNamesQt, NewAndUnableShowThePathAndATypedPathOpens) {
 
   settings::szEqpName = (folder_ / "missing.eqp").string();
   user.On("unable", [this](QDialog& d) {
-    EXPECT_EQ(FieldText(d, kUnablePath), Unicode((folder_ / "missing.eqp").string()));
-    qt_test::Type(d, kUnablePath, Unicode(eqp_in_folder_));  // typed, letter by letter
-    qt_test::Click(d, kOk);
+    EXPECT_EQ(FieldText(d, unable_ids::kPath), Unicode((folder_ / "missing.eqp").string()));
+    qt_test::Type(d, unable_ids::kPath, Unicode(eqp_in_folder_));  // typed, letter by letter
+    qt_test::Click(d, toolkit::kIdOk);
   });
   EXPECT_EQ(app::UnableDlg(nullptr), 1);
   EXPECT_EQ(settings::szEqpName, eqp_in_folder_);
@@ -299,33 +298,33 @@ TEST_F(FileNamesQt, TheCaptionOptionsAndMessagesShowThePath) {
   const std::string short_game = (folder_ / "k\xC3\xBCrzer.sav").string();
   { std::ofstream(short_game, std::ios::binary) << "Allied"; }
   settings::szEqpName = (folder_ / "gone.eqp").string();
-  user.On("editor", [](QDialog& w) { qt_test::Click(w, editor::kLoadButton); })
+  user.On("editor", [](QDialog& w) { qt_test::Click(w, window_ids::kLoadButton); })
       .ChooseFile(game_in_folder_)
       .On("editor", [](QDialog& w) {
         EXPECT_EQ(w.windowTitle(), QString::fromUtf16(u"D\u00E9fense.sav - Allies"));
-        qt_test::Click(w, editor::kLoadButton);
+        qt_test::Click(w, window_ids::kLoadButton);
       })
       .ChooseFile(short_game)
-      .AnswerMessageBox(kOk, [](QMessageBox& box) {
+      .AnswerMessageBox(toolkit::kIdOk, [](QMessageBox& box) {
         EXPECT_EQ(box.text(), QString::fromUtf16(u"k\u00FCrzer.sav is too short to be a saved game."));
       })
-      .On("editor", [](QDialog& w) { qt_test::Click(w, editor::kStatsButton); })
-      .AnswerMessageBox(kOk, [this](QMessageBox& box) {
+      .On("editor", [](QDialog& w) { qt_test::Click(w, window_ids::kStatsButton); })
+      .AnswerMessageBox(toolkit::kIdOk, [this](QMessageBox& box) {
         EXPECT_EQ(box.text(), "The equipment file \"" + Unicode(settings::szEqpName.str()) +
                                   "\" cannot be opened.");
       })
-      .On("editor", [](QDialog& w) { qt_test::Click(w, editor::kOptionsButton); })
+      .On("editor", [](QDialog& w) { qt_test::Click(w, window_ids::kOptionsButton); })
       .On("options", [](QDialog& d) {
-        EXPECT_TRUE(
-            FieldText(d, kOptionsPath).endsWith(QString::fromUtf16(u"G\u00E9n\u00E9ral/gone.eqp")));
-        qt_test::Click(d, kOptionsBrowse);
+        EXPECT_TRUE(FieldText(d, options_ids::kPath)
+                        .endsWith(QString::fromUtf16(u"G\u00E9n\u00E9ral/gone.eqp")));
+        qt_test::Click(d, options_ids::kBrowse);
       })
       .ChooseFile(eqp_in_folder_)
       .On("options", [this](QDialog& d) {
-        EXPECT_EQ(FieldText(d, kOptionsPath), Unicode(eqp_in_folder_));
-        qt_test::Click(d, kOk);
+        EXPECT_EQ(FieldText(d, options_ids::kPath), Unicode(eqp_in_folder_));
+        qt_test::Click(d, toolkit::kIdOk);
       })
-      .On("editor", [](QDialog& w) { qt_test::Click(w, editor::kExitButton); });
+      .On("editor", [](QDialog& w) { qt_test::Click(w, window_ids::kExitButton); });
   editor::MainDlg(nullptr);
   EXPECT_EQ(settings::szEqpName, eqp_in_folder_);
 }

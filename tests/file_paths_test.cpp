@@ -18,6 +18,7 @@
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -42,12 +43,10 @@ class FilePaths : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     fs::create_directories(folder_);
-    editor::ReleaseImage();
-    stats::ResetStatsEditor();
+    ResetProgramState();
   }
   void TearDown() override {
-    editor::ReleaseImage();
-    stats::ResetStatsEditor();
+    ResetProgramState();
     HeadlessTest::TearDown();
   }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogs/editor/game_file.h"
+#include "dialogs/editor/info_dialog_ids.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/pattern_image.h"
 #include "tests/support/template_lists.h"
@@ -19,14 +20,9 @@ namespace {
 namespace user = toolkit::headless::user;
 using toolkit::headless::HeadlessDialog;
 
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
-constexpr int kName = 101;
-constexpr int kCountry = 102;
-constexpr int kMounted = 103;
-constexpr int kVisible = 104;
-constexpr int kHasMoved = 105;
-constexpr int kKills = 106;
+using namespace editor::info_ids;
+using toolkit::kIdCancel;
+using toolkit::kIdOk;
 
 constexpr std::uint32_t kImageSize = 200;
 constexpr std::uint32_t kPos = 60;  // the unit's record
@@ -71,7 +67,7 @@ class InfoDialog : public HeadlessTest {
   // Opens the dialog, reads one control's text, cancels.
   std::string Shown(int id) {
     std::string text;
-    Script({user::Inspect([&](HeadlessDialog& d) { text = d.Text(id); }), user::Click(kCancel)});
+    Script({user::Inspect([&](HeadlessDialog& d) { text = d.Text(id); }), user::Click(kIdCancel)});
     EXPECT_EQ(Open(), 0);
     return text;
   }
@@ -159,7 +155,7 @@ TEST_F(InfoDialog, MountedCanBeChangedOnlyWithATransportButAlwaysShowsItsState) 
               EXPECT_EQ(d.IsEnabled(kMounted), c.enabled);
               EXPECT_EQ(d.IsChecked(kMounted), c.ticked);
             }),
-            user::Click(kMounted), user::Click(kOk)});
+            user::Click(kMounted), user::Click(kIdOk)});
     EXPECT_EQ(Open(), 1);
     EXPECT_EQ(At(kMountedByte), c.written);
     EXPECT_EQ(At(kTransportLow), c.low);
@@ -209,7 +205,7 @@ TEST_F(InfoDialog, OkWritesBothCopiesOfEachFlagAsZeroOrOne) {
       EXPECT_EQ(d.IsChecked(kHasMoved), c.has_moved_shown);
     })};
     for (int id : c.clicks) script.push_back(user::Click(id));
-    script.push_back(user::Click(kOk));
+    script.push_back(user::Click(kIdOk));
     Script(std::move(script));
     EXPECT_EQ(Open(), 1);
 
@@ -251,7 +247,7 @@ TEST_F(InfoDialog, ARecordNotWhollyInTheImageIsShownEmptyAndNeverWritten) {
               EXPECT_FALSE(d.IsEnabled(kMounted));
               for (int id : {kMounted, kVisible, kHasMoved}) EXPECT_FALSE(d.IsChecked(id));
             }),
-            user::Click(kVisible), user::Click(kOk)});
+            user::Click(kVisible), user::Click(kIdOk)});
     EXPECT_EQ(Open(pos), 0);
     EXPECT_EQ(editor::DStr, before);
   }
@@ -267,7 +263,7 @@ TEST_F(InfoDialog, TheLastRecordOfTheImageIsShownAndWritten) {
             EXPECT_EQ(d.Text(kName), "Z");
             EXPECT_TRUE(d.IsChecked(kHasMoved));
           }),
-          user::Click(kOk)});
+          user::Click(kIdOk)});
   EXPECT_EQ(Open(pos), 1);
   EXPECT_EQ(editor::DStr[pos + kHasMovedCopy], 1);
 }
@@ -280,7 +276,7 @@ TEST_F(InfoDialog, OnlyTheBytesThatSizeVouchesForCountAsTheImage) {
             EXPECT_EQ(d.Text(kName), "");
             EXPECT_FALSE(d.IsChecked(kVisible));
           }),
-          user::Click(kOk)});
+          user::Click(kIdOk)});
   EXPECT_EQ(Open(), 0);
   EXPECT_EQ(editor::DStr, before);
 }

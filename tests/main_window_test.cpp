@@ -9,6 +9,8 @@
 
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
+#include "dialogs/editor/main_window_ids.h"
+#include "dialogs/editor/transport_dialog_ids.h"
 #include "dialogs/editor/value_fields.h"
 #include "model/equipment/catalogue.h"
 #include "model/savegame/unit_record.h"
@@ -26,6 +28,7 @@ using toolkit::headless::HeadlessDialog;
 using toolkit::headless::Key;
 using Bytes = std::vector<std::uint8_t>;
 using namespace editor;
+using namespace editor::main_window_ids;
 using namespace savegame;
 
 constexpr std::uint32_t kMovesByte = 41;
@@ -79,7 +82,7 @@ TEST_F(MainWindow, OpeningChecksInfantryAndTheClassButtonsRefillTheReplaceList) 
                    EXPECT_EQ(d.Lines(kReplaceList), names_of(0));
                    EXPECT_EQ(d.ListSelection(kReplaceList), 0);
                  }),
-                 user::Click(128), Check([&](HeadlessDialog& d) {
+                 user::Click(kFirstClass + 8), Check([&](HeadlessDialog& d) {
                    EXPECT_EQ(d.Lines(kReplaceList), names_of(8));
                  }),
                  user::Click(kLastClass), Check([&](HeadlessDialog& d) {
@@ -425,7 +428,8 @@ TEST_F(MainWindow, AnAcceptedTransportIsShownWithoutTouchingTheOtherFields) {
   // The transport picker opens on class 0: "<None>", then Type 001, Type 018, ...
   Run({user::Click(kLoadButton), user::Choose(path), user::Type(kMovesField, "77"),
        Check([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kTransportField), ""); }),
-       user::Click(kChangeButton), user::Select(101, 2), user::Click(1),
+       user::Click(kChangeButton), user::Select(editor::transport_ids::kList, 2),
+       user::Click(toolkit::kIdOk),
        Check([&](HeadlessDialog& d) {
          EXPECT_EQ(d.Text(kTransportField), "Type 018");
          EXPECT_EQ(d.Text(kMovesField), "77");

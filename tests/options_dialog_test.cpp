@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/file.h"
+#include "dialogs/options/options_dialog_ids.h"
 #include "settings/settings.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/temp_dir.h"
@@ -22,13 +23,9 @@ namespace fs = std::filesystem;
 namespace user = toolkit::headless::user;
 using toolkit::headless::HeadlessDialog;
 
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
-constexpr int kPath = 101;
-constexpr int kFirstValue = 102;
-constexpr int kBrowse = 108;
-constexpr int kFirstFlag = 109;
-constexpr int kUnmoved = 115;
+using namespace options::options_ids;
+using toolkit::kIdCancel;
+using toolkit::kIdOk;
 
 constexpr const char* kOldPath = "c:\\game\\data\\panzequp.eqp";
 constexpr const char* kOldDir = "c:\\game\\data";
@@ -86,15 +83,16 @@ TEST_F(OptionsDialog, OpensWithThePresetsUnchangedThePathAndTheFocusOnOk) {
             EXPECT_EQ(d.Text(kPath), kOldPath);
             const std::array<bool, 7> ticked{true, false, true, false, true, false, true};
             for (int i = 0; i < 7; ++i) EXPECT_EQ(d.IsChecked(kFirstFlag + i), ticked[i]) << i;
-            EXPECT_EQ(d.Focus(), kOk);
+            EXPECT_EQ(d.Focus(), kIdOk);
           }),
-          user::Click(kCancel)});
+          user::Click(kIdCancel)});
   EXPECT_EQ(Open(), 0);
 }
 
 TEST_F(OptionsDialog, LimitsAreSetAgainAtEveryOpening) {
   options::MaxLim.fill({1000, 0});
-  Script({user::Type(kFirstValue, "600"), user::Click(kOk), user::Answer(), user::Click(kCancel)});
+  Script({user::Type(kFirstValue, "600"), user::Click(kIdOk), user::Answer(),
+          user::Click(kIdCancel)});
   EXPECT_EQ(Open(), 0);
   EXPECT_EQ(options::MaxLim[0].max, 599);
   for (int i = 1; i < 6; ++i) EXPECT_EQ(options::MaxLim[i].max, 255) << i;
@@ -119,7 +117,7 @@ TEST_F(OptionsDialog, ValuesInRangeAreStoredAsTheirNormalisedText) {
     ResetSettings();
     Settings expected = Current();
     expected.presets[static_cast<std::size_t>(c.slot)] = c.stored;
-    Script({user::Type(kFirstValue + c.slot, c.typed), user::Click(kOk)});
+    Script({user::Type(kFirstValue + c.slot, c.typed), user::Click(kIdOk)});
     EXPECT_EQ(Open(), 1);
     EXPECT_EQ(Current(), expected);
   }
@@ -141,9 +139,9 @@ TEST_F(OptionsDialog, ValuesOutOfRangeAreRefusedWithTheFocusOnTheirField) {
     ResetSettings();
     const Settings before = Current();
     const int field = kFirstValue + c.slot;
-    Script({user::Type(field, c.typed), user::Click(kOk), user::Answer(),
+    Script({user::Type(field, c.typed), user::Click(kIdOk), user::Answer(),
             user::Inspect([field](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), field); }),
-            user::Click(kCancel)});
+            user::Click(kIdCancel)});
     EXPECT_EQ(Open(), 0);
     EXPECT_EQ(Current(), before);
     ASSERT_EQ(backend.messages().size(), ++shown);
@@ -157,11 +155,12 @@ TEST_F(OptionsDialog, ValuesOutOfRangeAreRefusedWithTheFocusOnTheirField) {
 }
 
 TEST_F(OptionsDialog, OnlyTheFirstBadFieldIsReportedUntilTheUserCorrectsIt) {
-  Script({user::Type(103, "256"), user::Type(106, "-5"), user::Click(kOk), user::Answer(),
-          user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), 103); }),
-          user::Type(103, "20"), user::Click(kOk), user::Answer(),
-          user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), 106); }), user::Type(106, "7"),
-          user::Click(kOk)});
+  Script({user::Type(kStrengthValue, "256"), user::Type(kEntrenchmentValue, "-5"),
+          user::Click(kIdOk), user::Answer(),
+          user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), kStrengthValue); }),
+          user::Type(kStrengthValue, "20"), user::Click(kIdOk), user::Answer(),
+          user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), kEntrenchmentValue); }),
+          user::Type(kEntrenchmentValue, "7"), user::Click(kIdOk)});
   EXPECT_EQ(Open(), 1);
   EXPECT_EQ(backend.messages().size(), 2u);
   EXPECT_EQ(Current().presets, (std::vector<std::string>{"599", "20", "255", "255", "7", "5"}));
@@ -171,8 +170,8 @@ TEST_F(OptionsDialog, ARefusedOkStoresNeitherValuesNorFlagsNorPath) {
   const std::string chosen = MakeEquipmentFile();
   const Settings before = Current();
   Script({user::Click(kBrowse), user::Choose(chosen), user::Click(kFirstFlag),
-          user::Click(kUnmoved), user::Type(103, "20"), user::Type(107, "300"), user::Click(kOk),
-          user::Answer(), user::Click(kCancel)});
+          user::Click(kUnmoved), user::Type(kStrengthValue, "20"), user::Type(kMovesValue, "300"),
+          user::Click(kIdOk), user::Answer(), user::Click(kIdCancel)});
   EXPECT_EQ(Open(), 0);
   EXPECT_EQ(Current(), before);
 }
@@ -180,14 +179,14 @@ TEST_F(OptionsDialog, ARefusedOkStoresNeitherValuesNorFlagsNorPath) {
 TEST_F(OptionsDialog, OkStoresTheTickedFlagsAsOneAndZero) {
   SetPresets({"599", "15", "255", "255", "8", "5"}, {2, 0, 1, -3, 1, 0, 0});
   Script({user::Click(kFirstFlag), user::Click(kFirstFlag + 1), user::Click(kUnmoved),
-          user::Click(kOk)});
+          user::Click(kIdOk)});
   EXPECT_EQ(Open(), 1);
   EXPECT_EQ(settings::MaxTrue, (std::array<std::int16_t, 7>{0, 1, 1, 1, 1, 0, 1}));
 }
 
 TEST_F(OptionsDialog, OkWithoutChangesStillNormalisesEveryPreset) {
   SetPresets({"0015", "+7", "", "255abc", " 8", "5"}, {2, 1, 1, 1, 1, 1, 2});
-  Script({user::Click(kOk)});
+  Script({user::Click(kIdOk)});
   EXPECT_EQ(Open(), 1);
   EXPECT_EQ(Current().presets, (std::vector<std::string>{"15", "7", "0", "255", "8", "5"}));
   EXPECT_EQ(settings::MaxTrue, (std::array<std::int16_t, 7>{1, 1, 1, 1, 1, 1, 1}));
@@ -198,8 +197,8 @@ TEST_F(OptionsDialog, EveryWayOfCancellingStoresNothing) {
   for (const auto& close : EveryWayOfCancelling()) {
     ResetSettings();
     const Settings before = Current();
-    Script({user::Type(kFirstValue, "100"), user::Type(105, "12"), user::Click(kFirstFlag + 2),
-            user::Click(kUnmoved), close});
+    Script({user::Type(kFirstValue, "100"), user::Type(kAmmoValue, "12"),
+            user::Click(kFirstFlag + 2), user::Click(kUnmoved), close});
     EXPECT_EQ(Open(), 0);
     EXPECT_EQ(Current(), before);
   }
@@ -209,7 +208,7 @@ TEST_F(OptionsDialog, CancelAfterBrowseKeepsThePathWhileTheChooserKeepsItsDirect
   const std::string chosen = MakeEquipmentFile();
   Script({user::Click(kBrowse), user::Choose(chosen),
           user::Inspect([&](HeadlessDialog& d) { EXPECT_EQ(d.Text(kPath), chosen); }),
-          user::Click(kCancel)});
+          user::Click(kIdCancel)});
   EXPECT_EQ(Open(), 0);
   EXPECT_EQ(settings::szEqpName, kOldPath);
   EXPECT_EQ(settings::szDirName, dir_.path().string());
@@ -217,7 +216,7 @@ TEST_F(OptionsDialog, CancelAfterBrowseKeepsThePathWhileTheChooserKeepsItsDirect
 
 TEST_F(OptionsDialog, OkAfterBrowseStoresTheChosenPath) {
   const std::string chosen = MakeEquipmentFile();
-  Script({user::Click(kBrowse), user::Choose(chosen), user::Click(kOk)});
+  Script({user::Click(kBrowse), user::Choose(chosen), user::Click(kIdOk)});
   EXPECT_EQ(Open(), 1);
   EXPECT_EQ(settings::szEqpName, chosen);
   EXPECT_EQ(settings::szDirName, dir_.path().string());
@@ -233,7 +232,7 @@ TEST_F(OptionsDialog, APathBeyondAsciiIsShownAndStoredAsTheFileSystemNamesIt) {
                       toolkit::TextKind::FileName);
             EXPECT_EQ(d.Text(kPath), chosen);
           }),
-          user::Click(kOk)});
+          user::Click(kIdOk)});
   EXPECT_EQ(Open(), 1);
   EXPECT_EQ(settings::szEqpName, chosen);
   EXPECT_EQ(settings::szDirName, common::TextFromPath(folder));
@@ -242,7 +241,7 @@ TEST_F(OptionsDialog, APathBeyondAsciiIsShownAndStoredAsTheFileSystemNamesIt) {
 TEST_F(OptionsDialog, ACancelledChooserLeavesThePathFieldAndEveryBrowseOffersEquipmentFiles) {
   Script({user::Click(kBrowse), user::CancelChooser(), user::Click(kBrowse), user::CancelChooser(),
           user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kPath), kOldPath); }),
-          user::Click(kOk)});
+          user::Click(kIdOk)});
   EXPECT_EQ(Open(), 1);
   EXPECT_EQ(settings::szEqpName, kOldPath);
   EXPECT_EQ(settings::szDirName, kOldDir);
@@ -252,7 +251,7 @@ TEST_F(OptionsDialog, ACancelledChooserLeavesThePathFieldAndEveryBrowseOffersEqu
 }
 
 TEST_F(OptionsDialog, ThePathFieldCannotBeTypedInto) {
-  Script({user::Type(kPath, "d:\\other.eqp"), user::Click(kOk)});
+  Script({user::Type(kPath, "d:\\other.eqp"), user::Click(kIdOk)});
   EXPECT_EQ(Open(), 1);
   EXPECT_EQ(settings::szEqpName, kOldPath);
 }
@@ -278,7 +277,7 @@ TEST_F(OptionsDialog, TemplateHasTheControlsInTabOrderWithoutSystemMenu) {
                         "Set val to be used by \"Max\"",
                         "Location of panzequp.eqp : \n (should be in the \"dat\" directory on "
                         "your CD)"}));
-  EXPECT_EQ(toolkit::FindControl(*tmpl, kOk)->kind, toolkit::Kind::DefPushButton);
+  EXPECT_EQ(toolkit::FindControl(*tmpl, kIdOk)->kind, toolkit::Kind::DefPushButton);
   EXPECT_EQ(toolkit::FindControl(*tmpl, 110)->text, "Strenght :");
 }
 

@@ -17,9 +17,13 @@
 #include <vector>
 
 #include "dialogs/editor/game_file.h"
+#include "dialogs/editor/info_dialog_ids.h"
 #include "dialogs/editor/main_window.h"
+#include "dialogs/editor/main_window_ids.h"
+#include "dialogs/editor/transport_dialog_ids.h"
 #include "dialogs/editor/value_fields.h"
 #include "dialogs/stats/stats_dialog.h"
+#include "dialogs/stats/stats_dialog_ids.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
@@ -30,7 +34,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace info_ids = editor::info_ids;
+namespace stat_ids = stats::stat_ids;
+namespace transport_ids = editor::transport_ids;
 namespace user = toolkit::headless::user;
+using namespace editor::main_window_ids;
 using fixtures::EquipmentFile;
 using fixtures::SavedGame;
 using toolkit::headless::HeadlessDialog;
@@ -44,13 +52,6 @@ constexpr std::uint32_t kNameSize = 20, kEquipment = 21, kTransport = 23, kX = 2
                         kAmmo = 36, kEntrenchment = 37, kExpUnits = 39, kExpHundreds = 40,
                         kMoves = 41, kHasMoved = 42, kHasMovedCopy = 44;
 
-// Main window controls.
-constexpr int kUnitList = 101, kFirstField = 102, kReplaceButton = 111, kSaveButton = 112,
-              kChangeButton = 114, kSideButton = 116, kReplaceList = 117, kDeleteButton = 118,
-              kMainFirstClass = 120, kMaxAllButton = 133, kInfoButton = 134, kLoadButton = 140;
-constexpr int kExit = 1;
-// The pickers' class buttons: 120 to 136 are the classes, 137 is "All".
-constexpr int kFirstClass = 120, kAllClasses = 137;
 
 int Uniform(Random& random, int low, int high) {
   return std::uniform_int_distribution<int>(low, high)(random);
@@ -207,7 +208,7 @@ Planned TypeAValue(const Target& t, Random& random) {
   const int v = Uniform(random, kRanges[std::size_t(k)][0], kRanges[std::size_t(k)][1]);
   const std::uint32_t pos = t.Pos();
   const std::uint32_t prestige = t.game->builder.PrestigePos(t.side);
-  return {{user::Type(kFirstField + k, Typed(v, random))}, [=](Bytes& bytes) {
+  return {{user::Type(kExperienceField + k, Typed(v, random))}, [=](Bytes& bytes) {
             constexpr std::array<std::uint32_t, 8> kBytes{
                 0, kStrength, kFuel, kAmmo, kEntrenchment, kMoves, kX, kY};
             if (k == 0) {
@@ -225,7 +226,7 @@ Planned InfoOk(const Target& t, Random& random) {
   const int toggles = Uniform(random, 0, 7);
   Steps steps{user::Click(kInfoButton)};
   for (int bit = 0; bit < 3; ++bit)
-    if (toggles >> bit & 1) steps.push_back(user::Click(103 + bit));
+    if (toggles >> bit & 1) steps.push_back(user::Click(info_ids::kMounted + bit));
   steps.push_back(user::Click(toolkit::kIdOk));
   const std::uint32_t pos = t.Pos();
   return {steps, [=](Bytes& bytes) {
@@ -241,19 +242,20 @@ Planned InfoOk(const Target& t, Random& random) {
 }
 
 Planned PickATransport(const Target& t, Random& random) {
-  const int button = Uniform(random, kFirstClass, kAllClasses);
-  const std::vector<int> listed = Listed(button - kFirstClass, button == kAllClasses);
+  const int button = Uniform(random, transport_ids::kFirstClass, transport_ids::kAllClasses);
+  const std::vector<int> listed =
+      Listed(button - transport_ids::kFirstClass, button == transport_ids::kAllClasses);
   const int line = Uniform(random, 0, static_cast<int>(listed.size()));  // 0 is "<None>"
   const std::uint16_t number = line == 0 ? 0 : static_cast<std::uint16_t>(listed[line - 1] + 1);
   const std::uint32_t pos = t.Pos();
-  return {{user::Click(kChangeButton), user::Click(button), user::Select(101, line),
-           user::Click(toolkit::kIdOk)},
+  return {{user::Click(kChangeButton), user::Click(button),
+           user::Select(transport_ids::kList, line), user::Click(toolkit::kIdOk)},
           [=](Bytes& bytes) { Put16(bytes, pos + kTransport, number); }};
 }
 
 Planned ReplaceTheType(const Target& t, Random& random) {
-  const int button = Uniform(random, kMainFirstClass, 131);  // 131: "All"
-  const std::vector<int> listed = Listed(button - kMainFirstClass, button == 131);
+  const int button = Uniform(random, kFirstClass, kLastClass);
+  const std::vector<int> listed = Listed(button - kFirstClass, button == kLastClass);
   const int line = Uniform(random, 0, static_cast<int>(listed.size()) - 1);
   const int index = listed[std::size_t(line)];
   const std::uint32_t pos = t.Pos();
@@ -336,14 +338,15 @@ struct StatEdit {
 };
 
 StatEdit RandomStatEdit(const EquipmentFile& file, Random& random) {
-  const int button = Uniform(random, kFirstClass, kAllClasses);
+  const int button = Uniform(random, stat_ids::kFirstClass, stat_ids::kAllClasses);
   std::vector<int> listed;
   for (int i = 0; i < EquipmentFile::kTypes; ++i)
-    if (button == kAllClasses || file.ClassOf(i) == button - kFirstClass) listed.push_back(i);
+    if (button == stat_ids::kAllClasses || file.ClassOf(i) == button - stat_ids::kFirstClass)
+      listed.push_back(i);
   StatEdit edit{{user::Click(button)}, [](Bytes&) {}};
   if (listed.empty()) return edit;  // a class without types: nothing to edit
   const int line = Uniform(random, 0, static_cast<int>(listed.size()) - 1);
-  if (line != 0) edit.steps.push_back(user::Select(101, line));
+  if (line != 0) edit.steps.push_back(user::Select(stat_ids::kList, line));
   // A line names the first record of its name.
   const std::string name = equipment::eqpStr[std::size_t(listed[std::size_t(line)])].str();
   const int index = *equipment::FindEqp(name);
@@ -351,8 +354,8 @@ StatEdit RandomStatEdit(const EquipmentFile& file, Random& random) {
 
   constexpr std::array<std::size_t, 14> kOffsets{41, 36, 33, 37, 38, 31, 32,
                                                  21, 22, 23, 24, 25, 26, 27};
-  const int field = Uniform(random, 102, 116);
-  if (field == 102) {
+  const int field = Uniform(random, stat_ids::kDate, stat_ids::kLastStat);
+  if (field == stat_ids::kDate) {
     const int month = Uniform(random, 1, 12), year = Uniform(random, 30, 45);
     edit.steps.push_back(user::Type(field, std::to_string(month) + "/" + Typed(year, random)));
     edit.apply = [=](Bytes& bytes) {
@@ -363,7 +366,8 @@ StatEdit RandomStatEdit(const EquipmentFile& file, Random& random) {
     const int value = Uniform(random, 0, 255);
     edit.steps.push_back(user::Type(field, Typed(value, random)));
     edit.apply = [=](Bytes& bytes) {
-      bytes[pos + kOffsets[std::size_t(field - 103)]] = static_cast<std::uint8_t>(value);
+      bytes[pos + kOffsets[std::size_t(field - stat_ids::kFirstStat)]] =
+          static_cast<std::uint8_t>(value);
     };
   }
   return edit;
@@ -384,9 +388,6 @@ class RoundTrip : public EditorTest {
     stats::ResetStatsEditor();
   }
   void TearDown() override {
-    ResetGame();
-    stats::ResetStatsEditor();
-    equipment::ClearCatalogue();
     EditorTest::TearDown();
   }
 
@@ -411,7 +412,7 @@ class RoundTrip : public EditorTest {
     ASSERT_TRUE(fixtures::WriteGameBytes(game_path_, game.bytes));
     Steps script{user::Click(kLoadButton), user::Choose(game_path_.string())};
     script.insert(script.end(), steps.begin(), steps.end());
-    script.push_back(user::Click(kExit));
+    script.push_back(user::Click(kExitButton));
     Script(std::move(script));
     editor::MainDlg(nullptr);
   }
@@ -431,7 +432,7 @@ class RoundTrip : public EditorTest {
 
   // Runs the statistics editor over the steps, then Exit.
   void RunStats(Steps steps) {
-    steps.push_back(user::Click(2));
+    steps.push_back(user::Click(stat_ids::kExit));
     Script(std::move(steps));
     stats::View(nullptr);
   }
@@ -549,8 +550,9 @@ TEST_F(RoundTrip, BrowsingEveryClassAndSavingRewritesEveryEquipmentFileByteForBy
     const EquipmentFile file = RandomEquipment(random);
     UseEquipment(file);
     Steps steps;
-    for (int id = kFirstClass; id <= kAllClasses; ++id) steps.push_back(user::Click(id));
-    steps.push_back(user::Click(1));  // Save
+    for (int id = stat_ids::kFirstClass; id <= stat_ids::kAllClasses; ++id)
+      steps.push_back(user::Click(id));
+    steps.push_back(user::Click(stat_ids::kSave));
     steps.push_back(user::Answer(toolkit::kIdOk));
     RunStats(steps);
     ASSERT_TRUE(SameBytes(EquipmentBytes(), file.Bytes()));
@@ -566,8 +568,9 @@ TEST_F(RoundTrip, OneStoredStatisticAndAConfirmedSaveChangeExactlyItsBytes) {
     StatEdit edit = RandomStatEdit(file, random);
     Steps steps = edit.steps;
     // Stored by Save itself, or first by a change of class.
-    if (round % 2) steps.push_back(user::Click(Uniform(random, kFirstClass, kAllClasses)));
-    steps.push_back(user::Click(1));
+    if (round % 2)
+      steps.push_back(user::Click(Uniform(random, stat_ids::kFirstClass, stat_ids::kAllClasses)));
+    steps.push_back(user::Click(stat_ids::kSave));
     steps.push_back(user::Answer(toolkit::kIdOk));
     RunStats(steps);
 
@@ -589,9 +592,9 @@ TEST_F(RoundTrip, ExitOrACancelledSaveInTheStatisticsLeavesTheFileUntouched) {
     edit.apply(edited);
     Steps steps = edit.steps;
     if (round % 2) {
-      steps.push_back(user::Click(kAllClasses));  // stores the edit
+      steps.push_back(user::Click(stat_ids::kAllClasses));  // stores the edit
     } else {
-      steps.push_back(user::Click(1));
+      steps.push_back(user::Click(stat_ids::kSave));
       steps.push_back(user::Answer(toolkit::kIdCancel));
     }
     steps.push_back(user::Inspect(
@@ -612,7 +615,8 @@ TEST_F(RoundTrip, AFailedStatisticsSaveKeepsTheEditsAndALaterSaveWritesThem) {
     edit.apply(expected);
     Steps steps = edit.steps;
     steps.insert(steps.end(),
-                 {user::Inspect([&](HeadlessDialog&) { Spoil(eqp_path_); }), user::Click(1),
+                 {user::Inspect([&](HeadlessDialog&) { Spoil(eqp_path_); }),
+                  user::Click(stat_ids::kSave),
                   user::Answer(toolkit::kIdOk), user::Answer(), user::Inspect([&](HeadlessDialog&) {
                     EXPECT_EQ(backend.messages().back().text,
                               "The equipment file \"" + eqp_path_.string() + "\" was not saved.");
@@ -621,7 +625,7 @@ TEST_F(RoundTrip, AFailedStatisticsSaveKeepsTheEditsAndALaterSaveWritesThem) {
                         << "the edit is still in memory";
                     Restore(eqp_path_, file.Bytes());
                   }),
-                  user::Click(1), user::Answer(toolkit::kIdOk)});
+                  user::Click(stat_ids::kSave), user::Answer(toolkit::kIdOk)});
     RunStats(steps);
     ASSERT_TRUE(SameBytes(EquipmentBytes(), expected));
   }

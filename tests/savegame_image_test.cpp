@@ -9,7 +9,7 @@
 
 #include "common/file.h"
 #include "dialogs/editor/game_file.h"
-#include "dialogs/editor/ids.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "model/savegame/game.h"
 #include "model/savegame/unit_record.h"
 #include "tests/fixtures/saved_game.h"
@@ -18,6 +18,7 @@
 
 namespace {
 
+namespace window_ids = editor::main_window_ids;
 namespace fs = std::filesystem;
 namespace user = toolkit::headless::user;
 using fixtures::SavedGame;
@@ -68,8 +69,8 @@ class SavedGameImage : public FieldsTest {
     Listing listing;
     Run({user::Inspect([&](HeadlessDialog& window) {
       editor::Add2List(window, side);
-      listing.lines = window.Lines(editor::kUnitList);
-      listing.selection = window.ListSelection(editor::kUnitList);
+      listing.lines = window.Lines(window_ids::kUnitList);
+      listing.selection = window.ListSelection(window_ids::kUnitList);
       for (std::size_t i = 0; i < listing.lines.size(); ++i)
         listing.positions.push_back(editor::PosArr[i]);
     })});

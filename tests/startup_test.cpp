@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/location_dialogs.h"
+#include "app/location_dialogs_ids.h"
 #include "app/startup.h"
 #include "common/file.h"
 #include "dialogs/editor/main_window.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
@@ -22,18 +24,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace new_ids = app::new_ids;
+namespace unable_ids = app::unable_ids;
+namespace window_ids = editor::main_window_ids;
 using toolkit::Icon;
 using toolkit::headless::HeadlessDialog;
 using toolkit::headless::Key;
 namespace user = toolkit::headless::user;
 
-// NEW's and UNABLE's control ids.
-constexpr int kNewBrowse = 102;
-constexpr int kNewPath = 101;
-constexpr int kUnableBrowse = 101;
-constexpr int kUnablePath = 102;
-constexpr int kOk = toolkit::kIdOk;  // NEW's "Ok", UNABLE's "Retry"
-constexpr int kCancel = toolkit::kIdCancel;
+// NEW's "Ok" and UNABLE's "Retry" are kIdOk.
+using toolkit::kIdCancel;
+using toolkit::kIdOk;
 
 const std::vector<toolkit::FileFilter> kEqpFilters{{"Panzeqp (*.eqp)", "*.eqp"}};
 constexpr const char* kDefaultPresetLine = "599 15 255 255 8 5 1 1 1 1 1 1 0 ";
@@ -115,7 +116,7 @@ TEST_F(StartupTest, ASecondStartHandsTheFocusOverAndTouchesNoSettings) {
 }
 
 TEST_F(StartupTest, AFirstRunCancelledInNewEndsWithoutCreatingASettingsFile) {
-  Script({user::Click(kCancel)});
+  Script({user::Click(kIdCancel)});
 
   EXPECT_EQ(app::WinMain(), 0);
 
@@ -126,13 +127,13 @@ TEST_F(StartupTest, AFirstRunCancelledInNewEndsWithoutCreatingASettingsFile) {
 
 TEST_F(StartupTest, AFirstRunAcceptedInNewWritesTheSettingsOnlyWhenTheMainWindowIsLeft) {
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp", "Scout car");
-  Script({user::Click(kNewBrowse), user::Choose(eqp), user::Click(kOk),
+  Script({user::Click(new_ids::kBrowse), user::Choose(eqp), user::Click(kIdOk),
           user::Inspect([&](HeadlessDialog&) {
             EXPECT_EQ(equipment::EQP, 1);
             EXPECT_EQ(equipment::eqpStr[0], "Scout car");
             EXPECT_FALSE(fs::exists(written_ini())) << "written before the end of the run";
           }),
-          user::Click(editor::kExitButton)});
+          user::Click(window_ids::kExitButton)});
 
   EXPECT_EQ(app::WinMain(), 0);
 
@@ -151,11 +152,11 @@ TEST_F(StartupTest, APathBeyondAsciiKeepsItsBytesFromTheFieldsToTheSettingsFile)
     EXPECT_EQ(toolkit::TextKindOf(*toolkit::FindControl(d.Tmpl(), id)), toolkit::TextKind::FileName)
         << d.Tmpl().name;
   };
-  Script({user::Click(kNewBrowse), user::Choose(eqp), user::Inspect([&](HeadlessDialog& d) {
-            holds_file_names(d, kNewPath);
-            EXPECT_EQ(d.Text(kNewPath), eqp);
+  Script({user::Click(new_ids::kBrowse), user::Choose(eqp), user::Inspect([&](HeadlessDialog& d) {
+            holds_file_names(d, new_ids::kPath);
+            EXPECT_EQ(d.Text(new_ids::kPath), eqp);
           }),
-          user::Click(kOk), user::Click(editor::kExitButton)});
+          user::Click(kIdOk), user::Click(window_ids::kExitButton)});
   app::WinMain();
   const std::string written =
       eqp + "\r\n" + common::TextFromPath(folder) + "\r\n" + kDefaultPresetLine;
@@ -166,10 +167,10 @@ TEST_F(StartupTest, APathBeyondAsciiKeepsItsBytesFromTheFieldsToTheSettingsFile)
   WriteText(read_ini(), "/gone/panzequp.eqp\r\n" + common::TextFromPath(folder) + "\r\n");
   equipment::ClearCatalogue();
   toolkit::headless::Backend later({
-      user::Inspect([&](HeadlessDialog& d) { holds_file_names(d, kUnablePath); }),
-      user::Type(kUnablePath, eqp), user::Click(kOk),
+      user::Inspect([&](HeadlessDialog& d) { holds_file_names(d, unable_ids::kPath); }),
+      user::Type(unable_ids::kPath, eqp), user::Click(kIdOk),
       user::Inspect([](HeadlessDialog&) { EXPECT_EQ(equipment::eqpStr[0], "Scout car"); }),
-      user::Click(editor::kExitButton)});
+      user::Click(window_ids::kExitButton)});
   toolkit::SetBackend(&later);
   app::WinMain();
   toolkit::SetBackend(&backend);
@@ -187,7 +188,7 @@ TEST_F(StartupTest, ANormalRunReadsTheCurrentDirectoryAndWritesBesideTheExecutab
             EXPECT_EQ(settings::MaxArr[0], "300");
             EXPECT_EQ(settings::MaxTrue[settings::kUnmovedFlag], 1);
           }),
-          user::Click(editor::kExitButton)});
+          user::Click(window_ids::kExitButton)});
 
   EXPECT_EQ(app::WinMain(), 0);
 
@@ -204,7 +205,7 @@ TEST_F(StartupTest, SettingsChangedDuringTheRunAreWrittenAsTheyStand) {
             settings::szDirName = "/elsewhere";
             settings::MaxArr[5] = "4";
           }),
-          user::Click(editor::kExitButton)});
+          user::Click(window_ids::kExitButton)});
 
   app::WinMain();
 
@@ -215,7 +216,7 @@ TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramStill
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
   WriteText(read_ini(), eqp + "\r\n\r\n1 2 3 4 5 6 1 1 1 1 1 1 0 ");
   fs::create_directory(written_ini());  // what cannot be opened for writing
-  Script({user::Click(editor::kExitButton), user::Answer()});
+  Script({user::Click(window_ids::kExitButton), user::Answer()});
 
   EXPECT_EQ(app::WinMain(), 0);
 
@@ -244,14 +245,14 @@ TEST_P(StartupWithoutEquipment, OpensUnableAndAfterCancelRunsTheMainWindowWithou
   WriteText(read_ini(), GetParam().settings);
   Script({user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.Tmpl().name, "UNABLE");
-            EXPECT_EQ(d.Text(kUnablePath), GetParam().shown_path);
+            EXPECT_EQ(d.Text(unable_ids::kPath), GetParam().shown_path);
           }),
-          user::Click(kCancel), user::Answer(),
+          user::Click(kIdCancel), user::Answer(),
           user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.Tmpl().name, "EDITOR");
             EXPECT_EQ(equipment::EQP, 0);
           }),
-          user::Click(editor::kExitButton)});
+          user::Click(window_ids::kExitButton)});
 
   EXPECT_EQ(app::WinMain(), 0);
 
@@ -273,9 +274,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartupTest, ACorrectedPathInUnableLoadsTheCatalogueAndIsWrittenAtTheEnd) {
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp", "Field gun");
   WriteText(read_ini(), "/gone/panzequp.eqp\r\n\r\n1 2 3 4 5 6 1 1 1 1 1 1 0 ");
-  Script({user::Type(kUnablePath, eqp), user::Click(kOk),
+  Script({user::Type(unable_ids::kPath, eqp), user::Click(kIdOk),
           user::Inspect([](HeadlessDialog&) { EXPECT_EQ(equipment::EQP, 1); }),
-          user::Click(editor::kExitButton)});
+          user::Click(window_ids::kExitButton)});
 
   app::WinMain();
 
@@ -290,11 +291,12 @@ TEST_F(StartupTest, NewIgnoresOkUntilABrowseHasReturnedAMatchingPath) {
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
   Script({user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.Caption(), "New Installation or missing \"ini\" file");
-            EXPECT_EQ(d.Text(kNewPath), "");
+            EXPECT_EQ(d.Text(new_ids::kPath), "");
           }),
-          user::Click(kOk), user::Click(kNewBrowse), user::Choose(other),
-          user::Inspect([&](HeadlessDialog& d) { EXPECT_EQ(d.Text(kNewPath), other); }),
-          user::Click(kOk), user::Click(kNewBrowse), user::Choose(eqp), user::Click(kOk)});
+          user::Click(kIdOk), user::Click(new_ids::kBrowse), user::Choose(other),
+          user::Inspect([&](HeadlessDialog& d) { EXPECT_EQ(d.Text(new_ids::kPath), other); }),
+          user::Click(kIdOk), user::Click(new_ids::kBrowse), user::Choose(eqp),
+          user::Click(kIdOk)});
 
   EXPECT_EQ(app::NewDlg(nullptr), 1);
 
@@ -308,8 +310,8 @@ TEST_F(StartupTest, NewIgnoresOkUntilABrowseHasReturnedAMatchingPath) {
 TEST_F(StartupTest, NewKeepsItsMatchSoALaterNonMatchingBrowseIsAccepted) {
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
   const std::string other = MakeEquipment(data() / "other.eqp");
-  Script({user::Click(kNewBrowse), user::Choose(eqp), user::Click(kNewBrowse),
-          user::Choose(other), user::Click(kOk)});
+  Script({user::Click(new_ids::kBrowse), user::Choose(eqp), user::Click(new_ids::kBrowse),
+          user::Choose(other), user::Click(kIdOk)});
 
   EXPECT_EQ(app::NewDlg(nullptr), 1);
 
@@ -329,8 +331,9 @@ class NewNameRule : public StartupTest, public ::testing::WithParamInterface<Nam
 
 TEST_P(NewNameRule, DecidesWhetherOkIsTaken) {
   const std::string path = MakeEquipment(data() / GetParam().relative_path);
-  toolkit::headless::Script script{user::Click(kNewBrowse), user::Choose(path), user::Click(kOk)};
-  if (!GetParam().accepted) script.push_back(user::Click(kCancel));
+  toolkit::headless::Script script{user::Click(new_ids::kBrowse), user::Choose(path),
+                                   user::Click(kIdOk)};
+  if (!GetParam().accepted) script.push_back(user::Click(kIdCancel));
   Script(script);
 
   EXPECT_EQ(app::NewDlg(nullptr), GetParam().accepted ? 1 : 0);
@@ -349,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartupTest, NewAcceptedSetsTheFirstRunPresets) {
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
-  Script({user::Click(kNewBrowse), user::Choose(eqp), user::Click(kOk)});
+  Script({user::Click(new_ids::kBrowse), user::Choose(eqp), user::Click(kIdOk)});
 
   ASSERT_EQ(app::NewDlg(nullptr), 1);
 
@@ -363,8 +366,8 @@ TEST_F(StartupTest, NewAcceptedSetsTheFirstRunPresets) {
 
 TEST_F(StartupTest, NewCancelledByButtonOrEscapeChangesNothing) {
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
-  for (const auto& cancel : {user::Click(kCancel), user::Press(Key::Escape)}) {
-    Script({user::Click(kNewBrowse), user::Choose(eqp), cancel});
+  for (const auto& cancel : {user::Click(kIdCancel), user::Press(Key::Escape)}) {
+    Script({user::Click(new_ids::kBrowse), user::Choose(eqp), cancel});
     EXPECT_EQ(app::NewDlg(nullptr), 0);
     EXPECT_TRUE(settings::szEqpName.empty());
     EXPECT_TRUE(settings::MaxArr[0].empty());
@@ -373,13 +376,13 @@ TEST_F(StartupTest, NewCancelledByButtonOrEscapeChangesNothing) {
 
 TEST_F(StartupTest, NewsPathFieldIsFilledOnlyByBrowseAndKeptWhenTheChooserIsCancelled) {
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
-  Script({user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), kNewBrowse); }),
-          user::Type(kNewPath, "typed.eqp"),
-          user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kNewPath), ""); }),
+  Script({user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), new_ids::kBrowse); }),
+          user::Type(new_ids::kPath, "typed.eqp"),
+          user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(new_ids::kPath), ""); }),
           user::Press(Key::Enter),  // Browse is the default button
-          user::Choose(eqp), user::Click(kNewBrowse), user::CancelChooser(),
-          user::Inspect([&](HeadlessDialog& d) { EXPECT_EQ(d.Text(kNewPath), eqp); }),
-          user::Click(kCancel)});
+          user::Choose(eqp), user::Click(new_ids::kBrowse), user::CancelChooser(),
+          user::Inspect([&](HeadlessDialog& d) { EXPECT_EQ(d.Text(new_ids::kPath), eqp); }),
+          user::Click(kIdCancel)});
 
   app::NewDlg(nullptr);
 
@@ -392,15 +395,15 @@ TEST_F(StartupTest, UnableRetryFailsEveryTimeUntilThePathIsCorrected) {
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp", "Half-track");
   settings::szEqpName = "/no/such/panzequp.eqp";
   auto unchanged = user::Inspect([](HeadlessDialog& d) {
-    EXPECT_EQ(d.Text(kUnablePath), "/no/such/panzequp.eqp");
+    EXPECT_EQ(d.Text(unable_ids::kPath), "/no/such/panzequp.eqp");
     EXPECT_EQ(settings::szEqpName, "/no/such/panzequp.eqp");
     EXPECT_EQ(equipment::eqpStr[0], "");
   });
   Script({user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.Caption(), "Unable to open panzequp.eqp");
           }),
-          user::Click(kOk), user::Answer(), unchanged, user::Press(Key::Enter), user::Answer(),
-          unchanged, user::Type(kUnablePath, eqp), user::Click(kOk)});
+          user::Click(kIdOk), user::Answer(), unchanged, user::Press(Key::Enter), user::Answer(),
+          unchanged, user::Type(unable_ids::kPath, eqp), user::Click(kIdOk)});
 
   EXPECT_EQ(app::UnableDlg(nullptr), 1);
 
@@ -419,13 +422,13 @@ TEST_F(StartupTest, UnableRetryFailsEveryTimeUntilThePathIsCorrected) {
 TEST_F(StartupTest, UnableBrowseReplacesThePathWithoutTestingItsName) {
   const std::string other = MakeEquipment(data() / "renamed.eqp", "Pontoon");
   settings::szEqpName = "/no/such/panzequp.eqp";
-  Script({user::Click(kUnableBrowse), user::CancelChooser(),
+  Script({user::Click(unable_ids::kBrowse), user::CancelChooser(),
           user::Inspect([](HeadlessDialog& d) {
-            EXPECT_EQ(d.Text(kUnablePath), "/no/such/panzequp.eqp");
+            EXPECT_EQ(d.Text(unable_ids::kPath), "/no/such/panzequp.eqp");
           }),
-          user::Click(kUnableBrowse), user::Choose(other),
-          user::Inspect([&](HeadlessDialog& d) { EXPECT_EQ(d.Text(kUnablePath), other); }),
-          user::Click(kOk)});
+          user::Click(unable_ids::kBrowse), user::Choose(other),
+          user::Inspect([&](HeadlessDialog& d) { EXPECT_EQ(d.Text(unable_ids::kPath), other); }),
+          user::Click(kIdOk)});
 
   EXPECT_EQ(app::UnableDlg(nullptr), 1);
 
@@ -437,8 +440,8 @@ TEST_F(StartupTest, UnableBrowseReplacesThePathWithoutTestingItsName) {
 
 TEST_F(StartupTest, UnableCancelledByButtonOrEscapeShowsTheNoteAndGivesZero) {
   settings::szEqpName = "/no/such/panzequp.eqp";
-  for (const auto& cancel : {user::Click(kCancel), user::Press(Key::Escape)}) {
-    Script({user::Type(kUnablePath, "/typed/but/never/tried.eqp"), cancel, user::Answer()});
+  for (const auto& cancel : {user::Click(kIdCancel), user::Press(Key::Escape)}) {
+    Script({user::Type(unable_ids::kPath, "/typed/but/never/tried.eqp"), cancel, user::Answer()});
     EXPECT_EQ(app::UnableDlg(nullptr), 0);
     EXPECT_EQ(settings::szEqpName, "/no/such/panzequp.eqp");
   }

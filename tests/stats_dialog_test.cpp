@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -15,6 +14,7 @@
 #include "common/file.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
+#include "dialogs/stats/stats_dialog_ids.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
@@ -34,20 +34,7 @@ using fixtures::Stat;
 using toolkit::headless::HeadlessDialog;
 using toolkit::headless::Key;
 
-constexpr int kSave = 1;
-constexpr int kExit = 2;
-constexpr int kList = 101;
-constexpr int kDate = 102;
-constexpr int kVal = 103;
-constexpr int kMvt = 104;
-constexpr int kSpt = 105;
-constexpr int kSa = 110;
-constexpr int kTt = 117;
-constexpr int kInfantry = 120;
-constexpr int kTank = 121;
-constexpr int kSubmarine = 131;
-constexpr int kAirTransport = 136;
-constexpr int kAll = 137;
+using namespace stats::stat_ids;
 
 // The statistic fields and the record bytes they stand for.
 struct Field {
@@ -96,7 +83,7 @@ void ExpectShows(const HeadlessDialog& d, const EquipmentFile& file, int index) 
 }
 
 void ExpectEmpty(const HeadlessDialog& d) {
-  for (int id = kDate; id <= kTt; ++id) EXPECT_EQ(d.Text(id), "") << id;
+  for (int id = kDate; id <= kTarget; ++id) EXPECT_EQ(d.Text(id), "") << id;
   EXPECT_EQ(stats::statPos, 0u);
 }
 
@@ -146,67 +133,71 @@ TEST_F(StatsDialog, TemplateStatHasTheControlsInTheirOrderAndPlaces) {
   EXPECT_EQ(stat->points, 8);
   EXPECT_EQ(stat->frame, toolkit::frame::kCaption | toolkit::frame::kModalFrame);
 
-  std::vector<int> expected;
-  for (int row = 0; row < 9; ++row) expected.insert(expected.end(), {120 + row, 129 + row});
-  expected.insert(expected.end(), {kList, kSave, 119});
-  for (int id = kDate; id <= kTt; ++id) expected.insert(expected.end(), {toolkit::kNoId, id});
-  expected.push_back(kExit);
-  EXPECT_EQ(ControlIds(*stat), expected);
-
-  namespace st = toolkit::style;
-  for (int id = 120; id <= 137; ++id) {
-    const toolkit::Control* c = toolkit::FindControl(*stat, id);
-    const int code = id - 120;
-    const bool left = id <= 128;
-    EXPECT_EQ(c->kind, toolkit::Kind::RadioButton);
-    EXPECT_EQ(c->text, code < 17 ? equipment::ClassName(code) : "All") << id;
-    EXPECT_EQ(c->rect, (toolkit::Rect{left ? 10 : 67, 21 + 17 * (code % 9), left ? 51 : 55, 12}))
-        << id;
-    EXPECT_EQ(c->style & st::kTabStop, 0u);
-  }
-
-  const toolkit::Control* list = toolkit::FindControl(*stat, kList);
-  EXPECT_EQ(list->kind, toolkit::Kind::ListBox);
-  EXPECT_EQ(list->rect, (toolkit::Rect{134, 10, 83, 173}));
-  EXPECT_EQ(list->style, st::kNotify | st::kVScroll | st::kBorder | st::kTabStop);
-  const toolkit::Control* save = toolkit::FindControl(*stat, kSave);
-  EXPECT_EQ(save->kind, toolkit::Kind::DefPushButton);
-  EXPECT_EQ(save->text, "Save");
-  EXPECT_EQ(save->rect, (toolkit::Rect{118, 192, 50, 14}));
-  const toolkit::Control* exit = toolkit::FindControl(*stat, kExit);
-  EXPECT_EQ(exit->kind, toolkit::Kind::PushButton);
-  EXPECT_EQ(exit->text, "Exit");
-  EXPECT_EQ(exit->rect, (toolkit::Rect{185, 192, 50, 14}));
-  const toolkit::Control* group = toolkit::FindControl(*stat, 119);
-  EXPECT_EQ(group->kind, toolkit::Kind::GroupBox);
-  EXPECT_EQ(group->text, "View");
-  EXPECT_EQ(group->rect, (toolkit::Rect{6, 6, 120, 172}));
-
-  constexpr const char* kLabels[] = {"Date :", "Val :", "Mvt :", "Spt :", "Fuel :", "Amm :",
-                                     "Int :",  "Rng :", "Sa :",  "Ha :",  "Aa :",   "Na :",
-                                     "Gd :",   "Ad :",  "Cd :",  "Tt :"};
-  for (int id = kDate; id <= kTt; ++id) {
-    SCOPED_TRACE(id);
-    // Each field follows its label.
-    const auto field = std::ranges::find(stat->controls, id, &toolkit::Control::id);
-    ASSERT_NE(field, stat->controls.begin());
-    ASSERT_NE(field, stat->controls.end());
-    const toolkit::Control& label = *std::prev(field);
-    const int column = id <= 109 ? 0 : 1;
-    const int row = column == 0 ? id - kDate : id - kSa;
-    const int x = column == 0 ? 247 : 316;
-    const int y = 10 + 22 * row;
-    EXPECT_EQ(field->kind, toolkit::Kind::Edit);
-    EXPECT_EQ(field->text, "");
-    EXPECT_EQ(field->rect, (toolkit::Rect{x, y, 26, 12}));
-    unsigned style = st::kBorder;
-    if (id >= 116) style |= st::kTabStop;
-    if (id == kTt) style |= st::kReadOnly;
-    EXPECT_EQ(field->style, style);
-    EXPECT_EQ(label.kind, toolkit::Kind::Static);
-    EXPECT_EQ(label.text, kLabels[id - kDate]);
-    EXPECT_EQ(label.rect, (toolkit::Rect{x - 22, y + 2, 21, 12}));
-  }
+  // Class buttons row by row (left column class 0 to 8, right column 9 to 16
+  // and "All"), the list, Save, the group, each field after its label, Exit.
+  using toolkit::Kind;
+  using toolkit::kNoId;
+  using namespace toolkit::style;
+  constexpr toolkit::Control kExpected[] = {
+      {120, Kind::RadioButton, "Infantry", {10, 21, 51, 12}, 0},
+      {129, Kind::RadioButton, "Tact. Bomber", {67, 21, 55, 12}, 0},
+      {121, Kind::RadioButton, "Tank", {10, 38, 51, 12}, 0},
+      {130, Kind::RadioButton, "Level bomber", {67, 38, 55, 12}, 0},
+      {122, Kind::RadioButton, "Recon", {10, 55, 51, 12}, 0},
+      {131, Kind::RadioButton, "Submarine", {67, 55, 55, 12}, 0},
+      {123, Kind::RadioButton, "Anti-tank", {10, 72, 51, 12}, 0},
+      {132, Kind::RadioButton, "Destroyer", {67, 72, 55, 12}, 0},
+      {124, Kind::RadioButton, "Artillery", {10, 89, 51, 12}, 0},
+      {133, Kind::RadioButton, "Capital ship", {67, 89, 55, 12}, 0},
+      {125, Kind::RadioButton, "Anti-aircraft", {10, 106, 51, 12}, 0},
+      {134, Kind::RadioButton, "Carrier", {67, 106, 55, 12}, 0},
+      {126, Kind::RadioButton, "Air-defense", {10, 123, 51, 12}, 0},
+      {135, Kind::RadioButton, "Land transp", {67, 123, 55, 12}, 0},
+      {127, Kind::RadioButton, "Fortification", {10, 140, 51, 12}, 0},
+      {136, Kind::RadioButton, "Air transp", {67, 140, 55, 12}, 0},
+      {128, Kind::RadioButton, "Fighter", {10, 157, 51, 12}, 0},
+      {137, Kind::RadioButton, "All", {67, 157, 55, 12}, 0},
+      {kList, Kind::ListBox, "", {134, 10, 83, 173}, kNotify | kVScroll | kBorder | kTabStop},
+      {kSave, Kind::DefPushButton, "Save", {118, 192, 50, 14}, kTabStop},
+      {kGroup, Kind::GroupBox, "View", {6, 6, 120, 172}, 0},
+      {kNoId, Kind::Static, "Date :", {225, 12, 21, 12}, 0},
+      {kDate, Kind::Edit, "", {247, 10, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Val :", {225, 34, 21, 12}, 0},
+      {103, Kind::Edit, "", {247, 32, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Mvt :", {225, 56, 21, 12}, 0},
+      {104, Kind::Edit, "", {247, 54, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Spt :", {225, 78, 21, 12}, 0},
+      {105, Kind::Edit, "", {247, 76, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Fuel :", {225, 100, 21, 12}, 0},
+      {106, Kind::Edit, "", {247, 98, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Amm :", {225, 122, 21, 12}, 0},
+      {107, Kind::Edit, "", {247, 120, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Int :", {225, 144, 21, 12}, 0},
+      {108, Kind::Edit, "", {247, 142, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Rng :", {225, 166, 21, 12}, 0},
+      {109, Kind::Edit, "", {247, 164, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Sa :", {294, 12, 21, 12}, 0},
+      {110, Kind::Edit, "", {316, 10, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Ha :", {294, 34, 21, 12}, 0},
+      {111, Kind::Edit, "", {316, 32, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Aa :", {294, 56, 21, 12}, 0},
+      {112, Kind::Edit, "", {316, 54, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Na :", {294, 78, 21, 12}, 0},
+      {113, Kind::Edit, "", {316, 76, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Gd :", {294, 100, 21, 12}, 0},
+      {114, Kind::Edit, "", {316, 98, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Ad :", {294, 122, 21, 12}, 0},
+      {115, Kind::Edit, "", {316, 120, 26, 12}, kBorder},
+      {kNoId, Kind::Static, "Cd :", {294, 144, 21, 12}, 0},
+      {116, Kind::Edit, "", {316, 142, 26, 12}, kBorder | kTabStop},
+      {kNoId, Kind::Static, "Tt :", {294, 166, 21, 12}, 0},
+      {kTarget, Kind::Edit, "", {316, 164, 26, 12}, kBorder | kTabStop | kReadOnly},
+      {kExit, Kind::PushButton, "Exit", {185, 192, 50, 14}, kTabStop},
+  };
+  ExpectControls(*stat, kExpected);
+  // The buttons name the classes as the catalogue does.
+  for (int code = 0; code < stats::kAll; ++code)
+    EXPECT_EQ(toolkit::FindControl(*stat, kFirstClass + code)->text, equipment::ClassName(code));
 }
 
 // ---- Opening, showing and moving -------------------------------------------
@@ -226,8 +217,8 @@ TEST_F(StatsDialog, OpeningListsTheInfantryAndShowsTheFirstTypeUntilExitReleases
             EXPECT_EQ(stats::sI, 0);
             EXPECT_EQ(d.Text(kDate), "6/41");
             EXPECT_EQ(d.Text(kVal), "123");
-            EXPECT_EQ(d.Text(116), "255");
-            EXPECT_EQ(d.Text(kTt), "Naval");
+            EXPECT_EQ(d.Text(kLastStat), "255");
+            EXPECT_EQ(d.Text(kTarget), "Naval");
             ExpectShows(d, file, 0);
             EXPECT_TRUE(d.IsEnabled(kSave));
             EXPECT_TRUE(SameBytes(eqpImage, file.Bytes()));
@@ -252,7 +243,7 @@ TEST_F(StatsDialog, TargetTypeShowsItsNameOrElseItsNumber) {
   for (int line = 0; line < std::ssize(kCases); ++line) {
     if (line > 0) script.push_back(user::Select(kList, line));
     script.push_back(user::Inspect([&, line](HeadlessDialog& d) {
-      EXPECT_EQ(d.Text(kTt), kCases[line].shown) << int(kCases[line].code);
+      EXPECT_EQ(d.Text(kTarget), kCases[line].shown) << int(kCases[line].code);
     }));
   }
   // Stored records keep their target type, whatever it is.
@@ -277,7 +268,7 @@ TEST_F(StatsDialog, ClassButtonsChooseTheTypesListed) {
             EXPECT_EQ(d.ListCount(kList), 24);
             ExpectShows(d, file, Index(16, 0));
           }),
-          user::Click(kAll), user::Select(kList, 423), user::Inspect([&](HeadlessDialog& d) {
+          user::Click(kAllClasses), user::Select(kList, 423), user::Inspect([&](HeadlessDialog& d) {
             EXPECT_EQ(d.ListCount(kList), equipment::kTypes);
             ExpectShows(d, file, 423);
             EXPECT_EQ(stats::sI, 423);
@@ -523,10 +514,10 @@ TEST_F(StatsDialog, ConfirmedSaveWritesEachFieldToItsOwnByteAndNeverTheTargetTyp
   for (std::size_t i = 0; i < std::size(kFields); ++i)
     script.push_back(user::Type(kFields[i].id, std::to_string(200 + i)));
   script.push_back(user::Type(kDate, "11/44"));
-  script.push_back(user::Type(kTt, "Air"));  // read-only: takes no typing
+  script.push_back(user::Type(kTarget, "Air"));  // read-only: takes no typing
   script.push_back(user::Inspect([](HeadlessDialog& d) {
-    EXPECT_EQ(d.Text(kTt), "Hard");
-    d.SetText(kTt, "Naval");  // even a changed text is not read back
+    EXPECT_EQ(d.Text(kTarget), "Hard");
+    d.SetText(kTarget, "Naval");  // even a changed text is not read back
   }));
   script.push_back(user::Click(kSave));
   script.push_back(user::Answer(toolkit::kIdOk));
@@ -802,7 +793,7 @@ TEST_F(StatsDialog, RandomFilesOfAnyLengthAreBrowsedWithinTheImage) {
     ASSERT_EQ(equipment::LoadEQP(path_.string()), 1);
     settings::szEqpName = path_.string();
     stats::eqpOpen = RefuseWriting;
-    toolkit::headless::Script script{user::Click(kAll)};
+    toolkit::headless::Script script{user::Click(kAllClasses)};
     for (int line = 1; line < equipment::kTypes; ++line) script.push_back(user::Select(kList, line));
     script.push_back(user::Inspect([&](HeadlessDialog& d) {
       EXPECT_EQ(d.ListSelection(kList), equipment::kTypes - 1);
@@ -810,7 +801,7 @@ TEST_F(StatsDialog, RandomFilesOfAnyLengthAreBrowsedWithinTheImage) {
       const auto index = equipment::FindEqp(d.ListLine(kList, equipment::kTypes - 1));
       ASSERT_TRUE(index);
       const bool held = RecordPos(*index) + EquipmentFile::kRecordSize <= bytes.size();
-      EXPECT_EQ(d.Text(kTt).empty(), !held);
+      EXPECT_EQ(d.Text(kTarget).empty(), !held);
       EXPECT_EQ(stats::statPos, held ? RecordPos(*index) : 0u);
     }));
     script.push_back(user::Click(kExit));

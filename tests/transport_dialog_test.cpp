@@ -1,4 +1,5 @@
 #include "dialogs/editor/transport_dialog.h"
+#include "dialogs/editor/transport_dialog_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,9 @@ namespace {
 namespace user = toolkit::headless::user;
 using toolkit::headless::HeadlessDialog;
 
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
-constexpr int kList = 101;
-constexpr int kInfantry = 120;
-constexpr int kAll = 137;
+using namespace editor::transport_ids;
+using toolkit::kIdCancel;
+using toolkit::kIdOk;
 
 constexpr std::uint32_t kImageSize = 300;
 constexpr std::uint32_t kPos = 100;  // the unit's record
@@ -90,7 +89,7 @@ class TransportPicker : public HeadlessTest {
   void ExpectChoiceWritten(const Choice& c) {
     ResetImage();
     const std::vector<std::uint8_t> before = editor::DStr;
-    Script({user::Click(c.button), user::Select(kList, c.line), user::Click(kOk)});
+    Script({user::Click(c.button), user::Select(kList, c.line), user::Click(kIdOk)});
     EXPECT_EQ(Open(), 1);
     ExpectTransport(before, c.low, c.high);
   }
@@ -99,24 +98,25 @@ class TransportPicker : public HeadlessTest {
 TEST_F(TransportPicker, OpensOnInfantryAndNoneWhateverTheUnitCarries) {
   Script({user::Inspect([](HeadlessDialog& d) {
             EXPECT_TRUE(d.IsChecked(kInfantry));
-            for (int id = kInfantry + 1; id <= kAll; ++id) EXPECT_FALSE(d.IsChecked(id)) << id;
+            for (int id = kInfantry + 1; id <= kAllClasses; ++id)
+              EXPECT_FALSE(d.IsChecked(id)) << id;
             std::vector<std::string> infantry{"<None>"};
             for (int i = 0; i < equipment::kTypes; i += equipment::kClasses)
               infantry.push_back(NameOf(i));
             EXPECT_EQ(d.Lines(kList), infantry);
             EXPECT_EQ(d.ListSelection(kList), 0);
-            EXPECT_EQ(d.Focus(), kOk);
+            EXPECT_EQ(d.Focus(), kIdOk);
           }),
-          user::Click(kCancel)});
+          user::Click(kIdCancel)});
   EXPECT_EQ(Open(), 0);
 }
 
 TEST_F(TransportPicker, NoneWritesZeroToBothBytesWhateverClassIsShown) {
-  for (int button : {kInfantry, 132, kAll}) {
+  for (int button : {kInfantry, 132, kAllClasses}) {
     SCOPED_TRACE(button);
     ResetImage();
     const std::vector<std::uint8_t> before = editor::DStr;
-    Script({user::Click(button), user::Click(kOk)});
+    Script({user::Click(button), user::Click(kIdOk)});
     EXPECT_EQ(Open(), 1);
     ExpectTransport(before, 0, 0);
   }
@@ -124,9 +124,9 @@ TEST_F(TransportPicker, NoneWritesZeroToBothBytesWhateverClassIsShown) {
 
 TEST_F(TransportPicker, TheChosenEntryIsWrittenAsItsNumberLowByteFirst) {
   const std::vector<Choice> cases{
-      {kAll, LineInAll(0), 1, 0},      // entry 0 is number 1
-      {kAll, LineInAll(255), 0, 1},    // number 256
-      {kAll, LineInAll(423), 168, 1},  // number 424
+      {kAllClasses, LineInAll(0), 1, 0},      // entry 0 is number 1
+      {kAllClasses, LineInAll(255), 0, 1},    // number 256
+      {kAllClasses, LineInAll(423), 168, 1},  // number 424
       {kInfantry, LineInClass(0), 1, 0},
       {kInfantry, LineInClass(408), 153, 1},  // entry 408 is infantry: number 409
   };
@@ -142,7 +142,7 @@ TEST_F(TransportPicker, AnEntryOfAnyClassCanBeChosenAndItsNumberDoesNotDependOnT
   for (int entry : {12, 8, 28, 16, 15, 7}) {
     const int button = 120 + entry % equipment::kClasses;
     for (const Choice& c : {Choice{button, LineInClass(entry), entry + 1, 0},
-                            Choice{kAll, LineInAll(entry), entry + 1, 0}}) {
+                            Choice{kAllClasses, LineInAll(entry), entry + 1, 0}}) {
       SCOPED_TRACE(testing::Message() << "entry " << entry << " button " << c.button);
       ExpectChoiceWritten(c);
     }
@@ -156,8 +156,8 @@ TEST_F(TransportPicker, ANameGivenTwiceWritesTheNumberOfItsFirstEntry) {
   equipment::eqpStr[200] = "";
   const std::vector<Choice> cases{
       {131, LineInClass(300), 11, 0},  // the submarine, shown under its own class
-      {kAll, LineInAll(300), 11, 0},
-      {kAll, LineInAll(200), 41, 0},  // an empty line: the first empty name
+      {kAllClasses, LineInAll(300), 11, 0},
+      {kAllClasses, LineInAll(200), 41, 0},  // an empty line: the first empty name
   };
   for (const Choice& c : cases) {
     SCOPED_TRACE(testing::Message() << "button " << c.button << " line " << c.line);
@@ -168,23 +168,23 @@ TEST_F(TransportPicker, ANameGivenTwiceWritesTheNumberOfItsFirstEntry) {
 TEST_F(TransportPicker, NoneMeansNoTransportEvenWhenAnEntryIsCalledSo) {
   equipment::eqpStr[5] = stats::kNoTransport;
   const std::vector<std::uint8_t> before = editor::DStr;
-  Script({user::Click(kAll), user::Click(kOk)});
+  Script({user::Click(kAllClasses), user::Click(kIdOk)});
   EXPECT_EQ(Open(), 1);
   ExpectTransport(before, 0, 0);
 }
 
 TEST_F(TransportPicker, ALineThatNamesNoCatalogueEntryWritesZero) {
   const std::vector<std::uint8_t> before = editor::DStr;
-  Script({user::Click(kAll),
+  Script({user::Click(kAllClasses),
           user::Inspect([](HeadlessDialog&) { equipment::eqpStr[7] = "Renamed"; }),
-          user::Select(kList, LineInAll(7)), user::Click(kOk)});
+          user::Select(kList, LineInAll(7)), user::Click(kIdOk)});
   EXPECT_EQ(Open(), 1);
   ExpectTransport(before, 0, 0);
 }
 
 TEST_F(TransportPicker, AClassButtonRefillsTheListAndPutsTheSelectionBackOnNone) {
   const std::vector<std::uint8_t> before = editor::DStr;
-  Script({user::Click(kAll), user::Select(kList, 5), user::Click(121),
+  Script({user::Click(kAllClasses), user::Select(kList, 5), user::Click(121),
           user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.ListSelection(kList), 0);
             EXPECT_EQ(d.ListCount(kList), 1 + 25);
@@ -192,7 +192,7 @@ TEST_F(TransportPicker, AClassButtonRefillsTheListAndPutsTheSelectionBackOnNone)
           }),
           user::Select(kList, 3), user::Click(121),
           user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.ListSelection(kList), 0); }),
-          user::Click(kOk)});
+          user::Click(kIdOk)});
   EXPECT_EQ(Open(), 1);
   ExpectTransport(before, 0, 0);
 }
@@ -205,7 +205,7 @@ TEST_F(TransportPicker, AClassWithoutEntriesStillOffersNone) {
             EXPECT_EQ(d.Lines(kList), std::vector<std::string>{"<None>"});
             EXPECT_EQ(d.ListSelection(kList), 0);
           }),
-          user::Click(kOk)});
+          user::Click(kIdOk)});
   EXPECT_EQ(Open(), 1);
   ExpectTransport(before, 0, 0);
 }
@@ -214,7 +214,7 @@ TEST_F(TransportPicker, EveryWayOfCancellingLeavesTheRecordAlone) {
   for (const auto& close : EveryWayOfCancelling()) {
     ResetImage();
     const std::vector<std::uint8_t> before = editor::DStr;
-    Script({user::Click(kAll), user::Select(kList, 10), close});
+    Script({user::Click(kAllClasses), user::Select(kList, 10), close});
     EXPECT_EQ(Open(), 0);
     EXPECT_EQ(editor::DStr, before);
   }
@@ -226,14 +226,14 @@ TEST_F(TransportPicker, ADoubleClickChoosesNothing) {
             EXPECT_FALSE(d.ended());
             EXPECT_EQ(d.ListSelection(kList), 2);
           }),
-          user::Click(kCancel)});
+          user::Click(kIdCancel)});
   EXPECT_EQ(Open(), 0);
   EXPECT_EQ(editor::DStr, before);
 }
 
 TEST_F(TransportPicker, OkWithNoLineSelectedLeavesTheTransportAsItWas) {
   const std::vector<std::uint8_t> before = editor::DStr;
-  Script({user::Inspect([](HeadlessDialog& d) { d.ListSelect(kList, -1); }), user::Click(kOk)});
+  Script({user::Inspect([](HeadlessDialog& d) { d.ListSelect(kList, -1); }), user::Click(kIdOk)});
   EXPECT_EQ(Open(), 0);
   EXPECT_EQ(editor::DStr, before);
 }
@@ -244,7 +244,7 @@ TEST_F(TransportPicker, ARecordNotWhollyInTheImageIsNeverWritten) {
        {kImageSize - 48, kImageSize - 24, kImageSize, kImageSize + 100, 0xFFFFFFFFu}) {
     SCOPED_TRACE(pos);
     const std::vector<std::uint8_t> before = editor::DStr;
-    Script({user::Click(kAll), user::Select(kList, 1), user::Click(kOk)});
+    Script({user::Click(kAllClasses), user::Select(kList, 1), user::Click(kIdOk)});
     EXPECT_EQ(Open(pos), 0);
     EXPECT_EQ(editor::DStr, before);
   }
@@ -252,7 +252,7 @@ TEST_F(TransportPicker, ARecordNotWhollyInTheImageIsNeverWritten) {
 
 TEST_F(TransportPicker, TheLastRecordOfTheImageCanBeWritten) {
   const std::uint32_t pos = kImageSize - 49;
-  Script({user::Click(kAll), user::Select(kList, LineInAll(299)), user::Click(kOk)});
+  Script({user::Click(kAllClasses), user::Select(kList, LineInAll(299)), user::Click(kIdOk)});
   EXPECT_EQ(Open(pos), 1);
   EXPECT_EQ(editor::DStr[pos + 23], 300 % 256);
   EXPECT_EQ(editor::DStr[pos + 24], 300 / 256);
@@ -261,7 +261,7 @@ TEST_F(TransportPicker, TheLastRecordOfTheImageCanBeWritten) {
 TEST_F(TransportPicker, OnlyTheBytesThatSizeVouchesForCountAsTheImage) {
   editor::Size = kPos + 40;  // the record runs past Size
   const std::vector<std::uint8_t> before = editor::DStr;
-  Script({user::Click(kOk)});
+  Script({user::Click(kIdOk)});
   EXPECT_EQ(Open(), 0);
   EXPECT_EQ(editor::DStr, before);
 }
@@ -286,7 +286,7 @@ TEST_F(TransportPicker, TemplateOffersEveryClassInOneGroupAndOnlyOkAndCancelAsTa
   }
   EXPECT_EQ(radios, (std::vector<int>{120, 129, 121, 130, 122, 131, 123, 132, 124, 133, 125, 134,
                                       126, 135, 127, 136, 128, 137}));
-  EXPECT_EQ(TabStops(*tmpl), (std::vector<int>{kOk, kCancel}));
+  EXPECT_EQ(TabStops(*tmpl), (std::vector<int>{kIdOk, kIdCancel}));
 
   const toolkit::Control* list = toolkit::FindControl(*tmpl, kList);
   ASSERT_NE(list, nullptr);

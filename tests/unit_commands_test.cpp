@@ -12,6 +12,7 @@
 
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
@@ -28,6 +29,7 @@ using fixtures::SavedGame;
 using toolkit::headless::HeadlessDialog;
 using Bytes = std::vector<std::uint8_t>;
 using namespace editor;
+using namespace editor::main_window_ids;
 using namespace savegame;
 
 // Record offsets, as the file format has them.

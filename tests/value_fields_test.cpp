@@ -10,7 +10,7 @@
 
 #include "common/bytes.h"
 #include "dialogs/editor/game_file.h"
-#include "dialogs/editor/ids.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "model/equipment/catalogue.h"
 #include "model/savegame/game.h"
 #include "model/savegame/unit_record.h"
@@ -20,6 +20,7 @@
 
 namespace {
 
+namespace window_ids = editor::main_window_ids;
 namespace fs = std::filesystem;
 namespace user = toolkit::headless::user;
 namespace unit = savegame::unit;
@@ -54,7 +55,7 @@ class ValueFields : public FieldsTest {
   }
   // What the main window does after a Load: list the side, show its first unit.
   static void ShowSide(HeadlessDialog& window) {
-    window.ListReset(editor::kUnitList);
+    window.ListReset(window_ids::kUnitList);
     editor::Add2List(window, editor::AXIS);
     editor::curSel = 0;
     editor::curPos = editor::PosArr[0];
@@ -64,7 +65,7 @@ class ValueFields : public FieldsTest {
   static void Select(HeadlessDialog& window, int line) {
     editor::curSel = static_cast<std::int16_t>(line);
     editor::curPos = editor::PosArr[static_cast<std::size_t>(line)];
-    window.ListSelect(editor::kUnitList, line);
+    window.ListSelect(window_ids::kUnitList, line);
     editor::ShowUnit(window);
   }
 
@@ -283,7 +284,7 @@ TEST_F(ValueFields, ASideWithoutUnitsStoresOnlyThePrestige) {
   Run({user::Inspect([&](HeadlessDialog& window) {
          ShowSide(window);  // side 1: its unit becomes curPos
          editor::AXIS = 0;
-         window.ListReset(editor::kUnitList);
+         window.ListReset(window_ids::kUnitList);
          editor::Add2List(window, 0);
          EXPECT_FALSE(editor::HasCurrentUnit(window));
          for (int id : kFieldIds) window.SetText(id, "-1");
@@ -349,13 +350,13 @@ TEST_F(ValueFields, ThePositionCheckReportsTheLastUnitOutOfLimitsXBeforeY) {
           const editor::PositionCheck check = editor::TestLim(window);
           if (c.reported < 0) {
             EXPECT_EQ(check.ok, 1);
-            EXPECT_EQ(window.ListSelection(editor::kUnitList), 0);
+            EXPECT_EQ(window.ListSelection(window_ids::kUnitList), 0);
             return;
           }
           EXPECT_EQ(check.ok, 0);
           EXPECT_EQ(check.index, c.reported);
           EXPECT_EQ(window.Focus(), c.focus);
-          EXPECT_EQ(window.ListSelection(editor::kUnitList), c.reported);
+          EXPECT_EQ(window.ListSelection(window_ids::kUnitList), c.reported);
           const std::uint32_t pos = editor::PosArr[static_cast<std::size_t>(c.reported)];
           EXPECT_EQ(window.Text(108), std::to_string(unit::GetByte(editor::DStr, pos, unit::kX)));
           EXPECT_EQ(window.Text(109), std::to_string(unit::GetByte(editor::DStr, pos, unit::kY)));

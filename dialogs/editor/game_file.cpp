@@ -4,11 +4,13 @@
 #include <string>
 
 #include "common/file.h"
-#include "dialogs/editor/ids.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "model/savegame/game.h"
 #include "settings/chooser.h"
 
 namespace editor {
+
+using namespace main_window_ids;
 
 std::vector<std::uint8_t> DStr;
 std::uint32_t Size = 0;

@@ -9,6 +9,7 @@
 
 #include "common/bytes.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/editor/info_dialog_ids.h"
 #include "model/savegame/unit_record.h"
 
 namespace editor {
@@ -20,18 +21,13 @@ using toolkit::kNoId;
 namespace st = toolkit::style;
 namespace unit = savegame::unit;
 
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
-constexpr int kName = 101;
-constexpr int kCountry = 102;
-constexpr int kMounted = 103;
-constexpr int kVisible = 104;
-constexpr int kHasMoved = 105;
-constexpr int kKills = 106;
+using namespace info_ids;
+using toolkit::kIdCancel;
+using toolkit::kIdOk;
 
 constexpr std::array kControls{
-    Control{kOk, Kind::DefPushButton, "OK", {12, 123, 50, 14}, st::kTabStop},
-    Control{kCancel, Kind::PushButton, "Cancel", {83, 123, 50, 14}, st::kTabStop},
+    Control{kIdOk, Kind::DefPushButton, "OK", {12, 123, 50, 14}, st::kTabStop},
+    Control{kIdCancel, Kind::PushButton, "Cancel", {83, 123, 50, 14}, st::kTabStop},
     Control{kName, Kind::Static, "", {49, 6, 83, 12}, 0},
     Control{kCountry, Kind::Static, "", {49, 23, 83, 12}, 0},
     Control{kMounted, Kind::CheckBox, "Mounted", {15, 42, 60, 12}, st::kTabStop},
@@ -147,10 +143,10 @@ bool INFODLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
     return true;
   }
   switch (message.id) {
-    case kOk:
+    case kIdOk:
       OnOk(dialog);
       return true;
-    case kCancel:
+    case kIdCancel:
       dialog.End(0);
       return true;
     default:

@@ -6,6 +6,7 @@
 #include "common/file.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/transport_dialog.h"
 #include "dialogs/editor/unit_commands.h"
 #include "dialogs/editor/value_fields.h"
@@ -16,6 +17,8 @@
 #include "model/savegame/unit_record.h"
 
 namespace editor {
+
+using namespace main_window_ids;
 
 std::int16_t LOAD = 0;
 
@@ -43,19 +46,19 @@ constexpr std::array kEditorControls{
     Control{129, Kind::RadioButton, "Tact. Bomber", {177, 147, 56, 10}, 0},
     Control{130, Kind::RadioButton, "Level bomber", {177, 160, 60, 10}, 0},
     Control{131, Kind::RadioButton, "All", {177, 173, 43, 10}, 0},
-    Control{editor::kPrestigeField, Kind::Edit, "", {139, 21, 28, 12}, kField},
-    Control{editor::kUnitList, Kind::ListBox, "", {4, 21, 82, 173}, kList},
-    Control{editor::kExperienceField, Kind::Edit, "", {139, 45, 28, 12}, kField},
-    Control{editor::kStrengthField, Kind::Edit, "", {139, 59, 28, 12}, kField},
-    Control{editor::kFuelField, Kind::Edit, "", {139, 73, 28, 12}, kField},
-    Control{editor::kAmmoField, Kind::Edit, "", {139, 87, 28, 12}, kField},
-    Control{editor::kEntrenchmentField, Kind::Edit, "", {139, 101, 28, 12}, kField},
-    Control{editor::kMovesField, Kind::Edit, "", {139, 115, 28, 12}, kField},
-    Control{editor::kXField, Kind::Edit, "", {139, 129, 28, 12}, kField},
-    Control{editor::kYField, Kind::Edit, "", {139, 143, 28, 12}, kField},
+    Control{kPrestigeField, Kind::Edit, "", {139, 21, 28, 12}, kField},
+    Control{kUnitList, Kind::ListBox, "", {4, 21, 82, 173}, kList},
+    Control{kExperienceField, Kind::Edit, "", {139, 45, 28, 12}, kField},
+    Control{kStrengthField, Kind::Edit, "", {139, 59, 28, 12}, kField},
+    Control{kFuelField, Kind::Edit, "", {139, 73, 28, 12}, kField},
+    Control{kAmmoField, Kind::Edit, "", {139, 87, 28, 12}, kField},
+    Control{kEntrenchmentField, Kind::Edit, "", {139, 101, 28, 12}, kField},
+    Control{kMovesField, Kind::Edit, "", {139, 115, 28, 12}, kField},
+    Control{kXField, Kind::Edit, "", {139, 129, 28, 12}, kField},
+    Control{kYField, Kind::Edit, "", {139, 143, 28, 12}, kField},
     Control{kMaxButton, Kind::PushButton, "Max", {134, 159, 34, 14}, kButton},
     Control{kDeleteButton, Kind::PushButton, "Delete", {134, 176, 34, 14}, kButton},
-    Control{editor::kTransportField, Kind::Edit, "", {44, 196, 76, 12},
+    Control{kTransportField, Kind::Edit, "", {44, 196, 76, 12},
             st::kBorder | st::kReadOnly | st::kTabStop},
     Control{kShowGroup, Kind::GroupBox, "Show", {173, 17, 70, 173}, 0},
     Control{kReplaceButton, Kind::PushButton, "Replace", {267, 2, 50, 14}, kButton},
@@ -112,13 +115,13 @@ void ShowCurrent(toolkit::Dialog& window) {
     editor::ShowUnit(window);
     return;
   }
-  for (int id = editor::kExperienceField; id <= editor::kYField; ++id) window.SetText(id, "");
-  window.SetText(editor::kTransportField, "");
+  for (int id = kExperienceField; id <= kYField; ++id) window.SetText(id, "");
+  window.SetText(kTransportField, "");
 }
 
 // Lists side AXIS afresh and makes its first unit the current one.
 void ListSide(toolkit::Dialog& window) {
-  window.ListReset(editor::kUnitList);
+  window.ListReset(kUnitList);
   editor::Add2List(window, editor::AXIS);
   editor::curSel = 0;
   editor::curPos = editor::PosArr[0];
@@ -160,10 +163,10 @@ void LoadFlow(toolkit::Dialog& window) {
 void SelectionFlow(toolkit::Dialog& window) {
   if (!editor::HasCurrentUnit(window)) return;
   if (!editor::StoreUnit(window, editor::kUnitFields)) {
-    window.ListSelect(editor::kUnitList, editor::curSel);
+    window.ListSelect(kUnitList, editor::curSel);
     return;
   }
-  const int selected = window.ListSelection(editor::kUnitList);
+  const int selected = window.ListSelection(kUnitList);
   if (selected < 0) return;
   MakeCurrent(selected);
   editor::ShowUnit(window);
@@ -191,7 +194,7 @@ void ExitFlow(toolkit::Dialog& window) {
 void ShowTransport(toolkit::Dialog& window) {
   const std::uint16_t number =
       savegame::unit::GetNumber(editor::DStr, editor::curPos, savegame::unit::kTransport);
-  window.SetText(editor::kTransportField, equipment::TransportName(number));
+  window.SetText(kTransportField, equipment::TransportName(number));
 }
 
 void ChangeTransport(toolkit::Dialog& window) {
@@ -214,7 +217,7 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
     case kLoadButton:
       if (clicked) LoadFlow(window);
       return true;
-    case editor::kUnitList:
+    case kUnitList:
       if (code == Notify::SelChange && loaded) SelectionFlow(window);
       return true;
     case kSaveButton:

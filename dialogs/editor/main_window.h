@@ -7,10 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/editor/ids.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "toolkit/toolkit.h"
 
 namespace editor {
+
+// The Windows tests still name these ids editor::k...
+using main_window_ids::kPrestigeField;
+using main_window_ids::kStrengthField;
+using main_window_ids::kUnitList;
 
 extern std::int16_t LOAD;  // 1 once a game has been loaded
 

@@ -9,6 +9,7 @@
 
 #include "common/bytes.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/editor/transport_dialog_ids.h"
 #include "dialogs/stats/class_lists.h"
 #include "model/equipment/catalogue.h"
 #include "model/savegame/unit_record.h"
@@ -22,12 +23,9 @@ using toolkit::kNoId;
 namespace st = toolkit::style;
 namespace unit = savegame::unit;
 
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
-constexpr int kList = 101;
-constexpr int kGroup = 119;
-constexpr int kFirstClass = 120;  // "Infantry"; a button's class code is its id minus this
-constexpr int kLastClass = 137;   // "All"
+using namespace transport_ids;
+using toolkit::kIdCancel;
+using toolkit::kIdOk;
 
 constexpr std::array kControls{
     Control{120, Kind::RadioButton, "Infantry", {16, 38, 60, 12}, 0},
@@ -49,8 +47,8 @@ constexpr std::array kControls{
     Control{128, Kind::RadioButton, "Fighter", {16, 166, 60, 12}, 0},
     Control{137, Kind::RadioButton, "All", {85, 166, 60, 12}, 0},
     Control{kList, Kind::ListBox, "", {154, 27, 83, 158}, st::kNotify | st::kVScroll | st::kBorder},
-    Control{kOk, Kind::DefPushButton, "OK", {54, 184, 50, 14}, st::kTabStop},
-    Control{kCancel, Kind::PushButton, "Cancel", {136, 184, 50, 14}, st::kTabStop},
+    Control{kIdOk, Kind::DefPushButton, "OK", {54, 184, 50, 14}, st::kTabStop},
+    Control{kIdCancel, Kind::PushButton, "Cancel", {136, 184, 50, 14}, st::kTabStop},
     // 0xB4 is the acute accent in Windows-1252.
     Control{kNoId, Kind::Static, "It\xB4s possible to choose any unit as a transport",
             {49, 3, 149, 13}, 0},
@@ -122,10 +120,10 @@ bool TRANSDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
     return true;
   }
   switch (message.id) {
-    case kOk:
+    case kIdOk:
       OnOk(dialog);
       return true;
-    case kCancel:
+    case kIdCancel:
       dialog.End(0);
       return true;
     default:

@@ -11,14 +11,16 @@
 #include "common/bytes.h"
 #include "common/number.h"
 #include "dialogs/editor/game_file.h"
-#include "dialogs/editor/ids.h"
 #include "dialogs/editor/main_window.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
 #include "model/equipment/catalogue.h"
 #include "model/savegame/unit_record.h"
 #include "settings/settings.h"
 
 namespace editor {
+
+using namespace main_window_ids;
 namespace {
 
 namespace unit = savegame::unit;
@@ -95,10 +97,10 @@ void Replace(toolkit::Dialog& window) {
   std::string entry(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(prefix));
   entry += type;
   const int selected = editor::curSel;
-  window.ListDelete(editor::kUnitList, selected);
-  window.ListInsert(editor::kUnitList, selected, entry);
-  window.ListSelect(editor::kUnitList, selected);
-  window.SetFocus(editor::kUnitList);
+  window.ListDelete(kUnitList, selected);
+  window.ListInsert(kUnitList, selected, entry);
+  window.ListSelect(kUnitList, selected);
+  window.SetFocus(kUnitList);
 }
 
 void Max(toolkit::Dialog& window) {
@@ -106,7 +108,7 @@ void Max(toolkit::Dialog& window) {
   const bool aircraft = IsAircraft(editor::curPos);
   for (int k = 0; k < settings::kPresets; ++k) {
     if (!PresetOn(k) || (k == kEntrenchmentPreset && aircraft)) continue;
-    window.SetText(editor::kExperienceField + k, settings::MaxArr[static_cast<std::size_t>(k)].view());
+    window.SetText(kExperienceField + k, settings::MaxArr[static_cast<std::size_t>(k)].view());
   }
   if (PresetOn(settings::kUnmovedFlag))
     unit::SetByte(editor::DStr, editor::curPos, unit::kHasMoved, 0);
@@ -114,7 +116,7 @@ void Max(toolkit::Dialog& window) {
 
 void MaxAll(toolkit::Dialog& window) {
   if (!editor::HasCurrentUnit(window)) return;
-  const int count = std::min(window.ListCount(editor::kUnitList),
+  const int count = std::min(window.ListCount(kUnitList),
                              static_cast<int>(editor::PosArr.size()));
   for (int i = count - 1; i >= 0; --i) WritePresets(editor::PosArr[static_cast<std::size_t>(i)]);
   Max(window);
@@ -122,7 +124,7 @@ void MaxAll(toolkit::Dialog& window) {
 
 void Delete(toolkit::Dialog& window) {
   if (!editor::HasCurrentUnit(window)) return;
-  window.SetText(editor::kStrengthField, "0");
+  window.SetText(kStrengthField, "0");
 }
 
 }  // namespace editor

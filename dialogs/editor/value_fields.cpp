@@ -8,11 +8,13 @@
 #include "common/bytes.h"
 #include "common/number.h"
 #include "dialogs/editor/game_file.h"
-#include "dialogs/editor/ids.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "model/equipment/catalogue.h"
 #include "model/savegame/unit_record.h"
 
 namespace editor {
+
+using namespace main_window_ids;
 namespace {
 
 using savegame::kX;

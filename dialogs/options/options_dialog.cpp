@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/number.h"
+#include "dialogs/options/options_dialog_ids.h"
 #include "settings/chooser.h"
 #include "settings/settings.h"
 
@@ -18,12 +19,9 @@ using toolkit::Kind;
 using toolkit::kNoId;
 namespace st = toolkit::style;
 
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
-constexpr int kPath = 101;
-constexpr int kFirstValue = 102;  // 102 to 107, one per preset
-constexpr int kBrowse = 108;
-constexpr int kFirstFlag = 109;  // 109 to 115, the last one "Set to unmoved"
+using namespace options_ids;
+using toolkit::kIdCancel;
+using toolkit::kIdOk;
 
 constexpr std::size_t kTypedChars = 7;  // only the first characters of a value count
 constexpr const char* kEqpFilter = "Panzeqp (*.eqp)|*.eqp|";
@@ -31,8 +29,8 @@ constexpr const char* kEqpFilter = "Panzeqp (*.eqp)|*.eqp|";
 constexpr unsigned kValueStyle = st::kBorder | st::kTabStop;
 
 constexpr std::array kControls{
-    Control{kOk, Kind::DefPushButton, "OK", {127, 15, 38, 14}, st::kTabStop},
-    Control{kCancel, Kind::PushButton, "Cancel", {127, 33, 38, 14}, st::kTabStop},
+    Control{kIdOk, Kind::DefPushButton, "OK", {127, 15, 38, 14}, st::kTabStop},
+    Control{kIdCancel, Kind::PushButton, "Cancel", {127, 33, 38, 14}, st::kTabStop},
     Control{kNoId, Kind::Static, "Set val to be used by \"Max\"", {6, 8, 110, 11}, 0},
     Control{102, Kind::Edit, "", {64, 26, 37, 12}, kValueStyle},
     Control{103, Kind::Edit, "", {64, 40, 37, 12}, kValueStyle},
@@ -117,10 +115,10 @@ bool OPTDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
     return true;
   }
   switch (message.id) {
-    case kOk:
+    case kIdOk:
       OnOk(dialog);
       return true;
-    case kCancel:
+    case kIdCancel:
       dialog.End(0);
       return true;
     case kBrowse:

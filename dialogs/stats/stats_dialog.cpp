@@ -11,6 +11,7 @@
 #include "common/file.h"
 #include "common/number.h"
 #include "dialogs/stats/class_lists.h"
+#include "dialogs/stats/stats_dialog_ids.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 
@@ -29,18 +30,8 @@ using toolkit::Kind;
 using toolkit::kNoId;
 namespace st = toolkit::style;
 
-// Control ids.
-constexpr int kSave = 1;
-constexpr int kExit = 2;
-constexpr int kList = 101;
-constexpr int kDate = 102;
-constexpr int kTarget = 117;
-constexpr int kGroup = 119;
-constexpr int kFirstClass = 120;
-constexpr int kLastClass = 137;
+using namespace stat_ids;
 
-// The statistic fields 103 to 116, in the order of equipment::kStatistics.
-constexpr int kFirstStat = 103;
 constexpr int kStatFields = static_cast<int>(equipment::kStatistics.size());
 constexpr std::uint32_t StatOffset(int field) {
   return equipment::kStatistics[static_cast<std::size_t>(field)].offset;

@@ -19,9 +19,11 @@
 #include <QTimer>
 
 #include "dialogs/editor/main_window.h"
+#include "dialogs/editor/main_window_ids.h"
 
 namespace {
 
+namespace window_ids = editor::main_window_ids;
 using Clock = std::chrono::steady_clock;
 
 QWidget* MainWindowButton(int id) {
@@ -50,9 +52,9 @@ class Driver : public QObject {
                 chooser->reject();
               }};
     };
-    steps_ = {on_main_window(editor::kLoadButton), cancel_chooser(true),
-              on_main_window(editor::kLoadButton), cancel_chooser(false),
-              on_main_window(editor::kExitButton)};
+    steps_ = {on_main_window(window_ids::kLoadButton), cancel_chooser(true),
+              on_main_window(window_ids::kLoadButton), cancel_chooser(false),
+              on_main_window(window_ids::kExitButton)};
     // The timer starts from the event loop: none runs while plugins load.
     QMetaObject::invokeMethod(this, [this] { Start(); }, Qt::QueuedConnection);
   }

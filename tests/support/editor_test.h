@@ -1,7 +1,7 @@
 // Base fixture for tests of the main editor window and its commands, on the
 // headless back end: the editor's program-wide state as at start-up, a
 // directory of the test's own and a catalogue read from a real equipment file
-// in it. For test programs that link muro_editor.
+// in it. For test programs that link muro_editor and muro_program_state.
 #pragma once
 
 #include <functional>
@@ -14,24 +14,18 @@
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 
 class EditorTest : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    editor::LOAD = 0;
-    editor::AXIS = 1;
-    editor::ReleaseImage();
-    editor::curPos = 0;
-    editor::curSel = 0;
-    editor::InitLim();
-    equipment::EQP = 1;
-    settings::szDirName = "";
+    ResetProgramState();
     UseCatalogue(fixtures::EquipmentFile());
   }
   void TearDown() override {
-    editor::ReleaseImage();
+    ResetProgramState();
     HeadlessTest::TearDown();
   }
 

@@ -3,29 +3,30 @@
 #include <array>
 #include <utility>
 
-#include "dialogs/editor/ids.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
 
 namespace {
 
+namespace window_ids = editor::main_window_ids;
 using toolkit::Control;
 using toolkit::Kind;
 namespace st = toolkit::style;
 
 constexpr unsigned kField = st::kBorder | st::kTabStop;
 constexpr std::array kFieldsControls{
-    Control{editor::kUnitList, Kind::ListBox, "", {4, 21, 82, 173},
+    Control{window_ids::kUnitList, Kind::ListBox, "", {4, 21, 82, 173},
             st::kBorder | st::kVScroll | st::kNotify},
-    Control{editor::kExperienceField, Kind::Edit, "", {139, 45, 28, 12}, kField},
-    Control{editor::kStrengthField, Kind::Edit, "", {139, 59, 28, 12}, kField},
-    Control{editor::kFuelField, Kind::Edit, "", {139, 73, 28, 12}, kField},
-    Control{editor::kAmmoField, Kind::Edit, "", {139, 87, 28, 12}, kField},
-    Control{editor::kEntrenchmentField, Kind::Edit, "", {139, 101, 28, 12}, kField},
-    Control{editor::kMovesField, Kind::Edit, "", {139, 115, 28, 12}, kField},
-    Control{editor::kXField, Kind::Edit, "", {139, 129, 28, 12}, kField},
-    Control{editor::kYField, Kind::Edit, "", {139, 143, 28, 12}, kField},
-    Control{editor::kPrestigeField, Kind::Edit, "", {139, 21, 28, 12}, kField},
-    Control{editor::kTransportField, Kind::Edit, "", {44, 196, 76, 12}, kField | st::kReadOnly},
+    Control{window_ids::kExperienceField, Kind::Edit, "", {139, 45, 28, 12}, kField},
+    Control{window_ids::kStrengthField, Kind::Edit, "", {139, 59, 28, 12}, kField},
+    Control{window_ids::kFuelField, Kind::Edit, "", {139, 73, 28, 12}, kField},
+    Control{window_ids::kAmmoField, Kind::Edit, "", {139, 87, 28, 12}, kField},
+    Control{window_ids::kEntrenchmentField, Kind::Edit, "", {139, 101, 28, 12}, kField},
+    Control{window_ids::kMovesField, Kind::Edit, "", {139, 115, 28, 12}, kField},
+    Control{window_ids::kXField, Kind::Edit, "", {139, 129, 28, 12}, kField},
+    Control{window_ids::kYField, Kind::Edit, "", {139, 143, 28, 12}, kField},
+    Control{window_ids::kPrestigeField, Kind::Edit, "", {139, 21, 28, 12}, kField},
+    Control{window_ids::kTransportField, Kind::Edit, "", {44, 196, 76, 12}, kField | st::kReadOnly},
     Control{1, Kind::PushButton, "Close", {91, 215, 38, 14}, st::kTabStop},
 };
 const toolkit::Template kFields{.name = "FIELDS",

@@ -1,7 +1,7 @@
 // Control ids of the main window "EDITOR".
 #pragma once
 
-namespace editor {
+namespace editor::main_window_ids {
 
 inline constexpr int kExitButton = 1;
 inline constexpr int kUnitList = 101;
@@ -32,4 +32,4 @@ inline constexpr int kInfoButton = 134;
 inline constexpr int kStatsButton = 135;
 inline constexpr int kLoadButton = 140;
 
-}  // namespace editor
+}  // namespace editor::main_window_ids

@@ -1,0 +1,26 @@
+#include "tests/support/program_state.h"
+
+#include "dialogs/editor/game_file.h"
+#include "dialogs/editor/main_window.h"
+#include "dialogs/editor/value_fields.h"
+#include "dialogs/stats/class_lists.h"
+#include "dialogs/stats/stats_dialog.h"
+#include "model/equipment/catalogue.h"
+#include "settings/settings.h"
+
+void ResetProgramState() {
+  editor::ReleaseImage();
+  editor::szFileName.clear();
+  editor::PosArr.fill(0);
+  editor::AXIS = 1;
+  editor::LOAD = 0;
+  editor::curPos = 0;
+  editor::curSel = 0;
+  editor::InitLim();
+  equipment::EQP = 1;
+  equipment::ClearCatalogue();
+  stats::ResetStatsEditor();
+  stats::sI = 0;
+  settings::szEqpName.clear();
+  settings::szDirName.clear();
+}

@@ -150,10 +150,11 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
   const std::uintmax_t size = std::filesystem::file_size(PathFromText(path), error);
   std::FILE* file = error ? nullptr : OpenFile(path, "rb");
   if (file == nullptr) return false;
-  // The size is a first guess only: another program may be writing it.
-  bytes.resize(static_cast<std::size_t>(size));
+  // The size is a first guess only: another program may be writing it. One
+  // byte more finds the end without a second read.
+  bytes.resize(static_cast<std::size_t>(size) + 1);
   std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  while (got == bytes.size() && !std::feof(file) && !std::ferror(file)) {
+  while (got == bytes.size() && !std::ferror(file)) {
     bytes.resize(got + 65536);
     got += std::fread(bytes.data() + got, 1, bytes.size() - got, file);
   }

@@ -198,6 +198,7 @@ TEST_F(BackupsTest, AFailureWhileWritingLeavesTheBackupAsTheOldFile) {
     ASSERT_FALSE(result.backup_path.empty());
     EXPECT_TRUE(SameBytes(Get(result.backup_path), old_));
     EXPECT_FALSE(result.known.written_by_us);
+    EXPECT_EQ(backups::Check(file(), result.known), backups::DiskState::Changed);
   }
 }
 

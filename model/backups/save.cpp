@@ -4,7 +4,9 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <system_error>
+#include <thread>
 
 #include "common/file.h"
 #include "model/backups/store.h"
@@ -15,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Comparisons read this much at a time, so no second image is held.
-constexpr std::size_t kChunk = 1u << 20;
+constexpr std::size_t kChunk = 256u << 10;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -153,15 +155,31 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
   // In place, so that links, permissions and the file's identity stay.
   File file(common::OpenFile(path.c_str(), "r+b"));
   if (!file) return fail(Failure::Open);
-  const Failure written = WriteOver(file.get(), image, stamp.length);
+  // The new Known takes its copy of the image while the disk works.
+  bool copied = false;
+  const auto copy = [&] {
+    try {
+      known.bytes.assign(image.begin(), image.end());
+      copied = true;
+    } catch (const std::bad_alloc&) {
+    }
+  };
+  std::thread copier;
+  try {
+    copier = std::thread(copy);
+  } catch (const std::system_error&) {
+    copy();
+  }
+  Failure written = WriteOver(file.get(), image, stamp.length);
   const bool closed = std::fclose(file.release()) == 0;
+  if (copier.joinable()) copier.join();
+  if (written == Failure::None && !closed) written = Failure::Flush;
+  // After a failed write the file is neither the old content nor surely the
+  // image (and without memory for the copy we do not hold it): a Known that
+  // matches nothing, so the next Save backs up what is there.
+  known.written_by_us = written == Failure::None && copied;
+  known.modified = known.written_by_us ? StampOf(path).modified : fs::file_time_type{};
   if (written != Failure::None) return fail(written);
-  if (!closed) return fail(Failure::Flush);
-
-  const Stamp after = StampOf(path);
-  known.bytes.assign(image.begin(), image.end());
-  known.modified = after.modified;
-  known.written_by_us = true;
   result.known = std::move(known);
   return result;
 }

@@ -65,7 +65,9 @@ enum class BackupRule {
 
 struct SaveResult {
   Failure failure = Failure::None;
-  // Saved: the image, written by us. Otherwise the Known given.
+  // Saved: the image, written by us. Refused before writing: the Known
+  // given. Failed while writing: one that matches nothing on disk, so that
+  // the next Save backs up whatever the file then holds.
   Known known;
   std::string backup_path;    // the backup made, if one was
   std::string backup_folder;  // where a backup went or would have gone

@@ -157,8 +157,9 @@ Made MakeBackup(const std::string& root, const std::string& file,
   const std::string base = parts.stem + Stamp(when);
   const fs::path folder = common::PathFromText(made.folder);
   for (int sequence = 1; sequence <= kMostSequences; ++sequence) {
-    const std::string name =
-        base + (sequence > 1 ? "-" + std::to_string(sequence) : "") + parts.extension;
+    std::string name = base;
+    if (sequence > 1) name.append("-").append(std::to_string(sequence));
+    name.append(parts.extension);
     const std::string path = common::TextFromPath(folder / common::PathFromText(name));
     const common::NewFile created = common::CreateNewFile(path.c_str());
     if (created.existed) continue;

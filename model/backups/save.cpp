@@ -68,10 +68,25 @@ bool SameStamp(const Stamp& stamp, const Known& known) {
   return stamp.length == known.length() && stamp.modified == known.modified;
 }
 
-// Writes the image over the open file and makes it exactly the image.
-Failure WriteOver(std::FILE* file, std::span<const std::uint8_t> image, std::uintmax_t length) {
+// Writes the image over the open file and makes it exactly the image, then
+// flushes it and reads it back; `meanwhile` runs while the disk flushes.
+template <typename Meanwhile>
+Failure WriteOver(std::FILE* file, std::span<const std::uint8_t> image, std::uintmax_t length,
+                  Meanwhile&& meanwhile) {
   if (!common::WriteAll(file, image.data(), image.size())) return Failure::Write;
   if (length != image.size() && !common::SetFileLength(file, image.size())) return Failure::Write;
+  std::thread beside;
+  try {
+    beside = std::thread(meanwhile);
+  } catch (const std::system_error&) {
+    meanwhile();
+  }
+  struct Join {
+    std::thread& thread;
+    ~Join() {
+      if (thread.joinable()) thread.join();
+    }
+  } join{beside};
   if (!common::FlushToDisk(file)) return Failure::Flush;
   if (std::fseek(file, 0, SEEK_SET) != 0) return Failure::ReadBack;
   switch (CompareRest(file, image)) {
@@ -155,7 +170,7 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
   // In place, so that links, permissions and the file's identity stay.
   File file(common::OpenFile(path.c_str(), "r+b"));
   if (!file) return fail(Failure::Open);
-  // The new Known takes its copy of the image while the disk works.
+  // The new Known takes its copy of the image while the disk flushes.
   bool copied = false;
   const auto copy = [&] {
     try {
@@ -164,15 +179,8 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
     } catch (const std::bad_alloc&) {
     }
   };
-  std::thread copier;
-  try {
-    copier = std::thread(copy);
-  } catch (const std::system_error&) {
-    copy();
-  }
-  Failure written = WriteOver(file.get(), image, stamp.length);
+  Failure written = WriteOver(file.get(), image, stamp.length, copy);
   const bool closed = std::fclose(file.release()) == 0;
-  if (copier.joinable()) copier.join();
   if (written == Failure::None && !closed) written = Failure::Flush;
   // After a failed write the file is neither the old content nor surely the
   // image (and without memory for the copy we do not hold it): a Known that

@@ -67,6 +67,14 @@ class Verdicts {
         Format("<= %.2fx", most), Judge(ratio <= most));
   }
 
+  // The program's time in multiples of the reference's, without a goal.
+  void Times(const char* what, const char* muro, const char* reference, const char* ref_name) {
+    const auto m = results_.Seconds(muro), r = results_.Seconds(reference);
+    if (!m || !r) return Missing(what);
+    Row(what, Millis(*m), std::string(ref_name) + " " + Millis(*r), Format("%.2fx", *m / *r), "-",
+        "reported");
+  }
+
   // A ratio reported without a goal.
   void Compare(const char* what, const char* muro, const char* reference, const char* ref_name) {
     const auto m = results_.Seconds(muro), r = results_.Seconds(reference);
@@ -172,6 +180,12 @@ bool PrintVerdicts(const Collector& results, const PeakMemory& memory) {
          results.Counter("BM_MaxAll", "units")
              ? Format("%.0f units", *results.Counter("BM_MaxAll", "units"))
              : "");
+  v.Slower("7 Save with its backup, 64 MiB", "BM_SaveWithBackup",
+           "BM_BareCopyWriteFlushReadBack", "bare", kFileAtMost);
+  v.Slower("7 Save without a backup, 64 MiB", "BM_SaveWithoutBackup",
+           "BM_BareReadWriteFlushReadBack", "bare", kFileAtMost);
+  v.Times("7 ... bare without the first read", "BM_SaveWithoutBackup",
+          "BM_BareWriteFlushReadBack", "bare");
   v.Memory(memory);
 
   std::printf("\n%s\n", v.all_met() ? "Every goal is met."

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <new>
 #include <system_error>
@@ -19,6 +20,13 @@
 // the ANSI code page and a file made only if it is new.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace common {
@@ -166,7 +174,7 @@ std::string_view FileNameOf(std::string_view path) {
   return last == std::string_view::npos ? path : path.substr(last + 1);
 }
 
-ReadResult ReadWhole(std::FILE* file, std::uint64_t max_size) {
+ReadResult ReadWhole(std::FILE* file, std::uint64_t max_size, std::vector<std::uint8_t> buffer) {
   const std::optional<std::uint64_t> reported = ReportedSize(file);
   if (!reported) return {{}, ReadFailure::CannotRead};
   if (*reported > max_size) {
@@ -175,7 +183,7 @@ ReadResult ReadWhole(std::FILE* file, std::uint64_t max_size) {
     const bool readable = std::fread(&probe, 1, 1, file) == 1;
     return {{}, readable ? ReadFailure::TooLarge : ReadFailure::Incomplete};
   }
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> bytes = std::move(buffer);
   try {
     // The reported size is read in place; whatever follows it is appended.
     Resize(bytes, static_cast<std::size_t>(*reported));
@@ -204,6 +212,124 @@ ReadResult ReadWhole(std::FILE* file, std::uint64_t max_size) {
   } catch (const std::length_error&) {
     return {{}, ReadFailure::NoMemory};
   }
+}
+
+namespace {
+
+// Unset unless a test set it: then `active` and what is left of each limit.
+struct Fault {
+  bool active = false;
+  std::int64_t bytes = -1;
+  int flushes = -1;
+};
+Fault g_fault;
+
+}  // namespace
+
+void SetWriteFault(const WriteFault& fault) {
+  g_fault = {fault.bytes >= 0 || fault.flushes >= 0, fault.bytes, fault.flushes};
+}
+
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
+  std::FILE* file = OpenFile(path, "rb");
+  if (file == nullptr) return false;
+  ReadResult read = ReadWhole(file, UINT64_MAX, std::move(bytes));
+  std::fclose(file);
+  bytes = std::move(read.bytes);
+  return !read.failure;
+}
+
+bool WriteAll(std::FILE* file, const void* data, std::size_t size) {
+  if (g_fault.active && g_fault.bytes >= 0) {
+    const auto allowed = static_cast<std::uint64_t>(g_fault.bytes);
+    if (size > allowed) {
+      std::fwrite(data, 1, static_cast<std::size_t>(allowed), file);
+      g_fault.bytes = 0;
+      return false;
+    }
+    g_fault.bytes -= static_cast<std::int64_t>(size);
+  }
+  return std::fwrite(data, 1, size, file) == size;
+}
+
+bool FlushToDisk(std::FILE* file) {
+  if (g_fault.active && g_fault.flushes >= 0) {
+    if (g_fault.flushes == 0) return false;
+    --g_fault.flushes;
+  }
+  if (std::fflush(file) != 0) return false;
+#ifdef _WIN32
+  return ::_commit(::_fileno(file)) == 0;  // FlushFileBuffers
+#else
+  return ::fsync(::fileno(file)) == 0;
+#endif
+}
+
+bool SetFileLength(std::FILE* file, std::uint64_t length) {
+  if (std::fflush(file) != 0) return false;
+#ifdef _WIN32
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(length);
+  return handle != INVALID_HANDLE_VALUE && ::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) &&
+         ::SetEndOfFile(handle);
+#else
+  return ::ftruncate(::fileno(file), static_cast<off_t>(length)) == 0;
+#endif
+}
+
+NewFile CreateNewFile(const char* path) {
+#ifdef _WIN32
+  const std::filesystem::path name = PathFromText(path);
+  if (name.empty()) return {};
+  const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {nullptr, ::GetLastError() == ERROR_FILE_EXISTS};
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_WRONLY);
+  if (fd < 0) {
+    ::CloseHandle(handle);
+    return {};
+  }
+  std::FILE* file = ::_fdopen(fd, "wb");
+  if (file == nullptr) ::_close(fd);
+  return {file, false};
+#else
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return {nullptr, errno == EEXIST};
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) ::close(fd);
+  return {file, false};
+#endif
+}
+
+bool MakeFolders(const char* path) {
+  const std::filesystem::path folder = PathFromText(path);
+  if (folder.empty()) return false;
+  std::error_code error;
+#ifdef _WIN32
+  std::filesystem::create_directories(folder, error);
+#else
+  // Each missing one is made 0700 from the start, not opened up meanwhile.
+  std::filesystem::path part;
+  for (const auto& name : folder) {
+    part /= name;
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+#endif
+  return std::filesystem::is_directory(folder, error);
+}
+
+bool FlushFolder(const char* path) {
+#ifdef _WIN32
+  (void)path;
+  return true;
+#else
+  const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool flushed = ::fsync(fd) == 0;
+  ::close(fd);
+  return flushed;
+#endif
 }
 
 }  // namespace common

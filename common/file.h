@@ -48,7 +48,8 @@ struct ReadResult {
 // Reads an open file from its start to its end, refusing one of more than
 // max_size bytes. It reads to the end rather than trusting the size the
 // file reports, so a device or a file that grows is never read past the limit.
-ReadResult ReadWhole(std::FILE* file, std::uint64_t max_size);
+// A buffer given is reused for the bytes.
+ReadResult ReadWhole(std::FILE* file, std::uint64_t max_size, std::vector<std::uint8_t> buffer = {});
 
 // The running program's own file; empty when the system does not tell.
 std::filesystem::path ExecutableFile();
@@ -63,5 +64,46 @@ bool CanCreateFileIn(const std::filesystem::path& dir);
 // Windows: the user's local application data (%LOCALAPPDATA%); empty
 // elsewhere and when it is not set.
 std::filesystem::path LocalAppDataDir();
+
+// Whole files, written over in place and flushed to the disk. Paths are text,
+// as for OpenFile.
+
+// ReadWhole for a path, reusing `bytes`; false when it cannot be opened or read
+// to its end.
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes);
+
+// Writes all `size` bytes at the file's position; false when any is refused.
+bool WriteAll(std::FILE* file, const void* data, std::size_t size);
+
+// Flushes the C library's buffer and then the system's to the disk (fsync,
+// FlushFileBuffers), so the bytes survive a crash of either.
+bool FlushToDisk(std::FILE* file);
+
+// Cuts or extends the file to `length` bytes.
+bool SetFileLength(std::FILE* file, std::uint64_t length);
+
+// Makes a new file for writing, never one that is there already.
+struct NewFile {
+  std::FILE* file = nullptr;  // the caller closes it
+  bool existed = false;       // refused because the name is taken
+};
+NewFile CreateNewFile(const char* path);
+
+// Makes the folder and those above it that are missing; on Linux only their
+// owner may use them (0700). True when the folder is there afterwards.
+bool MakeFolders(const char* path);
+
+// Flushes a folder's entries to the disk, so a file just made in it stays
+// (Linux; Windows keeps them with the file's own flush).
+bool FlushFolder(const char* path);
+
+// For tests: the writes and flushes above fail once this many bytes have
+// been written, or this many flushes done, since it was set (negative: no
+// limit). Programs never set it; unset, it costs a test of one flag.
+struct WriteFault {
+  std::int64_t bytes = -1;
+  int flushes = -1;
+};
+void SetWriteFault(const WriteFault& fault);
 
 }  // namespace common

@@ -1,0 +1,91 @@
+// Saving over a file the program loaded, without losing what was there: the
+// file is compared with what the program last read or wrote of it, a backup
+// is made when its content is not the program's own, and the image is written
+// in place, flushed and read back.
+//
+// The caller keeps a Known for each file it holds: from Read at Load, then
+// from each Save. At Save it calls Check first; when the file changed on
+// disk it asks the user, and only on Yes calls Save.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace backups {
+
+// What the program last read from or wrote to a file.
+struct Known {
+  std::vector<std::uint8_t> bytes;
+  std::filesystem::file_time_type modified{};
+  bool written_by_us = false;  // false: read at Load, or left by another program
+  std::size_t length() const { return bytes.size(); }
+};
+
+enum class Failure {
+  None,
+  Unreadable,        // the file is missing or cannot be read
+  BackupFolder,      // the backup folder cannot be made: nothing written
+  BackupWrite,       // the backup cannot be written in full: nothing written
+  Open,              // the file cannot be opened for writing: nothing written
+  Write,             // a write failed partway
+  Flush,             // the flush to the disk failed
+  ReadBack,          // the file could not be read back
+  Mismatch,          // what was read back is not the image
+  BackupUnreadable,  // Restore: the chosen backup cannot be read
+};
+
+// Whether a Failure left the file as it was.
+bool Untouched(Failure failure);
+
+struct ReadResult {
+  bool ok = false;
+  Known known;  // written_by_us false
+};
+
+// Reads the whole file as Load does, with its time taken before the read, so
+// a change during the read shows at the next Check.
+ReadResult Read(const std::string& path);
+
+enum class DiskState {
+  Same,        // length, modification time and bytes as known
+  Changed,     // one of them differs: another program wrote the file
+  Unreadable,  // missing or cannot be read
+};
+
+// Compares the file on disk with what is known of it, bytes included.
+DiskState Check(const std::string& path, const Known& known);
+
+enum class BackupRule {
+  WhenNotOurs,  // when the content on disk is not what the program wrote
+  Always,       // as for a restore
+};
+
+struct SaveResult {
+  Failure failure = Failure::None;
+  // Saved: the image, written by us. Refused before writing: the Known
+  // given. Failed while writing: one that matches nothing on disk, so that
+  // the next Save backs up whatever the file then holds.
+  Known known;
+  std::string backup_path;    // the backup made, if one was
+  std::string backup_folder;  // where a backup went or would have gone
+  bool ok() const { return failure == Failure::None; }
+};
+
+// Writes `image` over the existing file `path` (never creating it), after a
+// backup of its present content in `backup_root` when `rule` asks for one;
+// a failed backup stops the save before anything is written. The file keeps
+// its identity (links, permissions): it is written in place and then cut or
+// extended to the image's length, flushed to the disk and read back. Pass
+// `known` by std::move: its buffer is reused for the new Known.
+SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Known known,
+                const std::string& backup_root, BackupRule rule = BackupRule::WhenNotOurs);
+
+// Puts a backup's bytes back over `path` as Save does, after a backup of the
+// present content, whoever wrote it.
+SaveResult Restore(const std::string& path, const std::string& backup, Known known,
+                   const std::string& backup_root);
+
+}  // namespace backups

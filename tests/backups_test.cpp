@@ -1,0 +1,349 @@
+// The backup store and the save that checks first, on real files in a
+// temporary folder: every outcome is judged by the bytes on disk.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/file.h"
+#include "model/backups/save.h"
+#include "model/backups/store.h"
+#include "tests/support/same_bytes.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Pattern(std::size_t size, std::uint8_t seed) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 7 + i / 251);
+  return bytes;
+}
+
+void Put(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+Bytes Get(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// A local time as a backup's name shows it.
+std::time_t At(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+std::string Name(const std::string& path) { return fs::path(path).filename().string(); }
+
+// Leaves no fault set for the next test, however this one ends.
+struct FaultGuard {
+  explicit FaultGuard(const common::WriteFault& fault) { common::SetWriteFault(fault); }
+  ~FaultGuard() { common::SetWriteFault({}); }
+};
+
+class BackupsTest : public ::testing::Test {
+ protected:
+  BackupsTest() {
+    fs::create_directory(dir / "saves");
+    Put(file_path(), old_);
+  }
+  fs::path file_path() const { return dir / "saves" / "GAME01.SAV"; }
+  std::string file() const { return file_path().string(); }
+  std::string root() const { return (dir / "backups").string(); }
+
+  backups::Known Loaded() {
+    backups::ReadResult read = backups::Read(file());
+    EXPECT_TRUE(read.ok);
+    EXPECT_FALSE(read.known.written_by_us);
+    return std::move(read.known);
+  }
+
+  TempDir dir;
+  const Bytes old_ = Pattern(5000, 1);
+  const Bytes image_ = Pattern(5000, 2);
+};
+
+TEST_F(BackupsTest, FirstSaveAfterLoadBacksUpTheLoadedFileAndTheNextMakesNone) {
+  backups::Known known = Loaded();
+  ASSERT_TRUE(SameBytes(known.bytes, old_));
+
+  backups::SaveResult first = backups::Save(file(), image_, std::move(known), root());
+  ASSERT_TRUE(first.ok()) << int(first.failure);
+  ASSERT_FALSE(first.backup_path.empty());
+  EXPECT_TRUE(SameBytes(Get(first.backup_path), old_));
+  EXPECT_TRUE(SameBytes(Get(file_path()), image_));
+  EXPECT_TRUE(first.known.written_by_us);
+  EXPECT_TRUE(SameBytes(first.known.bytes, image_));
+  EXPECT_EQ(backups::Check(file(), first.known), backups::DiskState::Same);
+
+  const Bytes second_image = Pattern(5000, 3);
+  backups::SaveResult second = backups::Save(file(), second_image, std::move(first.known), root());
+  ASSERT_TRUE(second.ok()) << int(second.failure);
+  EXPECT_TRUE(second.backup_path.empty());
+  EXPECT_TRUE(SameBytes(Get(file_path()), second_image));
+  const auto listed = backups::List(root(), file());
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].path, first.backup_path);
+}
+
+TEST_F(BackupsTest, CheckComparesLengthTimeAndBytes) {
+  const backups::Known known = Loaded();
+  EXPECT_EQ(backups::Check(file(), known), backups::DiskState::Same);
+
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool same_time;
+  };
+  const Case cases[] = {
+      {"longer", Pattern(5001, 1), false},
+      {"shorter", Pattern(4999, 1), false},
+      {"same length and time, other bytes", Pattern(5000, 9), true},
+      {"same bytes, written again later", old_, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(file_path(), c.bytes);
+    fs::last_write_time(file_path(), known.modified + std::chrono::seconds(c.same_time ? 0 : 5));
+    EXPECT_EQ(backups::Check(file(), known), backups::DiskState::Changed);
+  }
+  fs::remove(file_path());
+  EXPECT_EQ(backups::Check(file(), known), backups::DiskState::Unreadable);
+}
+
+// The game saved the file after we did: its version is backed up, and the
+// file holds exactly our image after, at the image's length, as the same file.
+TEST_F(BackupsTest, SaveOverTheGamesVersionBacksItUpAndLeavesExactlyTheImage) {
+  for (const std::size_t game_length : {std::size_t{9000}, std::size_t{1200}, std::size_t{5000}}) {
+    SCOPED_TRACE(game_length);
+    backups::Known ours = backups::Save(file(), image_, Loaded(), root()).known;
+    ASSERT_TRUE(ours.written_by_us);
+
+    const Bytes game = Pattern(game_length, 5);
+    Put(file_path(), game);
+    // Same length and time as ours only for the last: then the bytes tell.
+    if (game_length == image_.size()) fs::last_write_time(file_path(), ours.modified);
+    EXPECT_EQ(backups::Check(file(), ours), backups::DiskState::Changed);
+
+    const fs::path link = dir / "link.sav";
+    fs::remove(link);
+    fs::create_hard_link(file_path(), link);
+    backups::SaveResult saved = backups::Save(file(), image_, std::move(ours), root());
+    ASSERT_TRUE(saved.ok()) << int(saved.failure);
+    ASSERT_FALSE(saved.backup_path.empty());
+    EXPECT_TRUE(SameBytes(Get(saved.backup_path), game));
+    EXPECT_TRUE(SameBytes(Get(file_path()), image_));
+    EXPECT_TRUE(SameBytes(Get(link), image_));
+    Put(file_path(), old_);  // as loaded, for the next case
+  }
+}
+
+TEST_F(BackupsTest, ABackupFolderThatCannotBeMadeStopsTheSave) {
+  Put(dir / "backups", Bytes{'x'});  // a file where the folder should be
+  backups::Known known = Loaded();
+  const auto modified = known.modified;
+  backups::SaveResult result = backups::Save(file(), image_, std::move(known), root());
+  EXPECT_EQ(result.failure, backups::Failure::BackupFolder);
+  EXPECT_TRUE(backups::Untouched(result.failure));
+  EXPECT_EQ(fs::path(result.backup_folder).parent_path(), dir / "backups");
+  EXPECT_TRUE(result.backup_path.empty());
+  EXPECT_TRUE(SameBytes(Get(file_path()), old_));
+  EXPECT_EQ(fs::last_write_time(file_path()), modified);
+  EXPECT_TRUE(SameBytes(result.known.bytes, old_));  // the Known given, back
+  EXPECT_FALSE(result.known.written_by_us);
+}
+
+// A fault after the backup is on disk: the save reports it, and the backup
+// holds the file as it was.
+TEST_F(BackupsTest, AFailureWhileWritingLeavesTheBackupAsTheOldFile) {
+  struct Case {
+    const char* what;
+    common::WriteFault fault;
+    backups::Failure failure;
+  };
+  const Case cases[] = {
+      {"write, 100 bytes into the file", {static_cast<std::int64_t>(5000 + 100), -1},
+       backups::Failure::Write},
+      {"flush of the file", {-1, 1}, backups::Failure::Flush},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(file_path(), old_);
+    backups::Known known = Loaded();
+    backups::SaveResult result;
+    {
+      FaultGuard guard(c.fault);
+      result = backups::Save(file(), image_, std::move(known), root());
+    }
+    EXPECT_EQ(result.failure, c.failure);
+    EXPECT_FALSE(backups::Untouched(result.failure));
+    ASSERT_FALSE(result.backup_path.empty());
+    EXPECT_TRUE(SameBytes(Get(result.backup_path), old_));
+    EXPECT_FALSE(result.known.written_by_us);
+    EXPECT_EQ(backups::Check(file(), result.known), backups::DiskState::Changed);
+  }
+}
+
+TEST_F(BackupsTest, AFailedBackupWriteIsRemovedAndNothingIsSaved) {
+  backups::Known known = Loaded();
+  backups::SaveResult result;
+  {
+    FaultGuard guard({100, -1});
+    result = backups::Save(file(), image_, std::move(known), root());
+  }
+  EXPECT_EQ(result.failure, backups::Failure::BackupWrite);
+  EXPECT_TRUE(SameBytes(Get(file_path()), old_));
+  EXPECT_TRUE(fs::is_empty(result.backup_folder));
+}
+
+TEST_F(BackupsTest, TheNewestTwentyAreKeptAndOtherFilesAreLeftAlone) {
+  const std::time_t start = At(2026, 12, 24, 10, 0, 0);
+  const std::string folder = backups::FolderFor(root(), file());
+  for (int i = 0; i < backups::kKept; ++i)
+    ASSERT_TRUE(backups::MakeBackup(root(), file(), Pattern(10, std::uint8_t(i)), start + i * 60).ok());
+  const char* others[] = {"GAME01-notes.txt", "GAME01-20261224-090000.BAK",
+                          "OTHER-20261224-090000.SAV", "GAME01-20261224-0900.SAV",
+                          "GAME01-20261224-090000-0.SAV"};
+  for (const char* name : others) Put(fs::path(folder) / name, Bytes{'o'});
+  std::vector<backups::Backup> listed = backups::List(root(), file());
+  ASSERT_EQ(listed.size(), 20u);
+  const std::string oldest = listed.back().path;
+  const std::string second_oldest = listed[18].path;
+
+  const backups::Made made = backups::MakeBackup(root(), file(), Bytes{'n'}, start + 3600);
+  ASSERT_TRUE(made.ok());
+  listed = backups::List(root(), file());
+  ASSERT_EQ(listed.size(), 20u);
+  EXPECT_EQ(listed.front().path, made.path);
+  EXPECT_FALSE(fs::exists(oldest));
+  EXPECT_TRUE(fs::exists(second_oldest));
+  for (const char* name : others) EXPECT_TRUE(fs::exists(fs::path(folder) / name)) << name;
+
+  // With the clock set back, the one just made is the oldest: it stays.
+  const backups::Made early = backups::MakeBackup(root(), file(), Bytes{'e'}, start - 3600);
+  ASSERT_TRUE(early.ok());
+  EXPECT_TRUE(fs::exists(early.path));
+  EXPECT_FALSE(fs::exists(second_oldest));
+  EXPECT_EQ(backups::List(root(), file()).size(), 20u);
+}
+
+TEST_F(BackupsTest, NamesCarryTheLocalTimeAndATakenNameGetsANumber) {
+  const std::time_t when = At(2026, 12, 24, 10, 15, 0);
+  const backups::Made first = backups::MakeBackup(root(), file(), Bytes{'1'}, when);
+  const backups::Made second = backups::MakeBackup(root(), file(), Bytes{'2'}, when);
+  const backups::Made third = backups::MakeBackup(root(), file(), Bytes{'3'}, when);
+  ASSERT_TRUE(first.ok() && second.ok() && third.ok());
+  EXPECT_EQ(Name(first.path), "GAME01-20261224-101500.SAV");
+  EXPECT_EQ(Name(second.path), "GAME01-20261224-101500-2.SAV");
+  EXPECT_EQ(Name(third.path), "GAME01-20261224-101500-3.SAV");
+  EXPECT_TRUE(SameBytes(Get(first.path), Bytes{'1'}));
+  EXPECT_TRUE(SameBytes(Get(second.path), Bytes{'2'}));
+  EXPECT_EQ(fs::path(first.path).parent_path(), fs::path(backups::FolderFor(root(), file())));
+}
+
+TEST_F(BackupsTest, ListingIsNewestFirstWithTheTimeFromTheName) {
+  const std::time_t when = At(2026, 12, 24, 10, 15, 0);
+  const backups::Made plain = backups::MakeBackup(root(), file(), Bytes{'a'}, when);
+  const backups::Made later = backups::MakeBackup(root(), file(), Bytes{'b'}, when + 1);
+  const backups::Made numbered = backups::MakeBackup(root(), file(), Bytes{'c'}, when);
+  const backups::Made earlier = backups::MakeBackup(root(), file(), Bytes{'d'}, when - 86400);
+  const auto listed = backups::List(root(), file());
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed[0].path, later.path);
+  EXPECT_EQ(listed[1].path, numbered.path);
+  EXPECT_EQ(listed[2].path, plain.path);
+  EXPECT_EQ(listed[3].path, earlier.path);
+  EXPECT_EQ(backups::TimeText(listed[0].time), "2026-12-24 10:15:01");
+  EXPECT_EQ(backups::TimeText(listed[2].time), "2026-12-24 10:15:00");
+  EXPECT_EQ(backups::TimeText(listed[3].time), "2026-12-23 10:15:00");
+  EXPECT_EQ(listed[1].sequence, 2);
+  EXPECT_TRUE(backups::List(root(), (dir / "saves" / "GAME02.SAV").string()).empty());
+}
+
+TEST_F(BackupsTest, FoldersOfTheSameNameKeepTheirBackupsApart) {
+  fs::create_directories(dir / "other" / "saves");
+  const std::string twin = (dir / "other" / "saves" / "GAME01.SAV").string();
+  const std::string mine = backups::FolderFor(root(), file());
+  const std::string theirs = backups::FolderFor(root(), twin);
+  EXPECT_NE(mine, theirs);
+  for (const std::string& folder : {mine, theirs}) {
+    const std::string name = fs::path(folder).filename().string();
+    ASSERT_EQ(name.size(), std::string("saves-").size() + 8) << name;
+    EXPECT_TRUE(name.starts_with("saves-")) << name;
+    EXPECT_EQ(fs::path(folder).parent_path(), dir / "backups");
+  }
+  const char hex[] = "%08x";
+  char expected[16];
+  std::snprintf(expected, sizeof expected, hex,
+                unsigned(backups::PathHash((dir / "saves").lexically_normal().string())));
+  EXPECT_EQ(fs::path(mine).filename().string(), std::string("saves-") + expected);
+  EXPECT_EQ(backups::FolderFor(root(), (dir / "saves" / "." / "GAME02.SAV").string()), mine);
+
+  ASSERT_TRUE(backups::MakeBackup(root(), twin, Bytes{'t'}, At(2026, 1, 2, 3, 4, 5)).ok());
+  EXPECT_TRUE(backups::List(root(), file()).empty());
+  EXPECT_EQ(backups::List(root(), twin).size(), 1u);
+}
+
+// FNV-1a's published values: the folder names stay the same across versions.
+TEST(PathHash, IsFnv1a32) {
+  EXPECT_EQ(backups::PathHash(""), 0x811c9dc5u);
+  EXPECT_EQ(backups::PathHash("a"), 0xe40c292cu);
+  EXPECT_EQ(backups::PathHash("foobar"), 0xbf9cf968u);
+}
+
+#ifndef _WIN32
+TEST_F(BackupsTest, FoldersAreMadeForTheOwnerOnly) {
+  ASSERT_TRUE(backups::MakeBackup(root(), file(), Bytes{'x'}, std::time(nullptr)).ok());
+  for (const fs::path& folder : {fs::path(root()), fs::path(backups::FolderFor(root(), file()))})
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+}
+#endif
+
+TEST_F(BackupsTest, RestoreBacksUpThePresentContentAndPutsTheBackupBackWhole) {
+  backups::SaveResult saved = backups::Save(file(), Pattern(7000, 4), Loaded(), root());
+  ASSERT_TRUE(saved.ok());
+  const std::string loaded_backup = saved.backup_path;
+  // Our own save is on disk, yet a restore keeps it too.
+  backups::SaveResult restored =
+      backups::Restore(file(), loaded_backup, std::move(saved.known), root());
+  ASSERT_TRUE(restored.ok()) << int(restored.failure);
+  EXPECT_TRUE(SameBytes(Get(file_path()), old_));
+  ASSERT_FALSE(restored.backup_path.empty());
+  EXPECT_TRUE(SameBytes(Get(restored.backup_path), Pattern(7000, 4)));
+  EXPECT_TRUE(restored.known.written_by_us);
+  EXPECT_EQ(backups::Check(file(), restored.known), backups::DiskState::Same);
+
+  const backups::SaveResult missing =
+      backups::Restore(file(), (dir / "gone.SAV").string(), std::move(restored.known), root());
+  EXPECT_EQ(missing.failure, backups::Failure::BackupUnreadable);
+  EXPECT_TRUE(SameBytes(Get(file_path()), old_));
+}
+
+TEST_F(BackupsTest, AMissingFileIsNeitherMadeNorBackedUp) {
+  backups::Known known = Loaded();
+  fs::remove(file_path());
+  const backups::SaveResult result = backups::Save(file(), image_, std::move(known), root());
+  EXPECT_EQ(result.failure, backups::Failure::Unreadable);
+  EXPECT_FALSE(fs::exists(file_path()));
+  EXPECT_FALSE(fs::exists(root()));
+}
+
+}  // namespace

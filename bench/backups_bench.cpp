@@ -121,7 +121,7 @@ bool BareCopy(const Setup& s, int round) {
   return ok;
 }
 
-// The Known of a Load of the file, its buffer already held.
+// The Known of a Load of the file.
 bool Loaded(const Setup& s, backups::Known& known) {
   backups::ReadResult read = backups::Read(s.file.string());
   known = std::move(read.known);

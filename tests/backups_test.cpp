@@ -81,9 +81,29 @@ class BackupsTest : public ::testing::Test {
   const Bytes image_ = Pattern(5000, 2);
 };
 
+TEST(BackupDigest, DoesNotDependOnHowTheBytesArriveAndTellsOneByteApart) {
+  const Bytes bytes = Pattern(1000, 7);
+  const std::uint64_t whole = backups::DigestOf(bytes);
+  for (const std::size_t piece : {1u, 5u, 31u, 32u, 33u, 999u}) {
+    SCOPED_TRACE(piece);
+    backups::Digest digest;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+      digest.Add(std::span(bytes).subspan(at, std::min(piece, bytes.size() - at)));
+    EXPECT_EQ(digest.Value(), whole);
+  }
+  for (const std::size_t at : {0u, 500u, 999u}) {  // in a block and in the tail
+    Bytes changed = bytes;
+    changed[at] ^= 1;
+    EXPECT_NE(backups::DigestOf(changed), whole) << at;
+  }
+  EXPECT_NE(backups::DigestOf(std::span(bytes).first(999)), whole);  // a byte shorter
+  EXPECT_NE(backups::DigestOf(Bytes(32, 0)), backups::DigestOf(Bytes(33, 0)));
+}
+
 TEST_F(BackupsTest, FirstSaveAfterLoadBacksUpTheLoadedFileAndTheNextMakesNone) {
   backups::Known known = Loaded();
-  ASSERT_TRUE(SameBytes(known.bytes, old_));
+  ASSERT_EQ(known.length, old_.size());
+  ASSERT_EQ(known.digest, backups::DigestOf(old_));
 
   backups::SaveResult first = backups::Save(file(), image_, std::move(known), root());
   ASSERT_TRUE(first.ok()) << int(first.failure);
@@ -91,7 +111,7 @@ TEST_F(BackupsTest, FirstSaveAfterLoadBacksUpTheLoadedFileAndTheNextMakesNone) {
   EXPECT_TRUE(SameBytes(Get(first.backup_path), old_));
   EXPECT_TRUE(SameBytes(Get(file_path()), image_));
   EXPECT_TRUE(first.known.written_by_us);
-  EXPECT_TRUE(SameBytes(first.known.bytes, image_));
+  EXPECT_EQ(first.known.digest, backups::DigestOf(image_));
   EXPECT_EQ(backups::Check(file(), first.known), backups::DiskState::Same);
 
   const Bytes second_image = Pattern(5000, 3);
@@ -167,7 +187,7 @@ TEST_F(BackupsTest, ABackupFolderThatCannotBeMadeStopsTheSave) {
   EXPECT_TRUE(result.backup_path.empty());
   EXPECT_TRUE(SameBytes(Get(file_path()), old_));
   EXPECT_EQ(fs::last_write_time(file_path()), modified);
-  EXPECT_TRUE(SameBytes(result.known.bytes, old_));  // the Known given, back
+  EXPECT_EQ(result.known.digest, backups::DigestOf(old_));  // the Known given, back
   EXPECT_FALSE(result.known.written_by_us);
 }
 

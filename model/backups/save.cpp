@@ -1,10 +1,11 @@
 #include "model/backups/save.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <new>
 #include <system_error>
 #include <thread>
 
@@ -42,10 +43,39 @@ Comparison CompareRest(std::FILE* file, std::span<const std::uint8_t> expected) 
   }
 }
 
-Comparison CompareFile(const std::string& path, std::span<const std::uint8_t> expected) {
+// Compares the file's bytes with a Known's, by their digest.
+Comparison CompareFile(const std::string& path, const Known& known) {
   File file(common::OpenFile(path.c_str(), "rb"));
   if (!file) return Comparison::Unreadable;
-  return CompareRest(file.get(), expected);
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
+  Digest digest;
+  std::uint64_t length = 0;
+  for (;;) {
+    const std::size_t got = std::fread(buffer.get(), 1, kChunk, file.get());
+    if (std::ferror(file.get())) return Comparison::Unreadable;
+    digest.Add({buffer.get(), got});
+    length += got;
+    if (length > known.length) return Comparison::Differs;
+    if (got < kChunk) break;
+  }
+  return length == known.length && digest.Value() == known.digest ? Comparison::Same
+                                                                   : Comparison::Differs;
+}
+
+constexpr std::uint64_t kPrime1 = 0x9e3779b185ebca87u;
+constexpr std::uint64_t kPrime2 = 0xc2b2ae3d27d4eb4fu;
+constexpr std::uint64_t kPrime3 = 0x165667b19e3779f9u;
+constexpr std::uint64_t kPrime4 = 0x85ebca77c2b2ae63u;
+constexpr std::uint64_t kPrime5 = 0x27d4eb2f165667c5u;
+
+std::uint64_t Mix(std::uint64_t lane, std::uint64_t word) {
+  return std::rotl(lane + word * kPrime2, 31) * kPrime1;
+}
+
+std::uint64_t Word(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);  // the digest is never stored: any byte order does
+  return word;
 }
 
 struct Stamp {
@@ -65,7 +95,7 @@ Stamp StampOf(const std::string& path) {
 }
 
 bool SameStamp(const Stamp& stamp, const Known& known) {
-  return stamp.length == known.length() && stamp.modified == known.modified;
+  return stamp.length == known.length && stamp.modified == known.modified;
 }
 
 // Writes the image over the open file and makes it exactly the image, then
@@ -99,6 +129,55 @@ Failure WriteOver(std::FILE* file, std::span<const std::uint8_t> image, std::uin
 
 }  // namespace
 
+void Digest::Add(std::span<const std::uint8_t> bytes) {
+  length_ += bytes.size();
+  const auto block = [this](const std::uint8_t* at) {
+    for (std::size_t i = 0; i < 4; ++i) lanes_[i] = Mix(lanes_[i], Word(at + 8 * i));
+  };
+  if (pending_size_ > 0) {
+    const std::size_t take = std::min(bytes.size(), sizeof pending_ - pending_size_);
+    std::memcpy(pending_ + pending_size_, bytes.data(), take);
+    pending_size_ += take;
+    bytes = bytes.subspan(take);
+    if (pending_size_ < sizeof pending_) return;
+    block(pending_);
+    pending_size_ = 0;
+  }
+  for (; bytes.size() >= sizeof pending_; bytes = bytes.subspan(sizeof pending_)) block(bytes.data());
+  std::memcpy(pending_, bytes.data(), bytes.size());
+  pending_size_ = bytes.size();
+}
+
+std::uint64_t Digest::Value() const {
+  std::uint64_t h = std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) + std::rotl(lanes_[2], 12) +
+                    std::rotl(lanes_[3], 18);
+  for (const std::uint64_t lane : lanes_) h = (h ^ Mix(0, lane)) * kPrime1 + kPrime4;
+  h += length_;
+  for (std::size_t i = 0; i < pending_size_; ++i) h = std::rotl(h ^ (pending_[i] * kPrime5), 11) * kPrime1;
+  h ^= h >> 33;
+  h *= kPrime2;
+  h ^= h >> 29;
+  h *= kPrime3;
+  return h ^ (h >> 32);
+}
+
+std::uint64_t DigestOf(std::span<const std::uint8_t> bytes) {
+  Digest digest;
+  digest.Add(bytes);
+  return digest.Value();
+}
+
+Known KnownOf(std::span<const std::uint8_t> bytes, fs::file_time_type modified) {
+  return {bytes.size(), DigestOf(bytes), modified, false};
+}
+
+std::optional<fs::file_time_type> ModifiedTime(const std::string& path) {
+  std::error_code error;
+  const fs::file_time_type modified = fs::last_write_time(common::PathFromText(path), error);
+  if (error) return std::nullopt;
+  return modified;
+}
+
 bool Untouched(Failure failure) {
   switch (failure) {
     case Failure::Unreadable:
@@ -118,16 +197,16 @@ bool Untouched(Failure failure) {
 ReadResult Read(const std::string& path) {
   ReadResult result;
   const Stamp stamp = StampOf(path);
-  result.known.modified = stamp.modified;
-  result.ok = stamp.ok && common::ReadWholeFile(path.c_str(), result.known.bytes);
+  result.ok = stamp.ok && common::ReadWholeFile(path.c_str(), result.bytes);
+  if (result.ok) result.known = KnownOf(result.bytes, stamp.modified);
   return result;
 }
 
 DiskState Check(const std::string& path, const Known& known) {
   const Stamp stamp = StampOf(path);
   if (!stamp.ok) return DiskState::Unreadable;
-  if (stamp.length != known.length()) return DiskState::Changed;
-  switch (CompareFile(path, known.bytes)) {
+  if (stamp.length != known.length) return DiskState::Changed;
+  switch (CompareFile(path, known)) {
     case Comparison::Same: return SameStamp(stamp, known) ? DiskState::Same : DiskState::Changed;
     case Comparison::Differs: return DiskState::Changed;
     case Comparison::Unreadable: break;
@@ -150,7 +229,7 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
   // the time alone does not prove it unchanged.
   bool backup = true;
   if (rule == BackupRule::WhenNotOurs && known.written_by_us && SameStamp(stamp, known)) {
-    switch (CompareFile(path, known.bytes)) {
+    switch (CompareFile(path, known)) {
       case Comparison::Same: backup = false; break;
       case Comparison::Differs: break;
       case Comparison::Unreadable: return fail(Failure::Unreadable);
@@ -170,25 +249,19 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
   // In place, so that links, permissions and the file's identity stay.
   File file(common::OpenFile(path.c_str(), "r+b"));
   if (!file) return fail(Failure::Open);
-  // The new Known takes its copy of the image while the disk flushes.
-  bool copied = false;
-  const auto copy = [&] {
-    try {
-      known.bytes.assign(image.begin(), image.end());
-      copied = true;
-    } catch (const std::bad_alloc&) {
-    }
-  };
-  Failure written = WriteOver(file.get(), image, stamp.length, copy);
+  // The new Known's digest is taken while the disk flushes.
+  std::uint64_t digest = 0;
+  Failure written =
+      WriteOver(file.get(), image, stamp.length, [&] { digest = DigestOf(image); });
   const bool closed = std::fclose(file.release()) == 0;
   if (written == Failure::None && !closed) written = Failure::Flush;
-  // After a failed write the file is neither the old content nor surely the
-  // image (and without memory for the copy we do not hold it): a Known that
-  // matches nothing, so the next Save backs up what is there.
-  known.written_by_us = written == Failure::None && copied;
-  known.modified = known.written_by_us ? StampOf(path).modified : fs::file_time_type{};
-  if (written != Failure::None) return fail(written);
-  result.known = std::move(known);
+  if (written != Failure::None) {
+    // The file is neither the old content nor surely the image: a Known
+    // that matches nothing, so the next Save backs up what is there.
+    known = Known{};
+    return fail(written);
+  }
+  result.known = {image.size(), digest, StampOf(path).modified, true};
   return result;
 }
 

@@ -10,19 +10,43 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace backups {
 
+// A digest of a file's bytes: 64 bits, so that what is known of a file
+// costs no second image in memory. It tells a file another program rewrote
+// from ours, not a file made to collide.
+class Digest {
+ public:
+  // Bytes in order, in pieces of any size.
+  void Add(std::span<const std::uint8_t> bytes);
+  std::uint64_t Value() const;
+
+ private:
+  std::uint64_t lanes_[4] = {0x9e3779b97f4a7c15u, 0xc2b2ae3d27d4eb4fu, 0x165667b19e3779f9u,
+                             0x27d4eb2f165667c5u};
+  std::uint8_t pending_[32] = {};  // bytes of an unfinished block
+  std::size_t pending_size_ = 0;
+  std::uint64_t length_ = 0;
+};
+std::uint64_t DigestOf(std::span<const std::uint8_t> bytes);
+
 // What the program last read from or wrote to a file.
 struct Known {
-  std::vector<std::uint8_t> bytes;
+  std::uint64_t length = 0;
+  std::uint64_t digest = 0;  // DigestOf its bytes
   std::filesystem::file_time_type modified{};
   bool written_by_us = false;  // false: read at Load, or left by another program
-  std::size_t length() const { return bytes.size(); }
 };
+// The Known of bytes just read from a file whose time, taken before the
+// read, was `modified`.
+Known KnownOf(std::span<const std::uint8_t> bytes, std::filesystem::file_time_type modified);
+// A file's modification time; nothing when it cannot be had.
+std::optional<std::filesystem::file_time_type> ModifiedTime(const std::string& path);
 
 enum class Failure {
   None,
@@ -42,6 +66,7 @@ bool Untouched(Failure failure);
 
 struct ReadResult {
   bool ok = false;
+  std::vector<std::uint8_t> bytes;
   Known known;  // written_by_us false
 };
 
@@ -78,8 +103,7 @@ struct SaveResult {
 // backup of its present content in `backup_root` when `rule` asks for one;
 // a failed backup stops the save before anything is written. The file keeps
 // its identity (links, permissions): it is written in place and then cut or
-// extended to the image's length, flushed to the disk and read back. Pass
-// `known` by std::move: its buffer is reused for the new Known.
+// extended to the image's length, flushed to the disk and read back.
 SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Known known,
                 const std::string& backup_root, BackupRule rule = BackupRule::WhenNotOurs);
 

@@ -46,11 +46,6 @@ constexpr std::uint32_t kHasMovedCopy = 44;
 
 class UnitCommands : public EditorTest {
  protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    Presets({"", "", "", "", "", ""}, {0, 0, 0, 0, 0, 0, 0});
-  }
-
   static void Presets(std::array<const char*, settings::kPresets> values,
                       std::array<std::int16_t, settings::kFlags> flags) {
     for (int k = 0; k < settings::kPresets; ++k) settings::MaxArr[k] = values[k];

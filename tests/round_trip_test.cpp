@@ -387,6 +387,8 @@ class RoundTrip : public EditorTest {
     settings::MaxTrue.fill(1);
   }
 
+  // Only the game: the catalogue, the statistics editor and the settings stay
+  // from one run of the main window to the next.
   static void ResetGame() {
     editor::ReleaseImage();
     editor::szFileName.clear();

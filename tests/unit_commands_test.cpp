@@ -44,6 +44,7 @@ constexpr std::uint32_t kMovesByte = 41;
 constexpr std::uint32_t kHasMovedByte = 42;
 constexpr std::uint32_t kHasMovedCopy = 44;
 
+// Each test starts with empty presets and every flag off, as at program start.
 class UnitCommands : public EditorTest {
  protected:
   static void Presets(std::array<const char*, settings::kPresets> values,

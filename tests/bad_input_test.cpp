@@ -165,14 +165,13 @@ class BadInputs : public HeadlessTest, public ::testing::WithParamInterface<BadI
   void SetUp() override {
     HeadlessTest::SetUp();
     previous_dir_ = fs::current_path();
-    Reset();
+    ResetProgramState();
   }
   void TearDown() override {
     fs::current_path(previous_dir_);
-    Reset();
+    ResetProgramState();
     HeadlessTest::TearDown();
   }
-  static void Reset() { ResetProgramState(); }
 
   fs::path Put(const std::string& name, const Bytes& bytes) {
     const fs::path path = dir_ / name;
@@ -205,7 +204,7 @@ void BadInputs::Check(const Bytes& bytes, const GameOutcome& expect) {
 
   for (int side : {1, 0}) {
     SCOPED_TRACE(side ? "side 1" : "side 0");
-    Reset();
+    ResetProgramState();
     ASSERT_EQ(equipment::LoadEQP(catalogue.string()), 1);
     editor::AXIS = static_cast<std::int16_t>(side);
     const std::size_t boxes = backend.messages().size();

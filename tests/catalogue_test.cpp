@@ -11,6 +11,7 @@
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -68,7 +69,11 @@ class Catalogue : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     ASSERT_TRUE(registered);
-    equipment::ClearCatalogue();
+    ResetProgramState();
+  }
+  void TearDown() override {
+    ResetProgramState();
+    HeadlessTest::TearDown();
   }
 
   int Load(const EquipmentFile& file) {

@@ -26,6 +26,7 @@
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
+#include "tests/support/program_state.h"
 #include "tests/support/qt_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -54,10 +55,10 @@ class DialogsQt : public qt_test::QtTest {
  protected:
   void SetUp() override {
     QtTest::SetUp();
+    ResetProgramState();
     eqp_path_ = (root_ / "panzequp.eqp").string();
     ASSERT_TRUE(eqp_.Write(eqp_path_));
     ASSERT_EQ(equipment::LoadEQP(eqp_path_), 1);
-    equipment::EQP = 1;
 
     game_.Prestige(1, 900);
     game_.Unit(1, 0).Name("1 Type 001").Equipment(1).HasMoved(1);
@@ -68,16 +69,12 @@ class DialogsQt : public qt_test::QtTest {
 
     settings::szEqpName = eqp_path_;
     settings::szDirName = root_.path().string();
-    settings::DefMax();
-    settings::MaxTrue[settings::kUnmovedFlag] = 0;
-    editor::AXIS = 1;
-    editor::LOAD = 0;
+    settings::DefMax();  // "Set to unmoved" stays off
   }
 
   void TearDown() override {
     QtTest::TearDown();
-    editor::ReleaseImage();
-    equipment::ClearCatalogue();
+    ResetProgramState();
   }
 
   // Steps that load the game with the "Load" button and the chooser.

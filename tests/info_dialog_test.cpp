@@ -12,6 +12,7 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog_ids.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/program_state.h"
 #include "tests/support/pattern_image.h"
 #include "tests/support/template_lists.h"
 
@@ -40,10 +41,11 @@ class InfoDialog : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
+    ResetProgramState();
     ResetImage();
   }
   void TearDown() override {
-    editor::ReleaseImage();
+    ResetProgramState();
     HeadlessTest::TearDown();
   }
 

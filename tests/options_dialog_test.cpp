@@ -14,6 +14,7 @@
 #include "dialogs/options/options_dialog_ids.h"
 #include "settings/settings.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/template_lists.h"
 
@@ -54,7 +55,12 @@ class OptionsDialog : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
+    ResetProgramState();
     ResetSettings();
+  }
+  void TearDown() override {
+    ResetProgramState();
+    HeadlessTest::TearDown();
   }
 
   // A real equipment file for the chooser to return.

@@ -385,12 +385,10 @@ class RoundTrip : public EditorTest {
     constexpr std::array<const char*, settings::kPresets> kPresets{"599", "15", "255", "255", "8", "5"};
     for (std::size_t k = 0; k < kPresets.size(); ++k) settings::MaxArr[k] = kPresets[k];
     settings::MaxTrue.fill(1);
-    stats::ResetStatsEditor();
-  }
-  void TearDown() override {
-    EditorTest::TearDown();
   }
 
+  // Only the game: the catalogue, the statistics editor and the settings stay
+  // from one run of the main window to the next.
   static void ResetGame() {
     editor::ReleaseImage();
     editor::szFileName.clear();

@@ -14,6 +14,7 @@
 #include "model/savegame/unit_record.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/fields_dialog.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -44,10 +45,11 @@ class SavedGameImage : public FieldsTest {
  protected:
   void SetUp() override {
     FieldsTest::SetUp();
-    editor::ReleaseImage();
-    editor::szFileName.clear();
-    editor::PosArr.fill(0);
-    editor::AXIS = 1;
+    ResetProgramState();
+  }
+  void TearDown() override {
+    ResetProgramState();
+    FieldsTest::TearDown();
   }
 
   fs::path Write(const SavedGame& game, const std::string& name = "game.sav") {

@@ -13,12 +13,12 @@
 #include "app/location_dialogs_ids.h"
 #include "app/startup.h"
 #include "common/file.h"
-#include "dialogs/editor/main_window.h"
 #include "dialogs/editor/main_window_ids.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -56,6 +56,7 @@ class StartupTest : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
+    ResetProgramState();
     fs::create_directories(work());
     fs::create_directories(bin());
     fs::create_directories(data());
@@ -63,21 +64,11 @@ class StartupTest : public HeadlessTest {
     fs::current_path(work());
     settings::SetExecutablePath(bin() / "muro");
     settings::SetFallbackDir(root_.path() / "local");  // never the user's own
-
-    settings::szEqpName.clear();
-    settings::szDirName.clear();
-    for (auto& preset : settings::MaxArr) preset.clear();
-    settings::MaxTrue.fill(0);
-    app::EQPFOUND = 0;
-    equipment::EQP = 1;
-    equipment::ClearCatalogue();
-    editor::LOAD = 0;
   }
 
   void TearDown() override {
     fs::current_path(previous_dir_);
-    settings::SetExecutablePath({});
-    settings::SetFallbackDir({});
+    ResetProgramState();
     HeadlessTest::TearDown();
   }
 

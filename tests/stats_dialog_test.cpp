@@ -19,6 +19,7 @@
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/program_state.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/template_lists.h"
@@ -91,14 +92,11 @@ class StatsDialog : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    stats::ResetStatsEditor();
-    equipment::ClearCatalogue();
+    ResetProgramState();
     ASSERT_LE(path_.string().size(), settings::PathText::kCapacity);
   }
   void TearDown() override {
-    stats::ResetStatsEditor();
-    equipment::ClearCatalogue();
-    settings::szEqpName.clear();
+    ResetProgramState();
     HeadlessTest::TearDown();
   }
 

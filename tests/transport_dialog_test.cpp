@@ -13,6 +13,7 @@
 #include "dialogs/stats/class_lists.h"
 #include "model/equipment/catalogue.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/program_state.h"
 #include "tests/support/pattern_image.h"
 #include "tests/support/template_lists.h"
 
@@ -49,6 +50,7 @@ class TransportPicker : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
+    ResetProgramState();
     for (int i = 0; i < equipment::kTypes; ++i) {
       equipment::eqpStr[static_cast<std::size_t>(i)] = NameOf(i);
       equipment::eqpClass[static_cast<std::size_t>(i)] =
@@ -57,9 +59,7 @@ class TransportPicker : public HeadlessTest {
     ResetImage();
   }
   void TearDown() override {
-    equipment::eqpStr.fill({});
-    equipment::eqpClass.fill(0);
-    editor::ReleaseImage();
+    ResetProgramState();
     HeadlessTest::TearDown();
   }
 

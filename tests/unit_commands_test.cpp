@@ -44,13 +44,9 @@ constexpr std::uint32_t kMovesByte = 41;
 constexpr std::uint32_t kHasMovedByte = 42;
 constexpr std::uint32_t kHasMovedCopy = 44;
 
+// Each test starts with empty presets and every flag off, as at program start.
 class UnitCommands : public EditorTest {
  protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    Presets({"", "", "", "", "", ""}, {0, 0, 0, 0, 0, 0, 0});
-  }
-
   static void Presets(std::array<const char*, settings::kPresets> values,
                       std::array<std::int16_t, settings::kFlags> flags) {
     for (int k = 0; k < settings::kPresets; ++k) settings::MaxArr[k] = values[k];

@@ -13,6 +13,7 @@
 #include "dialogs/editor/value_fields.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/fields_dialog.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -113,9 +114,11 @@ class StoringAUnit : public FieldsTest {
  protected:
   void SetUp() override {
     FieldsTest::SetUp();
-    editor::ReleaseImage();
-    editor::AXIS = 1;
-    editor::InitLim();
+    ResetProgramState();
+  }
+  void TearDown() override {
+    ResetProgramState();
+    FieldsTest::TearDown();
   }
 
   // Loads the game, shows line `line` of side 1, types `typed` into the

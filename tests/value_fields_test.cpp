@@ -16,6 +16,7 @@
 #include "model/savegame/unit_record.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/fields_dialog.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -34,17 +35,12 @@ class ValueFields : public FieldsTest {
  protected:
   void SetUp() override {
     FieldsTest::SetUp();
-    editor::ReleaseImage();
-    editor::AXIS = 1;
-    editor::curPos = 0;
-    editor::curSel = 0;
-    editor::InitLim();
-    equipment::EQP = 1;
+    ResetProgramState();
     for (int i = 0; i < equipment::kTypes; ++i)
       equipment::eqpStr[i] = "Carrier " + std::to_string(i);
   }
   void TearDown() override {
-    equipment::ClearCatalogue();
+    ResetProgramState();
     FieldsTest::TearDown();
   }
 

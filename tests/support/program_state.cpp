@@ -1,8 +1,10 @@
 #include "tests/support/program_state.h"
 
+#include "app/location_dialogs.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/value_fields.h"
+#include "dialogs/options/options_dialog.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "model/equipment/catalogue.h"
@@ -21,6 +23,13 @@ void ResetProgramState() {
   equipment::ClearCatalogue();
   stats::ResetStatsEditor();
   stats::sI = 0;
+  options::MaxLim = {};
+  app::EQPFOUND = 0;
   settings::szEqpName.clear();
   settings::szDirName.clear();
+  for (settings::PresetText& preset : settings::MaxArr) preset.clear();
+  settings::MaxTrue.fill(0);
+  settings::SetExecutablePath({});
+  settings::SetFallbackDir({});
+  settings::SetInstalledBinDir({});
 }

@@ -213,7 +213,8 @@ TEST_P(MaxByClass, FillsThePresetFieldsAndEntrenchesNoAircraft) {
   UseCatalogue(eqp);
   Presets({"523", "15", "60", "7", "9", "4"}, {1, 1, 1, 1, 1, 1, 0});
   SavedGame game;
-  game.Unit(1, 0).Equipment(c.equipment).Entrenchment(2);
+  // Has moved: "Set to unmoved" is off, so Max must leave it.
+  game.Unit(1, 0).Equipment(c.equipment).Entrenchment(2).HasMoved(1);
   const Bytes before = game.Bytes();
   const std::string ent = c.aircraft ? "2" : "9";
   Run(game, {user::Click(kMaxButton), Check([&](HeadlessDialog& d) {

@@ -72,7 +72,9 @@ std::variant<Options, UsageError> Parse(std::span<const std::string> args) {
   bool operands_only = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (operands_only || arg.empty() || arg[0] != '-' || arg == "-") {
+    // "-5" is a (wrong) prestige value rather than an option.
+    const bool negative = arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+    if (operands_only || arg.empty() || arg[0] != '-' || arg == "-" || negative) {
       if (options.command.empty())
         options.command = arg;
       else

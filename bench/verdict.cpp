@@ -172,6 +172,14 @@ bool PrintVerdicts(const Collector& results, const PeakMemory& memory) {
          results.Counter("BM_MaxAll", "units")
              ? Format("%.0f units", *results.Counter("BM_MaxAll", "units"))
              : "");
+  v.Compare("7 muro-cli export, full equipment file", "BM_CliExportEquipment",
+            "BM_ReadEquipmentWhole", "read()");
+  v.Compare("7 muro-cli import, full equipment file", "BM_CliImportEquipment",
+            "BM_ReadWriteEquipment", "r+w");
+  v.Compare("7 muro-cli export, full saved game", "BM_CliExportFullGame", "BM_ReadFullGameWhole",
+            "read()");
+  v.Compare("7 muro-cli import, full saved game", "BM_CliImportFullGame", "BM_ReadWriteFullGame",
+            "r+w");
   v.Memory(memory);
 
   std::printf("\n%s\n", v.all_met() ? "Every goal is met."

@@ -9,6 +9,7 @@
 
 #include "bench/bench_files.h"
 #include "dialogs/editor/game_file.h"
+#include "model/savegame/game.h"
 #include "tests/fixtures/saved_game.h"
 
 namespace bench {

@@ -186,6 +186,14 @@ bool PrintVerdicts(const Collector& results, const PeakMemory& memory) {
            "BM_BareReadWriteFlushReadBack", "bare", kFileAtMost);
   v.Times("7 ... bare without the first read", "BM_SaveWithoutBackup",
           "BM_BareWriteFlushReadBack", "bare");
+  v.Compare("7 muro-cli export, full equipment file", "BM_CliExportEquipment",
+            "BM_ReadEquipmentWhole", "read()");
+  v.Compare("7 muro-cli import, full equipment file", "BM_CliImportEquipment",
+            "BM_ReadWriteEquipment", "r+w");
+  v.Compare("7 muro-cli export, full saved game", "BM_CliExportFullGame", "BM_ReadFullGameWhole",
+            "read()");
+  v.Compare("7 muro-cli import, full saved game", "BM_CliImportFullGame", "BM_ReadWriteFullGame",
+            "r+w");
   v.Memory(memory);
 
   std::printf("\n%s\n", v.all_met() ? "Every goal is met."

@@ -9,8 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/tables.h"
+#include "model/savegame/game.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
+#include "tests/fixtures/modder_files.h"
 #include "tests/fixtures/saved_game.h"
 
 namespace {
@@ -164,6 +167,23 @@ void CsvFiles(const fs::path& dir) {
   Put(dir, "utf16", std::string_view(kUtf16, sizeof kUtf16 - 1));
 }
 
+// muro-cli's import: a first byte (bit 0: the equipment file, bit 1: with
+// the names), then the table: the exports as they are, and some edits.
+void CliImports(const fs::path& dir) {
+  const Bytes game = fixtures::ModderGame().Bytes();
+  const std::uint32_t offset = savegame::FindOffset(game);
+  cli::Names names;
+  names[0] = "Kestrel IV";
+  names[1] = "Gun, heavy";
+  Put(dir, "units", '\0' + cli::ExportUnits(game, offset, nullptr));
+  Put(dir, "units-named", '\2' + cli::ExportUnits(game, offset, &names));
+  Put(dir, "types", '\1' + cli::ExportEquipment(fixtures::ModderEquipment().Bytes()));
+  Put(dir, "edits",
+      std::string("\2side,slot,equipment,transport,fuel,x,mounted,visible,moved\n") +
+          "allies,0,2,1,9,3,1,0,1\naxis,0,1,0,255,254,0,1,0\n");
+  Put(dir, "type-edits", "\1number;date;val\r\n4;12/30;255\r\n5;1/45;0\r\n");
+}
+
 void ReplaceInputs(const fs::path& dir) {
   constexpr char kNames[] = "12 Old Name\0\0\0\0\0\0\0\0\0New Tank\0Type 002\0 lead";
   Put(dir, "names", std::string(kNames, sizeof kNames - 1));
@@ -185,5 +205,6 @@ int main(int argc, char** argv) {
   FieldTexts(root / "fields");
   ReplaceInputs(root / "replace");
   CsvFiles(root / "csv");
+  CliImports(root / "cli_import");
   return failed ? 1 : 0;
 }

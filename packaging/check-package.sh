@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built package: its name, its computed dependencies, the files it
 # installs, the desktop entry and AppStream data by their validators, the
-# manual page, and the program inside it answering --version.
+# manual pages, and the programs inside it answering --version.
 # Usage: check-package.sh muro_<version>_<arch>.deb
 set -euo pipefail
 
@@ -22,12 +22,14 @@ done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in \
   ./usr/bin/muro \
+  ./usr/bin/muro-cli \
   ./usr/share/applications/muro.desktop \
   ./usr/share/icons/hicolor/scalable/apps/muro.svg \
   ./usr/share/icons/hicolor/48x48/apps/muro.png \
   ./usr/share/icons/hicolor/256x256/apps/muro.png \
   ./usr/share/metainfo/io.github.muro.Muro.metainfo.xml \
   ./usr/share/man/man1/muro.1.gz \
+  ./usr/share/man/man1/muro-cli.1.gz \
   ./usr/share/doc/muro/changelog.gz; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
@@ -44,8 +46,10 @@ for size in 48 256; do
   file "$share/icons/hicolor/${size}x${size}/apps/muro.png" | grep -q "PNG image data, $size x $size" ||
     fail "the ${size}px icon is not a $size x $size PNG"
 done
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$share/man/man1/muro.1.gz" 2>&1 >/dev/null)
-[[ -z $warnings ]] || fail "the manual page has warnings: $warnings"
+for page in muro muro-cli; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || fail "the manual page $page.1 has warnings: $warnings"
+done
 
 mkdir "$root/home"
 answer=$(cd "$root" && env -i HOME="$root/home" "$root/unpacked/usr/bin/muro" --version) ||
@@ -53,6 +57,10 @@ answer=$(cd "$root" && env -i HOME="$root/home" "$root/unpacked/usr/bin/muro" --
 [[ $answer == "Muro $version" ]] || fail "the unpacked program answers '$answer', not 'Muro $version'"
 [[ -z $(ls -A "$root/home") && ! -e "$root/unpacked/usr/bin/muro.ini" ]] ||
   fail "--version wrote something"
+answer=$(cd "$root" && env -i HOME="$root/home" "$root/unpacked/usr/bin/muro-cli" --version) ||
+  fail "the unpacked muro-cli's --version failed"
+[[ $answer == "muro-cli $version" ]] ||
+  fail "the unpacked muro-cli answers '$answer', not 'muro-cli $version'"
 
 if ((failures > 0)); then
   echo "check-package: $failures failure(s) in $deb" >&2

@@ -17,19 +17,21 @@ cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${FUZZ_SECONDS:-60}
 PARALLEL=${FUZZ_PARALLEL:-0}
-TARGETS=(${FUZZ_TARGETS:-settings savegame equipment fields replace csv})
+TARGETS=(${FUZZ_TARGETS:-settings savegame equipment fields replace csv cli_import})
 BUILD=build/fuzz
 JOBS=${JOBS:-$(nproc)}
 
 # Longest input per target: a saved game beyond the 64000-byte read piece, an
 # equipment file with a little after its last record, a CSV file of some
-# rows, short texts elsewhere.
+# rows, an import table as long as the whole equipment file's, short texts
+# elsewhere.
 max_len() {
   case "$1" in
     savegame) echo 70000 ;;
     equipment) echo 22000 ;;
     settings) echo 8192 ;;
     csv) echo 4096 ;;
+    cli_import) echo 32768 ;;
     *) echo 1024 ;;
   esac
 }

@@ -2,10 +2,6 @@
 // with a bare environment, its exit code, its output and what it leaves.
 #include "app/command_line.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -79,53 +76,11 @@ TEST(CheckCommandLine, AnswersHelpAndVersionAndRefusesEverythingElse) {
   }
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<fs::path> Contents(const fs::path& dir) {
   std::vector<fs::path> found;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) found.push_back(entry.path());
   std::sort(found.begin(), found.end());
   return found;
-}
-
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs `program` in `dir` with only `env`, its output kept in files there.
-Outcome RunProgram(const fs::path& program, const fs::path& dir, std::vector<std::string> args,
-               std::vector<std::string> env) {
-  const fs::path out = dir / "stdout", err = dir / "stderr";
-  args.insert(args.begin(), program.string());
-  std::vector<char*> argv, envp;
-  for (auto& arg : args) argv.push_back(arg.data());
-  for (auto& var : env) envp.push_back(var.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (chdir(dir.c_str()) != 0 || out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 ||
-        dup2(err_fd, 2) < 0)
-      _exit(127);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  Outcome run;
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-    run.code = WEXITSTATUS(status);
-  run.out = ReadFile(out);
-  run.err = ReadFile(err);
-  fs::remove(out);
-  fs::remove(err);
-  return run;
 }
 
 // The program is copied into a folder of its own, where it would write its

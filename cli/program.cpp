@@ -1,0 +1,404 @@
+#include "cli/program.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/tables.h"
+#include "common/bytes.h"
+#include "common/file.h"
+#include "model/equipment/catalogue.h"
+#include "model/equipment/statistics.h"
+#include "model/savegame/game.h"
+#include "model/savegame/limits.h"
+#include "settings/settings.h"
+
+#ifndef MURO_VERSION
+#define MURO_VERSION "unknown"
+#endif
+
+namespace cli {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: muro-cli export FILE [--equipment PATH]\n"
+    "       muro-cli import FILE CSV [--dry-run] [--equipment PATH]\n"
+    "       muro-cli prestige FILE [allies|axis VALUE]\n"
+    "       muro-cli --help | --version\n";
+
+constexpr std::string_view kHelp =
+    "\n"
+    "muro-cli reads and writes the data files of Allied General as CSV tables,\n"
+    "for spreadsheets and scripts, with the limits of the Muro editor's dialogs.\n"
+    "FILE is the equipment file when its name ends in .eqp (in any case), else\n"
+    "a saved game.\n"
+    "\n"
+    "  export FILE        print FILE's table as CSV on standard output: one row\n"
+    "                     per equipment type, or per unit of a saved game (the\n"
+    "                     allies first, then the axis)\n"
+    "  import FILE CSV    apply the CSV to FILE; only the columns present are\n"
+    "                     applied, and nothing is written when a value is wrong\n"
+    "  prestige FILE      print both sides' prestige; with allies or axis and a\n"
+    "                     VALUE (0-65535), set that side's\n"
+    "\n"
+    "  --equipment PATH   the equipment file that names a saved game's equipment\n"
+    "                     (default: the one in Muro's settings)\n"
+    "  --dry-run          check and count the changes of an import, write nothing\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Exit status: 0 done, 1 a file could not be read or written or the CSV has\n"
+    "errors (each listed as CSV:LINE: COLUMN: PROBLEM), 2 a wrong command line.\n";
+
+struct Options {
+  std::string command;
+  std::vector<std::string> operands;
+  std::optional<std::string> equipment;
+  bool dry_run = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct UsageError {
+  std::string text;
+};
+
+std::variant<Options, UsageError> Parse(std::span<const std::string> args) {
+  Options options;
+  bool operands_only = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    // "-5" is a (wrong) prestige value rather than an option.
+    const bool negative = arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+    if (operands_only || arg.empty() || arg[0] != '-' || arg == "-" || negative) {
+      if (options.command.empty())
+        options.command = arg;
+      else
+        options.operands.push_back(arg);
+    } else if (arg == "--") {
+      operands_only = true;
+    } else if (arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--dry-run") {
+      options.dry_run = true;
+    } else if (arg == "--equipment") {
+      if (i + 1 == args.size()) return UsageError{"--equipment needs a PATH"};
+      options.equipment = args[++i];
+    } else if (arg.starts_with("--equipment=")) {
+      options.equipment = arg.substr(12);
+    } else {
+      return UsageError{"unknown option '" + arg + "'"};
+    }
+  }
+  return options;
+}
+
+int Usage(std::ostream& err, const std::string& text) {
+  err << "muro-cli: " << text << "\n" << kUsage;
+  return kExitUsage;
+}
+
+int Failure(std::ostream& err, const std::string& text) {
+  err << "muro-cli: " << text << "\n";
+  return kExitFailure;
+}
+
+// ---- the files ------------------------------------------------------------
+
+struct Loaded {
+  std::vector<std::uint8_t> image;
+  std::uint32_t offset = 0;  // saved games
+  std::string failure;       // empty when read
+};
+
+std::string GameFailureText(savegame::ReadFailure failure, const std::string& name) {
+  using savegame::ReadFailure;
+  switch (failure) {
+    case ReadFailure::CannotOpen: return name + " cannot be opened for editing.";
+    case ReadFailure::TooLarge: return name + " is too large to be a saved game.";
+    case ReadFailure::NoMemory: return "there is not enough memory to read " + name + ".";
+    case ReadFailure::Incomplete: return name + " could not be read completely.";
+    case ReadFailure::TooShort: return name + " is too short to be a saved game.";
+    case ReadFailure::PathTooLong:
+    case ReadFailure::CannotRead: break;
+  }
+  return name + " cannot be read.";
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::optional<std::vector<std::uint8_t>> ReadBytes(const std::string& path, std::uint64_t limit) {
+  const std::unique_ptr<std::FILE, FileCloser> file(common::OpenFile(path.c_str(), "rb"));
+  if (!file) return std::nullopt;
+  common::ReadResult read = common::ReadWhole(file.get(), limit);
+  if (read.failure) return std::nullopt;
+  return std::move(read.bytes);
+}
+
+// A saved game read whole; for editing it must open for writing too, as
+// the editor's Load asks.
+Loaded LoadGame(const std::string& path, bool for_editing) {
+  Loaded loaded;
+  if (for_editing) {
+    savegame::ReadResult read = savegame::ReadGame(path);
+    if (read.failure) {
+      loaded.failure = GameFailureText(*read.failure, path);
+      return loaded;
+    }
+    loaded.image = std::move(read.image);
+    loaded.offset = read.offset;
+    return loaded;
+  }
+  auto bytes = ReadBytes(path, UINT32_MAX);
+  if (!bytes) {
+    loaded.failure = path + " cannot be read.";
+    return loaded;
+  }
+  const std::uint32_t offset = savegame::FindOffset(*bytes);
+  if (!savegame::LayoutFits(*bytes, offset)) {
+    loaded.failure = path + " is too short to be a saved game.";
+    return loaded;
+  }
+  loaded.image = std::move(*bytes);
+  loaded.offset = offset;
+  return loaded;
+}
+
+Loaded LoadEquipment(const std::string& path, bool for_editing) {
+  Loaded loaded;
+  equipment::FileRead read = equipment::ReadEquipmentFile(path.c_str(), common::OpenFile);
+  if (read.failure) {
+    loaded.failure = *read.failure == equipment::FileFailure::TooLarge
+                         ? path + " is too large to be an equipment file."
+                         : path + " cannot be read.";
+  } else if (for_editing && read.read_only) {
+    loaded.failure = path + " cannot be opened for editing.";
+  } else {
+    loaded.image = std::move(read.image);
+  }
+  return loaded;
+}
+
+// The names of the equipment types for a saved game: from --equipment, or
+// from the equipment file the editor's settings name. Nothing without one;
+// a named file that cannot be read is a failure.
+struct NamesRead {
+  std::optional<Names> names;
+  std::string failure;
+  std::string warning;
+};
+NamesRead LoadNames(const std::optional<std::string>& path) {
+  NamesRead result;
+  equipment::ClearCatalogue();
+  if (path) {
+    if (!equipment::LoadEQP(*path))
+      result.failure = "the equipment file " + *path + " cannot be read.";
+    else
+      result.names = NamesFromCatalogue();
+    return result;
+  }
+  // The settings the editor reads, found from this program's place as the
+  // editor finds them from its own.
+  settings::SetExecutablePath(common::ExecutableFile());
+  if (!settings::LoadIni() || settings::szEqpName.empty()) return result;
+  if (!equipment::LoadEQP(settings::szEqpName.view())) {
+    result.warning = "the equipment file " + settings::szEqpName.str() +
+                     " of the settings cannot be read; the name columns stay empty.";
+    return result;
+  }
+  result.names = NamesFromCatalogue();
+  return result;
+}
+
+std::string Counted(int n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// ---- the commands ---------------------------------------------------------
+
+int Export(const Options& options, std::ostream& out, std::ostream& err) {
+  const std::string& path = options.operands[0];
+  if (KindOf(path) == FileKind::Equipment) {
+    const Loaded loaded = LoadEquipment(path, false);
+    if (!loaded.failure.empty()) return Failure(err, loaded.failure);
+    out << ExportEquipment(loaded.image);
+  } else {
+    const NamesRead names = LoadNames(options.equipment);
+    if (!names.failure.empty()) return Failure(err, names.failure);
+    if (!names.warning.empty()) err << "muro-cli: " << names.warning << "\n";
+    const Loaded loaded = LoadGame(path, false);
+    if (!loaded.failure.empty()) return Failure(err, loaded.failure);
+    out << ExportUnits(loaded.image, loaded.offset, names.names ? &*names.names : nullptr);
+  }
+  out.flush();
+  if (!out) return Failure(err, "the table could not be written to standard output.");
+  return kExitOk;
+}
+
+int Import(const Options& options, std::ostream& out, std::ostream& err) {
+  const std::string& path = options.operands[0];
+  const std::string& csv_path = options.operands[1];
+  const FileKind kind = KindOf(path);
+  std::optional<Names> names;
+  if (kind == FileKind::SavedGame) {
+    NamesRead read = LoadNames(options.equipment);
+    if (!read.failure.empty()) return Failure(err, read.failure);
+    if (!read.warning.empty()) err << "muro-cli: " << read.warning << "\n";
+    names = std::move(read.names);
+  }
+  Loaded loaded = kind == FileKind::Equipment ? LoadEquipment(path, !options.dry_run)
+                                              : LoadGame(path, !options.dry_run);
+  if (!loaded.failure.empty()) return Failure(err, loaded.failure);
+  // A table far larger than any file's is not one of ours.
+  constexpr std::uint64_t kMaxCsv = 64u << 20;
+  const auto csv = ReadBytes(csv_path, kMaxCsv);
+  if (!csv) return Failure(err, csv_path + " cannot be read.");
+
+  const std::vector<std::uint8_t> before = loaded.image;
+  const std::string_view text(reinterpret_cast<const char*>(csv->data()), csv->size());
+  const ImportResult result =
+      kind == FileKind::Equipment
+          ? ImportEquipment(loaded.image, text)
+          : ImportUnits(loaded.image, loaded.offset, text, names ? &*names : nullptr);
+  if (!result.ok()) {
+    for (const Problem& problem : result.problems) {
+      if (problem.line == 0)
+        err << path << ": " << problem.text << "\n";
+      else
+        err << csv_path << ":" << problem.line << ": " << problem.text << "\n";
+    }
+    return kExitFailure;
+  }
+  if (loaded.image == before) {
+    out << "no change\n";
+    return kExitOk;
+  }
+  const std::string count = kind == FileKind::Equipment
+                                ? Counted(result.changed, "type", "types")
+                                : Counted(result.changed, "unit", "units");
+  if (options.dry_run) {
+    out << path << ": " << count << " would change (dry run, nothing written)\n";
+    return kExitOk;
+  }
+  const WriteOutcome written = WriteBack(path, kind, loaded.image);
+  if (!written.ok) return Failure(err, written.failure);
+  out << path << ": " << count << " changed" << written.note << "\n";
+  return kExitOk;
+}
+
+int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
+  const std::string& path = options.operands[0];
+  if (KindOf(path) == FileKind::Equipment)
+    return Usage(err, "prestige is kept in saved games, not in " + path);
+  const bool set = options.operands.size() == 3;
+  int side = 1;
+  if (set) {
+    const std::string& which = options.operands[1];
+    if (which != kSide1Name && which != kSide0Name)
+      return Usage(err, "the side is allies or axis, not '" + which + "'");
+    side = which == kSide1Name ? 1 : 0;
+  }
+  Loaded loaded = LoadGame(path, set);
+  if (!loaded.failure.empty()) return Failure(err, loaded.failure);
+  const auto word = [&](int s) {
+    return common::Get16(loaded.image, savegame::PrestigePos(loaded.image, loaded.offset, s));
+  };
+  if (!set) {
+    out << kSide1Name << ": " << word(1) << "\n" << kSide0Name << ": " << word(0) << "\n";
+    return kExitOk;
+  }
+  const std::string& text = options.operands[2];
+  const savegame::Limit limit = savegame::kInitialLimits[savegame::kPrestige];
+  const bool digits = !text.empty() && text.size() <= 9 &&
+                      std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) return Failure(err, "prestige: '" + text + "' is not a number");
+  const auto value = static_cast<std::uint32_t>(std::stoul(text));
+  if (!limit.Admits(value))
+    return Failure(err, "prestige: " + text + " is out of range " + std::to_string(limit.min) +
+                            "-" + std::to_string(limit.max));
+  const std::uint16_t old = word(side);
+  if (old == value) {
+    out << "no change\n";
+    return kExitOk;
+  }
+  common::Put16(loaded.image, savegame::PrestigePos(loaded.image, loaded.offset, side),
+                static_cast<std::uint16_t>(value));
+  const WriteOutcome written = WriteBack(path, FileKind::SavedGame, loaded.image);
+  if (!written.ok) return Failure(err, written.failure);
+  out << path << ": " << (side == 1 ? kSide1Name : kSide0Name) << " prestige " << old << " -> "
+      << value << written.note << "\n";
+  return kExitOk;
+}
+
+}  // namespace
+
+FileKind KindOf(std::string_view path) {
+  const std::string_view name = common::FileNameOf(path);
+  if (name.size() < 4) return FileKind::SavedGame;
+  std::string end(name.substr(name.size() - 4));
+  std::ranges::transform(end, end.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return end == ".eqp" ? FileKind::Equipment : FileKind::SavedGame;
+}
+
+WriteOutcome WriteBack(std::string_view path, FileKind kind, std::span<const std::uint8_t> image) {
+  const std::string name(path);
+  WriteOutcome outcome;
+  if (kind == FileKind::Equipment) {
+    outcome.ok = equipment::WriteEquipmentFile(name.c_str(), image, common::OpenFile);
+    if (!outcome.ok) outcome.failure = name + " could not be written.";
+    return outcome;
+  }
+  const auto failed = savegame::WriteGame(path, image);
+  outcome.ok = !failed;
+  if (failed == savegame::WriteFailure::CannotOpen)
+    outcome.failure = name + " cannot be opened for saving.";
+  else if (failed)
+    outcome.failure = name + " could not be written completely.";
+  return outcome;
+}
+
+int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  const auto parsed = Parse(args);
+  if (const auto* usage = std::get_if<UsageError>(&parsed)) return Usage(err, usage->text);
+  const Options& options = std::get<Options>(parsed);
+  if (options.help) {
+    out << kUsage << kHelp;
+    return kExitOk;
+  }
+  if (options.version) {
+    out << "muro-cli " << MURO_VERSION << "\n";
+    return kExitOk;
+  }
+  if (options.command.empty()) return Usage(err, "no command given");
+  const std::size_t n = options.operands.size();
+  if (options.command != "import" && options.dry_run)
+    return Usage(err, "--dry-run is for import only");
+  if (options.equipment && (options.command == "prestige" ||
+                            (n > 0 && KindOf(options.operands[0]) == FileKind::Equipment)))
+    return Usage(err, "--equipment is for the export and import of saved games");
+  if (options.command == "export") {
+    if (n != 1) return Usage(err, "export takes one FILE");
+    return Export(options, out, err);
+  }
+  if (options.command == "import") {
+    if (n != 2) return Usage(err, "import takes a FILE and a CSV");
+    return Import(options, out, err);
+  }
+  if (options.command == "prestige") {
+    if (n != 1 && n != 3) return Usage(err, "prestige takes a FILE, or a FILE, a side and a VALUE");
+    return Prestige(options, out, err);
+  }
+  return Usage(err, "unknown command '" + options.command + "'");
+}
+
+}  // namespace cli

@@ -621,6 +621,12 @@ void* WindowOf(Dialog* dialog) {
 
 void* TopWindow() { return open_dialogs.empty() ? nullptr : open_dialogs.back()->hwnd(); }
 
+Dialog* DialogOf(void* window) {
+  for (DialogWindow* dialog : open_dialogs)
+    if (window != nullptr && dialog->hwnd() == window) return dialog;
+  return nullptr;
+}
+
 std::wstring WindowClassName(std::string_view window_name) {
   return ToWide(window_name, TextKind::Game);
 }

@@ -243,7 +243,8 @@ TEST_F(Behaviour, TheFocusStartsOnTheFirstTabStopOrTheDefaultButtonRatherThanAno
 
 TEST_F(Behaviour, TabGoesRoundTheTabStopsInTemplateOrder) {
   std::vector<int> focus;
-  std::vector<Act> acts{user::Inspect([&focus](toolkit::Dialog& d) { focus.push_back(d.Focus()); })};
+  std::vector<Act> acts{
+      user::Inspect([&focus](toolkit::Dialog& d) { focus.push_back(d.Focus()); })};
   for (int i = 0; i < 6; ++i) {
     acts.push_back(user::Press(Key::Tab));
     acts.push_back(user::Inspect([&focus](toolkit::Dialog& d) { focus.push_back(d.Focus()); }));
@@ -338,9 +339,10 @@ bool ComplainingProc(toolkit::Dialog& dialog, const Message& message) {
 }
 
 TEST_F(Behaviour, ALineRefusedWithAMessageBoxComplainsOnce) {
-  Run("probe", {Lines(1), user::Select(probe::kList, 2), user::Answer(),
-                user::Inspect([](toolkit::Dialog& d) { EXPECT_EQ(d.ListSelection(probe::kList), 1); }),
-                user::Click(2)},
+  Run("probe",
+      {Lines(1), user::Select(probe::kList, 2), user::Answer(),
+       user::Inspect([](toolkit::Dialog& d) { EXPECT_EQ(d.ListSelection(probe::kList), 1); }),
+       user::Click(2)},
       ComplainingProc);
   EXPECT_EQ(driver->boxes().size(), 1u);
   EXPECT_EQ(CommandIds(), (std::vector<int>{probe::kList, 2}));
@@ -349,29 +351,29 @@ TEST_F(Behaviour, ALineRefusedWithAMessageBoxComplainsOnce) {
 // ---- Text -------------------------------------------------------------------------------
 
 TEST_F(Behaviour, TextComesBackAsSetAndTypedTextInTheControlsKind) {
-  Run("probe",
-      {user::Inspect([](toolkit::Dialog& d) {
-         d.SetText(probe::kEdit, "Caf\xE9 \xB4\x80");
-         EXPECT_EQ(d.Text(probe::kEdit), "Caf\xE9 \xB4\x80");
-         d.SetText(probe::kPath, "/tmp/x\xE9y");  // not UTF-8: shown as best it can be
-         EXPECT_EQ(d.Text(probe::kPath), "/tmp/x\xE9y");
-         d.SetText(probe::kGroup, "\xC4rger");
-         EXPECT_EQ(d.Text(probe::kGroup), "\xC4rger");
-         std::string every_byte;
-         for (int b = 1; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
-         d.ListAdd(probe::kList, every_byte);
-         EXPECT_EQ(d.ListLine(probe::kList, 0), every_byte);
-         EXPECT_EQ(d.Caption(), "Probe");
-         d.SetCaption("G\xC3\xA9n\xC3\xA9ral.SAV - Allies");
-         EXPECT_EQ(d.Caption(), "G\xC3\xA9n\xC3\xA9ral.SAV - Allies");
-       }),
-       // No omega in Windows-1252.
-       user::Type(probe::kEdit, "Caf\xC3\xA9 \xC2\xB4\xCE\xA9!"),
-       user::Type(probe::kPath, "/tmp/\xC3\x89t\xC3\xA9.eqp"), user::Inspect([](toolkit::Dialog& d) {
-         EXPECT_EQ(d.Text(probe::kEdit), "Caf\xE9 \xB4?!");
-         EXPECT_EQ(d.Text(probe::kPath), "/tmp/\xC3\x89t\xC3\xA9.eqp");
-       }),
-       user::Click(2)});
+  Run("probe", {user::Inspect([](toolkit::Dialog& d) {
+                  d.SetText(probe::kEdit, "Caf\xE9 \xB4\x80");
+                  EXPECT_EQ(d.Text(probe::kEdit), "Caf\xE9 \xB4\x80");
+                  d.SetText(probe::kPath, "/tmp/x\xE9y");  // not UTF-8: shown as best it can be
+                  EXPECT_EQ(d.Text(probe::kPath), "/tmp/x\xE9y");
+                  d.SetText(probe::kGroup, "\xC4rger");
+                  EXPECT_EQ(d.Text(probe::kGroup), "\xC4rger");
+                  std::string every_byte;
+                  for (int b = 1; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
+                  d.ListAdd(probe::kList, every_byte);
+                  EXPECT_EQ(d.ListLine(probe::kList, 0), every_byte);
+                  EXPECT_EQ(d.Caption(), "Probe");
+                  d.SetCaption("G\xC3\xA9n\xC3\xA9ral.SAV - Allies");
+                  EXPECT_EQ(d.Caption(), "G\xC3\xA9n\xC3\xA9ral.SAV - Allies");
+                }),
+                // No omega in Windows-1252.
+                user::Type(probe::kEdit, "Caf\xC3\xA9 \xC2\xB4\xCE\xA9!"),
+                user::Type(probe::kPath, "/tmp/\xC3\x89t\xC3\xA9.eqp"),
+                user::Inspect([](toolkit::Dialog& d) {
+                  EXPECT_EQ(d.Text(probe::kEdit), "Caf\xE9 \xB4?!");
+                  EXPECT_EQ(d.Text(probe::kPath), "/tmp/\xC3\x89t\xC3\xA9.eqp");
+                }),
+                user::Click(2)});
 }
 
 // ---- Posted commands, message boxes, nesting ---------------------------------------------

@@ -68,7 +68,8 @@ class HeadlessDriver : public Driver {
       case Act::Kind::Focus: return u::Focus(act.id);
       case Act::Kind::Answer: return u::Answer(act.id);
       case Act::Kind::Inspect:
-        return u::Inspect([look = std::move(act.inspect)](headless::HeadlessDialog& d) { look(d); });
+        return u::Inspect(
+            [look = std::move(act.inspect)](headless::HeadlessDialog& d) { look(d); });
     }
     return u::Inspect([](headless::HeadlessDialog&) {});
   }

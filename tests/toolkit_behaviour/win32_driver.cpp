@@ -133,7 +133,8 @@ class Win32Driver : public Driver {
     for (int i = 0; i < 2; ++i) {
       std::this_thread::sleep_for(60ms);
       DWORD_PTR ignored = 0;
-      while (!done && SendMessageTimeoutW(helper_, WM_NULL, 0, 0, SMTO_NORMAL, 100, &ignored) == 0) {
+      while (!done &&
+             SendMessageTimeoutW(helper_, WM_NULL, 0, 0, SMTO_NORMAL, 100, &ignored) == 0) {
       }
     }
   }
@@ -206,7 +207,9 @@ class Win32Driver : public Driver {
         return;
       }
       case Act::Kind::Press: {
-        const WPARAM key = act.key == Key::Enter ? VK_RETURN : act.key == Key::Escape ? VK_ESCAPE : VK_TAB;
+        const WPARAM key = act.key == Key::Enter    ? VK_RETURN
+                           : act.key == Key::Escape ? VK_ESCAPE
+                                                    : VK_TAB;
         HWND focus = FocusOf(dialog);
         PostMessageW(focus != nullptr ? focus : dialog, WM_KEYDOWN, key, 1);
         return;

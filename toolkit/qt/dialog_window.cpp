@@ -171,8 +171,9 @@ QWidget* DialogWindow::Create(ControlState& state, BaseUnits base) {
       list->setUniformItemSizes(true);
       connect(list, &QListWidget::itemSelectionChanged, this,
               [this, index] { OnListSelection(controls()[index]); });
-      connect(list, &QListWidget::pressed, this,
-              [this, index](const QModelIndex& row) { OnListPressed(controls()[index], row.row()); });
+      connect(list, &QListWidget::pressed, this, [this, index](const QModelIndex& row) {
+        OnListPressed(controls()[index], row.row());
+      });
       list->viewport()->installEventFilter(this);
       if (control.style & style::kNotify)
         connect(list, &QListWidget::itemDoubleClicked, this,

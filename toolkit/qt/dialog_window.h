@@ -53,7 +53,9 @@ class DialogWindow : public QDialog, public DialogCore {
   void reject() override;
 
  private:
-  static QWidget* WidgetOf(const ControlState& state) { return static_cast<QWidget*>(state.window); }
+  static QWidget* WidgetOf(const ControlState& state) {
+    return static_cast<QWidget*>(state.window);
+  }
   static QListWidget* ListWidget(const ControlState& list);
   QWidget* Create(ControlState& state, BaseUnits base);
   void ShowSelection(ControlState& list, int index);

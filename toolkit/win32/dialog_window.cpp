@@ -419,7 +419,8 @@ LRESULT CALLBACK DialogWindow::ListProc(HWND hwnd, UINT message, WPARAM wparam, 
   bool on_line = false;
   if (press) {
     const LRESULT hit = CallWindowProcW(system, hwnd, LB_ITEMFROMPOINT, 0, lparam);
-    on_line = HIWORD(hit) == 0 && static_cast<int>(LOWORD(hit)) < static_cast<int>(list->lines.size());
+    on_line = HIWORD(hit) == 0 &&
+              static_cast<int>(LOWORD(hit)) < static_cast<int>(list->lines.size());
   }
   const LRESULT result = CallWindowProcW(system, hwnd, message, wparam, lparam);
   if (input) dialog->AfterListInput(*list, on_line, message == WM_LBUTTONDBLCLK);

@@ -88,6 +88,32 @@ const ControlState* DialogCore::List(int id) const {
   return nullptr;
 }
 
+void DialogCore::SetCaption(std::string_view text) {
+  caption_ = text;
+  ShowCaption(text);
+}
+
+bool DialogCore::IsChecked(int id) const {
+  const ControlState* state = Find(id);
+  if (state == nullptr) return false;
+  const std::optional<bool> shown = ShownCheck(*state);
+  return shown ? *shown : state->checked;
+}
+
+void DialogCore::Check(int id, bool on) {
+  ControlState* state = Find(id);
+  if (state != nullptr && !ShowCheck(*state, on)) state->checked = on;
+}
+
+// Added at the end; the index of the last line, which is the new one unless
+// the window refused it.
+int DialogCore::ListAdd(int id, std::string_view line) {
+  const ControlState* list = List(id);
+  if (list == nullptr) return -1;
+  ListInsert(id, static_cast<int>(list->lines.size()), line);
+  return static_cast<int>(list->lines.size()) - 1;
+}
+
 // What was set comes back as it was, even bytes the window cannot show as
 // they are (a file name that is not valid UTF-8); what the user typed is
 // converted.

@@ -42,9 +42,13 @@ class DialogCore : public Dialog {
   const Template& Tmpl() const override { return *tmpl_; }
   std::intptr_t Param() const override { return param_; }
   std::string Caption() const override { return caption_; }
+  void SetCaption(std::string_view text) override;
   using Dialog::Text;
   std::string Text(int id) const override;
   void SetText(int id, std::string_view text) override;
+  bool IsChecked(int id) const override;
+  void Check(int id, bool on) override;
+  int ListAdd(int id, std::string_view line) override;
   int ListCount(int id) const override;
   std::string ListLine(int id, int index) const override;
   void End(int result) override;
@@ -65,7 +69,6 @@ class DialogCore : public Dialog {
   int ended_with() const { return result_; }  // the procedure's result, once ended
   // The procedure's result, or how the window closed past the procedure.
   int ResultOr(int closed_with) const { return ended_ ? result_ : closed_with; }
-  void KeepCaption(std::string_view text) { caption_ = text; }
 
   // Has the back end's loop call OnPostedDue once, later; false when it
   // cannot now (no window yet).
@@ -91,8 +94,17 @@ class DialogCore : public Dialog {
   // What a lookup that found nothing does (the headless back end throws).
   virtual void NoSuchControl(int /*id*/, bool /*list_wanted*/) const {}
 
+  // Shows the caption just set (TextKind::FileName); Caption() holds it.
+  virtual void ShowCaption(std::string_view /*text*/) {}
   // Shows the text just set; the state holds it already.
   virtual void ShowText(ControlState& state) = 0;
+  // The check a check box or radio button shows, and showing one: nothing
+  // (false) for a control whose window holds none, whose check the state
+  // keeps.
+  virtual std::optional<bool> ShownCheck(const ControlState& /*state*/) const {
+    return std::nullopt;
+  }
+  virtual bool ShowCheck(ControlState& /*state*/, bool /*on*/) { return false; }
   // What the user typed into an edit since its text was last set, converted
   // to bytes; nothing while the edit still shows the text as set.
   virtual std::optional<std::string> TypedText(const ControlState& edit) const = 0;

@@ -82,8 +82,6 @@ void HeadlessDialog::NoSuchControl(int id, bool list_wanted) const {
   throw ScriptError(Describe(Tmpl()) + " has no control " + std::to_string(id));
 }
 
-bool HeadlessDialog::IsChecked(int id) const { return At(id).checked; }
-void HeadlessDialog::Check(int id, bool on) { At(id).checked = on; }
 bool HeadlessDialog::IsEnabled(int id) const { return At(id).enabled; }
 
 void HeadlessDialog::Enable(int id, bool on) {
@@ -97,12 +95,6 @@ void HeadlessDialog::SetFocus(int id) {
 }
 
 void HeadlessDialog::ListReset(int id) { ClearLines(ListAt(id)); }
-
-int HeadlessDialog::ListAdd(int id, std::string_view line) {
-  ControlState& list = ListAt(id);
-  InsertLine(list, static_cast<int>(list.lines.size()), line);
-  return static_cast<int>(list.lines.size()) - 1;
-}
 
 void HeadlessDialog::ListInsert(int id, int index, std::string_view line) {
   ControlState& list = ListAt(id);

@@ -77,15 +77,11 @@ class HeadlessDialog : public DialogCore {
   // on it directly.
   HeadlessDialog(Backend& backend, const Template& tmpl, std::intptr_t param);
 
-  void SetCaption(std::string_view text) override { KeepCaption(text); }
-  bool IsChecked(int id) const override;
-  void Check(int id, bool on) override;
   bool IsEnabled(int id) const override;
   void Enable(int id, bool on) override;
   int Focus() const override { return focus_; }
   void SetFocus(int id) override;
   void ListReset(int id) override;
-  int ListAdd(int id, std::string_view line) override;
   void ListInsert(int id, int index, std::string_view line) override;
   void ListDelete(int id, int index) override;
   int ListSelection(int id) const override;

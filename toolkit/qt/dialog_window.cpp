@@ -318,26 +318,21 @@ void DialogWindow::ShowText(ControlState& state) {
   widget->setAccessibleName(unicode);
 }
 
-void DialogWindow::SetCaption(std::string_view text) {
-  KeepCaption(text);
+void DialogWindow::ShowCaption(std::string_view text) {
   setWindowTitle(ToUnicode(text, TextKind::FileName));
 }
 
-bool DialogWindow::IsChecked(int id) const {
-  const ControlState* state = Find(id);
-  if (state == nullptr) return false;
-  const auto* button = qobject_cast<const QAbstractButton*>(WidgetOf(*state));
-  return (button != nullptr && button->isCheckable()) ? button->isChecked() : state->checked;
+std::optional<bool> DialogWindow::ShownCheck(const ControlState& state) const {
+  const auto* button = qobject_cast<const QAbstractButton*>(WidgetOf(state));
+  if (button == nullptr || !button->isCheckable()) return std::nullopt;
+  return button->isChecked();
 }
 
-void DialogWindow::Check(int id, bool on) {
-  ControlState* state = Find(id);
-  if (state == nullptr) return;
-  auto* button = qobject_cast<QAbstractButton*>(WidgetOf(*state));
-  if (button != nullptr && button->isCheckable())
-    button->setChecked(on);
-  else
-    state->checked = on;
+bool DialogWindow::ShowCheck(ControlState& state, bool on) {
+  auto* button = qobject_cast<QAbstractButton*>(WidgetOf(state));
+  if (button == nullptr || !button->isCheckable()) return false;
+  button->setChecked(on);
+  return true;
 }
 
 bool DialogWindow::IsEnabled(int id) const {
@@ -407,13 +402,6 @@ void DialogWindow::ListReset(int id) {
   }
   ClearLines(*list);
   ShowSelection(*list, -1);
-}
-
-int DialogWindow::ListAdd(int id, std::string_view line) {
-  ControlState* list = List(id);
-  if (list == nullptr) return -1;
-  ListInsert(id, static_cast<int>(list->lines.size()), line);
-  return static_cast<int>(list->lines.size()) - 1;
 }
 
 void DialogWindow::ListInsert(int id, int index, std::string_view line) {

@@ -29,15 +29,11 @@ class DialogWindow : public QDialog, public DialogCore {
   // procedure ended the dialog already; returns the procedure's result.
   int Run();
 
-  void SetCaption(std::string_view text) override;
-  bool IsChecked(int id) const override;
-  void Check(int id, bool on) override;
   bool IsEnabled(int id) const override;
   void Enable(int id, bool on) override;
   int Focus() const override;
   void SetFocus(int id) override;
   void ListReset(int id) override;
-  int ListAdd(int id, std::string_view line) override;
   void ListInsert(int id, int index, std::string_view line) override;
   void ListDelete(int id, int index) override;
   int ListSelection(int id) const override;
@@ -64,7 +60,10 @@ class DialogWindow : public QDialog, public DialogCore {
   bool HandleKey(const QKeyEvent& event, const ControlState* from);
   bool SchedulePosted() override;
   void CloseWindow(int result) override;
+  void ShowCaption(std::string_view text) override;
   void ShowText(ControlState& state) override;
+  std::optional<bool> ShownCheck(const ControlState& state) const override;
+  bool ShowCheck(ControlState& state, bool on) override;
   std::optional<std::string> TypedText(const ControlState& edit) const override;
 
   // The list a mouse press landed on the selected line of, until Qt reports

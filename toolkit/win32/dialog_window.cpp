@@ -204,15 +204,11 @@ class DialogWindow final : public DialogCore {
     return hwnd_ != nullptr && (window == hwnd_ || IsChild(hwnd_, window));
   }
 
-  void SetCaption(std::string_view text) override;
-  bool IsChecked(int id) const override;
-  void Check(int id, bool on) override;
   bool IsEnabled(int id) const override;
   void Enable(int id, bool on) override;
   int Focus() const override;
   void SetFocus(int id) override;
   void ListReset(int id) override;
-  int ListAdd(int id, std::string_view line) override;
   void ListInsert(int id, int index, std::string_view line) override;
   void ListDelete(int id, int index) override;
   int ListSelection(int id) const override;
@@ -233,7 +229,10 @@ class DialogWindow final : public DialogCore {
   bool SchedulePosted() override;
   void CloseWindow(int result) override;
   bool Exists(const ControlState& state) const override { return state.window != nullptr; }
+  void ShowCaption(std::string_view text) override;
   void ShowText(ControlState& state) override;
+  std::optional<bool> ShownCheck(const ControlState& state) const override;
+  bool ShowCheck(ControlState& state, bool on) override;
   std::optional<std::string> TypedText(const ControlState& edit) const override;
   ControlState* StateOf(HWND window);
   const ControlState* DefaultButton() const { return EnterTarget(nullptr); }
@@ -493,25 +492,19 @@ void DialogWindow::ShowText(ControlState& state) {
   }
 }
 
-void DialogWindow::SetCaption(std::string_view text) {
-  KeepCaption(text);
+void DialogWindow::ShowCaption(std::string_view text) {
   if (hwnd_ != nullptr) SetWindowTextW(hwnd_, ToWide(text, TextKind::FileName).c_str());
 }
 
-bool DialogWindow::IsChecked(int id) const {
-  const ControlState* state = Find(id);
-  if (state == nullptr) return false;
-  if (!IsCheckable(*state->control)) return state->checked;
-  return SendMessageW(WindowOf(*state), BM_GETCHECK, 0, 0) == BST_CHECKED;
+std::optional<bool> DialogWindow::ShownCheck(const ControlState& state) const {
+  if (!IsCheckable(*state.control)) return std::nullopt;
+  return SendMessageW(WindowOf(state), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void DialogWindow::Check(int id, bool on) {
-  ControlState* state = Find(id);
-  if (state == nullptr) return;
-  if (IsCheckable(*state->control))
-    SendMessageW(WindowOf(*state), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-  else
-    state->checked = on;
+bool DialogWindow::ShowCheck(ControlState& state, bool on) {
+  if (!IsCheckable(*state.control)) return false;
+  SendMessageW(WindowOf(state), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  return true;
 }
 
 bool DialogWindow::IsEnabled(int id) const {
@@ -543,13 +536,6 @@ void DialogWindow::ListReset(int id) {
   if (list == nullptr) return;
   SendMessageW(WindowOf(*list), LB_RESETCONTENT, 0, 0);
   ClearLines(*list);
-}
-
-int DialogWindow::ListAdd(int id, std::string_view line) {
-  ControlState* list = List(id);
-  if (list == nullptr) return -1;
-  ListInsert(id, static_cast<int>(list->lines.size()), line);
-  return static_cast<int>(list->lines.size()) - 1;
 }
 
 void DialogWindow::ListInsert(int id, int index, std::string_view line) {

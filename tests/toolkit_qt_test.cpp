@@ -1,5 +1,7 @@
-// The Qt back end with real widgets on the offscreen platform: the same
-// behaviour the headless back end gives the dialogs, on screen.
+// The Qt back end with real widgets on the offscreen platform: what only it
+// has (widgets, fonts, keys with modifiers, Qt's list quirks, the chooser,
+// the instance lock). The behaviour every back end shares is in
+// tests/toolkit_behaviour.
 #include <array>
 #include <string>
 #include <vector>
@@ -162,101 +164,6 @@ TEST_F(QtToolkit, AGroupBoxListedAfterTheControlsItFramesLiesBehindThem) {
   EXPECT_EQ(CommandIds(), (std::vector<int>{probe::kRadioTwo, 2}));
 }
 
-constexpr std::array kLateControls{
-    toolkit::Control{probe::kRadioOne, Kind::RadioButton, "One", {10, 34, 40, 10}, 0},
-    toolkit::Control{probe::kPress, Kind::PushButton, "Press", {10, 10, 40, 14},
-                     toolkit::style::kTabStop},
-    toolkit::Control{1, Kind::DefPushButton, "OK", {60, 10, 40, 14}, toolkit::style::kTabStop},
-};
-const toolkit::Template kLate{
-    .name = "LATE", .caption = "Late", .rect = {20, 20, 110, 50}, .window_name = {},
-    .controls = kLateControls};
-
-bool FocusingProc(toolkit::Dialog& dialog, const Message& message) {
-  if (message.type == Message::Type::Init) dialog.SetFocus(probe::kTick);
-  return probe::PROBEDLGPROC(dialog, message);
-}
-
-TEST_F(QtToolkit, TheFocusStartsOnTheFirstTabStopOrTheDefaultButtonRatherThanAnotherButton) {
-  struct Case {
-    const toolkit::Template* tmpl;
-    toolkit::DialogProc proc;
-    int focus;
-  };
-  for (const Case& c : {Case{&probe::kProbe, probe::PROBEDLGPROC, probe::kEdit},
-                        Case{&kFramed, probe::PROBEDLGPROC, 2},
-                        Case{&kLate, probe::PROBEDLGPROC, 1},
-                        Case{&probe::kProbe, FocusingProc, probe::kTick}}) {
-    SCOPED_TRACE(std::string(c.tmpl->name));
-    int focus = toolkit::kNoId;
-    user.On(c.tmpl->name, [&focus](QDialog& d) {
-      focus = Handle(d)->Focus();
-      Handle(d)->End(0);
-    });
-    backend->RunModal(*c.tmpl, nullptr, c.proc, 0);
-    EXPECT_EQ(focus, c.focus);
-  }
-}
-
-TEST_F(QtToolkit, TabMovesThroughTheTabStopsInTemplateOrder) {
-  std::vector<int> focus;
-  user.On("probe", [&focus](QDialog& d) {
-    toolkit::Dialog* dialog = Handle(d);
-    focus.push_back(dialog->Focus());
-    for (int i = 0; i < 6; ++i) {
-      qt_test::Press(d, dialog->Focus(), Qt::Key_Tab);
-      focus.push_back(dialog->Focus());
-    }
-    dialog->End(0);
-  });
-  Open();
-  EXPECT_EQ(focus, (std::vector<int>{probe::kEdit, probe::kList, probe::kTick, probe::kPress, 1, 2,
-                                     probe::kEdit}));
-}
-
-std::string typed_at_press;
-std::string fixed_at_press;
-bool ReadingProc(toolkit::Dialog& dialog, const Message& message) {
-  if (message.type == Message::Type::Command && message.id == probe::kPress) {
-    typed_at_press = dialog.Text(probe::kEdit);
-    fixed_at_press = dialog.Text(probe::kReadOnly);
-  }
-  return probe::PROBEDLGPROC(dialog, message);
-}
-
-TEST_F(QtToolkit, ClicksAndTypingReachTheProcedure) {
-  user.On("probe", [](QDialog& d) {
-    qt_test::Type(d, probe::kEdit, "12 abc");
-    qt_test::Type(d, probe::kReadOnly, "typed");
-    qt_test::Click(d, probe::kPress);
-    qt_test::Click(d, 1);
-  });
-  EXPECT_EQ(Open("probe", ReadingProc), 1);
-  EXPECT_EQ(typed_at_press, "12 abc");
-  EXPECT_EQ(fixed_at_press, "fixed");
-  EXPECT_EQ(CommandIds(), (std::vector<int>{probe::kPress, 1}));
-}
-
-TEST_F(QtToolkit, DisabledControlsTakeNoInput) {
-  user.On("probe", [](QDialog& d) {
-    toolkit::Dialog* dialog = Handle(d);
-    dialog->Enable(probe::kPress, false);
-    dialog->Enable(1, false);
-    dialog->Enable(probe::kEdit, false);
-    EXPECT_FALSE(dialog->IsEnabled(probe::kPress));
-    EXPECT_FALSE(qt_test::FindControl(d, probe::kPress)->isEnabled());
-    qt_test::Click(d, probe::kPress);
-    qt_test::Press(d, probe::kList, Qt::Key_Return);  // the default button is disabled
-    QTest::keyClicks(qt_test::FindControl(d, probe::kEdit), "x");
-    EXPECT_EQ(dialog->Text(probe::kEdit), "");
-    dialog->Enable(probe::kPress, true);
-    qt_test::Click(d, probe::kPress);
-    qt_test::Click(d, 2);
-  });
-  Open();
-  EXPECT_EQ(CommandIds(), (std::vector<int>{probe::kPress, 2}));
-}
-
 struct EnterCase {
   const char* what;
   std::string_view tmpl;
@@ -320,32 +227,9 @@ TEST_F(QtToolkit, EscapeAndCloseSendCommandTwoAndAnIgnoringProcedureKeepsTheWind
   EXPECT_EQ(CommandIds(), (std::vector<int>{2, 2, 2, 2}));
 }
 
-TEST_F(QtToolkit, RadioButtonsAreExclusiveAndButtonsChangeBeforeTheirCommand) {
-  user.On("probe", [](QDialog& d) {
-    toolkit::Dialog* dialog = Handle(d);
-    for (int id : {probe::kRadioOne, probe::kRadioTwo, probe::kRadioTwo, probe::kRadioThree})
-      qt_test::Click(d, id);
-    EXPECT_FALSE(dialog->IsChecked(probe::kRadioOne));
-    EXPECT_FALSE(dialog->IsChecked(probe::kRadioTwo));
-    EXPECT_TRUE(dialog->IsChecked(probe::kRadioThree));
-    EXPECT_TRUE(qt_test::Control<QRadioButton>(d, probe::kRadioThree)->isChecked());
-    // A procedure's check touches that button alone, as in the old manager.
-    dialog->Check(probe::kRadioOne, true);
-    EXPECT_TRUE(dialog->IsChecked(probe::kRadioThree));
-    dialog->CheckRadio(probe::kRadioOne, probe::kRadioThree, probe::kRadioTwo);
-    EXPECT_FALSE(dialog->IsChecked(probe::kRadioOne));
-    EXPECT_TRUE(dialog->IsChecked(probe::kRadioTwo));
-    EXPECT_FALSE(dialog->IsChecked(probe::kRadioThree));
-    qt_test::Click(d, probe::kTick);
-    qt_test::Click(d, probe::kTick);
-    qt_test::Click(d, 2);
-  });
-  Open();
-  EXPECT_EQ(probe::Record().radio_two_at_command, (std::vector<bool>{false, true, true, false}));
-  EXPECT_EQ(probe::Record().tick_state_at_command, (std::vector<bool>{true, false}));
-}
-
-TEST_F(QtToolkit, OnlyTheUsersListSelectionNotifiesAndEditingKeepsTheSelectionOnItsLine) {
+// Qt's list widget: what it shows of the procedure's selection, and which of
+// its mouse and key events are the user's clicks on lines.
+TEST_F(QtToolkit, TheListWidgetShowsTheSelectionAndOnlyLeftClicksOnLinesAndKeysNotify) {
   user.On("probe", [](QDialog& d) {
     toolkit::Dialog* dialog = Handle(d);
     auto* list = qt_test::Control<QListWidget>(d, probe::kList);
@@ -368,21 +252,10 @@ TEST_F(QtToolkit, OnlyTheUsersListSelectionNotifiesAndEditingKeepsTheSelectionOn
     EXPECT_EQ(dialog->ListSelection(probe::kList), 2);
 
     dialog->ListInsert(probe::kList, 0, "first");
-    EXPECT_EQ(dialog->ListSelection(probe::kList), 3);
-    dialog->ListInsert(probe::kList, 99, "last");
-    dialog->ListDelete(probe::kList, 1);
-    EXPECT_EQ(dialog->ListSelection(probe::kList), 2);
-    dialog->ListDelete(probe::kList, 2);
-    EXPECT_EQ(dialog->ListSelection(probe::kList), -1);
+    EXPECT_EQ(list->currentRow(), 3);
+    EXPECT_TRUE(list->item(3)->isSelected());
+    dialog->ListDelete(probe::kList, 3);
     EXPECT_TRUE(list->selectedItems().isEmpty());
-    EXPECT_EQ(dialog->ListCount(probe::kList), 3);
-    EXPECT_EQ(dialog->ListLine(probe::kList, 0), "first");
-    EXPECT_EQ(dialog->ListLine(probe::kList, 1), "beta");
-    EXPECT_EQ(dialog->ListLine(probe::kList, 2), "last");
-    EXPECT_EQ(dialog->ListLine(probe::kList, 3), "");
-    dialog->ListReset(probe::kList);
-    EXPECT_EQ(dialog->ListCount(probe::kList), 0);
-    EXPECT_EQ(dialog->ListSelection(probe::kList), -1);
     qt_test::Click(d, 2);
   });
   Open();
@@ -397,14 +270,6 @@ TEST_F(QtToolkit, OnlyTheUsersListSelectionNotifiesAndEditingKeepsTheSelectionOn
                                                            {probe::kList, Notify::SelChange},
                                                            {probe::kList, Notify::DblClick},
                                                            {2, Notify::Clicked}}));
-}
-
-// As the main window does when the unit shown holds a bad value.
-bool RefusingProc(toolkit::Dialog& dialog, const Message& message) {
-  if (message.type == Message::Type::Command && message.id == probe::kList &&
-      message.code == Notify::SelChange)
-    dialog.ListSelect(probe::kList, 0);
-  return probe::PROBEDLGPROC(dialog, message);
 }
 
 // As the main window does when the unit shown holds a bad value: a box, then
@@ -446,22 +311,6 @@ TEST_P(RefusedKey, RefusingAChangeMadeWithTheKeyboardComplainsOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, RefusedKey,
                          ::testing::Values(Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End));
-
-TEST_F(QtToolkit, AProcedureCanPutTheSelectionBackWhileTheUsersChangeIsReported) {
-  user.On("probe", [](QDialog& d) {
-    toolkit::Dialog* dialog = Handle(d);
-    for (const char* line : {"alpha", "beta", "gamma"}) dialog->ListAdd(probe::kList, line);
-    dialog->ListSelect(probe::kList, 0);
-    qt_test::ClickLine(d, probe::kList, 2);
-    EXPECT_EQ(dialog->ListSelection(probe::kList), 0);
-    auto* list = qt_test::Control<QListWidget>(d, probe::kList);
-    EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{list->item(0)});
-    qt_test::ClickLine(d, probe::kList, 2);  // the same click again is a change again
-    qt_test::Click(d, 2);
-  });
-  Open("probe", RefusingProc);
-  EXPECT_EQ(CommandIds(), (std::vector<int>{probe::kList, probe::kList, 2}));
-}
 
 TEST_F(QtToolkit, WindowsTextShowsAsUnicodeAndReadsBackAsTheSameBytes) {
   user.On("probe", [](QDialog& d) {
@@ -543,15 +392,6 @@ TEST_F(QtToolkit, PostedCommandsComeFromTheLoopAfterTheMessageUnderWay) {
   user.AnswerMessageBox();
   EXPECT_EQ(Open("probe", PostingProc), 7);
   EXPECT_EQ(trace, (std::vector<std::string>{"init", "press, shown", "box closed", "tick"}));
-}
-
-bool EndingAtOnceProc(toolkit::Dialog& dialog, const Message& message) {
-  if (message.type == Message::Type::Init) dialog.End(5);
-  return true;
-}
-
-TEST_F(QtToolkit, ADialogEndedWhileItOpensReturnsWithoutShowing) {
-  EXPECT_EQ(Open("probe", EndingAtOnceProc), 5);
 }
 
 bool NestingProc(toolkit::Dialog& dialog, const Message& message) {

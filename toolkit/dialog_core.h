@@ -1,18 +1,39 @@
-// What every back end that runs real windows does around a dialog
-// procedure, the same whatever draws the window: messages reach the
-// procedure one at a time, a command posted meanwhile comes from the back
-// end's loop after the message under way, and nothing comes after End.
+// What every back end does around a dialog procedure, the same whatever
+// draws the window (or none does, headless): messages reach the procedure
+// one at a time, a command posted meanwhile comes from the back end's loop
+// after the message under way, and nothing comes after End. And the rules
+// the controls follow for the user and the procedure alike, written once
+// here: a back end only shows the state kept here and reports the user's
+// input to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "toolkit/toolkit.h"
 
 namespace toolkit {
+
+// What a dialog keeps of one control of its template, beside what its window
+// shows.
+struct ControlState {
+  const Control* control = nullptr;
+  void* window = nullptr;  // the back end's widget or window handle, if any
+  std::string text;        // what was last set (edits: the window may show a converted form)
+  bool checked = false;    // kinds whose window holds no check (headless: every kind)
+  bool enabled = true;     // headless; a window back end asks its window
+  std::vector<std::string> lines;  // list boxes: the bytes of each line
+  int selection = -1;              // list boxes: the selection last shown or reported
+  int refused = -1;  // list boxes: the line the procedure put the selection back from,
+                     // until the user's next key or click on the list
+};
 
 class DialogCore : public Dialog {
  public:
@@ -21,10 +42,20 @@ class DialogCore : public Dialog {
   const Template& Tmpl() const override { return *tmpl_; }
   std::intptr_t Param() const override { return param_; }
   std::string Caption() const override { return caption_; }
+  void SetCaption(std::string_view text) override;
+  using Dialog::Text;
+  std::string Text(int id) const override;
+  void SetText(int id, std::string_view text) override;
+  bool IsChecked(int id) const override;
+  void Check(int id, bool on) override;
+  int ListAdd(int id, std::string_view line) override;
+  int ListCount(int id) const override;
+  std::string ListLine(int id, int index) const override;
   void End(int result) override;
   void Post(int id, Notify code) override;
 
  protected:
+  // ---- Delivery ----
   // Calls the procedure with the message, unless the dialog has ended.
   void Deliver(const Message& message);
   // A message that comes from outside, such as the window system's close
@@ -38,13 +69,77 @@ class DialogCore : public Dialog {
   int ended_with() const { return result_; }  // the procedure's result, once ended
   // The procedure's result, or how the window closed past the procedure.
   int ResultOr(int closed_with) const { return ended_ ? result_ : closed_with; }
-  void KeepCaption(std::string_view text) { caption_ = text; }
 
   // Has the back end's loop call OnPostedDue once, later; false when it
   // cannot now (no window yet).
   virtual bool SchedulePosted() = 0;
   // Closes the window, when it is showing, with the procedure's result.
   virtual void CloseWindow(int result) = 0;
+
+  // ---- Controls ----
+  // Template order; never resized once built.
+  std::vector<ControlState>& controls() { return controls_; }
+  const std::vector<ControlState>& controls() const { return controls_; }
+  std::size_t IndexOf(const ControlState& state) const {
+    return static_cast<std::size_t>(&state - controls_.data());
+  }
+  // The control of that id, or nullptr (after NoSuchControl).
+  ControlState* Find(int id);
+  const ControlState* Find(int id) const;
+  // The list box of that id, or nullptr (after NoSuchControl).
+  ControlState* List(int id);
+  const ControlState* List(int id) const;
+  // Whether the control's window exists (Find skips those without).
+  virtual bool Exists(const ControlState&) const { return true; }
+  // What a lookup that found nothing does (the headless back end throws).
+  virtual void NoSuchControl(int /*id*/, bool /*list_wanted*/) const {}
+
+  // Shows the caption just set (TextKind::FileName); Caption() holds it.
+  virtual void ShowCaption(std::string_view /*text*/) {}
+  // Shows the text just set; the state holds it already.
+  virtual void ShowText(ControlState& state) = 0;
+  // The check a check box or radio button shows, and showing one: nothing
+  // (false) for a control whose window holds none, whose check the state
+  // keeps.
+  virtual std::optional<bool> ShownCheck(const ControlState& /*state*/) const {
+    return std::nullopt;
+  }
+  virtual bool ShowCheck(ControlState& /*state*/, bool /*on*/) { return false; }
+  // What the user typed into an edit since its text was last set, converted
+  // to bytes; nothing while the edit still shows the text as set.
+  virtual std::optional<std::string> TypedText(const ControlState& edit) const = 0;
+
+  // ---- The rules ----
+  // The push button Enter presses: the focused one, else the template's
+  // default push button; nullptr when neither (Enter then does nothing).
+  const ControlState* EnterTarget(const ControlState* focused) const;
+  // The exclusive group of the radio button at that index: the run of radio
+  // buttons around it in template order, as [first, end).
+  std::pair<std::size_t, std::size_t> RadioGroup(std::size_t index) const;
+  // Escape, and the window system's close request, are Cancel (command 2)
+  // to the procedure; a close request waits for a call under way.
+  void Cancel() { Deliver(Message::Command(kIdCancel)); }
+  void CloseRequested() { DeliverWhenFree(Message::Command(kIdCancel)); }
+
+  // The procedure's changes of a list's lines: the state after them. The
+  // selection stays on its line, or goes with a deleted one.
+  static int InsertIndex(const ControlState& list, int index);  // out of range: the end
+  static void InsertLine(ControlState& list, int at, std::string_view line);
+  static bool DeleteLine(ControlState& list, int index);  // false when there is no such line
+  static void ClearLines(ControlState& list);
+  static int ValidLine(const ControlState& list, int index);  // the index, or -1
+
+  // The user acts on the list anew (a key or a mouse press on it): a line
+  // refused before may be reported again.
+  static void UserActs(ControlState& list) { list.refused = -1; }
+  // The user's key or click left the list's selection on `now`; `clicked`
+  // when it pressed a line. Every click on a line is reported, on the line
+  // already selected too, and every move of the selection, to a list that
+  // notifies. Returns false when the window must show list.selection again:
+  // the user cannot empty a list's selection, and the line the procedure
+  // put the selection back from is not reported again until the user acts
+  // anew.
+  bool UserSelected(ControlState& list, int now, bool clicked);
 
  private:
   void RequestPosted();
@@ -53,6 +148,7 @@ class DialogCore : public Dialog {
   DialogProc proc_;
   std::intptr_t param_;
   std::string caption_;
+  std::vector<ControlState> controls_;
   std::deque<Message> posted_;
   int depth_ = 0;  // procedure calls under way
   bool posted_pending_ = false;
@@ -66,5 +162,9 @@ class DialogCore : public Dialog {
 // default button until the user moves the focus. Nullptr when none.
 const Control* OpeningFocus(const Template& tmpl,
                             const std::function<bool(const Control&)>& can_focus);
+
+// The exclusive group of the radio button at `index` of the controls: the
+// run of radio buttons around it, as [first, end).
+std::pair<std::size_t, std::size_t> RadioGroup(const Template& tmpl, std::size_t index);
 
 }  // namespace toolkit

@@ -2,10 +2,12 @@
 // data, modal dialogs driven by a dialog procedure, controls addressed by id,
 // message boxes, the file-open chooser and the single-instance lock.
 //
-// Two back ends implement it: toolkit/qt (real Qt windows) and
+// Three back ends implement it: toolkit/qt (real Qt windows, on Linux),
+// toolkit/win32 (the system's own dialog manager, on Windows) and
 // toolkit/headless (in-memory state driven by a scripted user in tests).
-// Text is kept as 8-bit bytes of one of two kinds (see TextKind); only a
-// window back end converts to and from Unicode.
+// What they share, the dialogs' loop and the controls' rules, is in
+// toolkit/dialog_core.h. Text is kept as 8-bit bytes of one of two kinds
+// (see TextKind); only a window back end converts to and from Unicode.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +31,7 @@ enum class Kind {
   ListBox,
   GroupBox,
   CheckBox,       // automatic: toggles itself before its command is sent
-  RadioButton,    // automatic: consecutive radio buttons form one exclusive group
+  RadioButton,    // automatic: radio buttons listed together form one exclusive group
 };
 
 // Control style flags.
@@ -44,7 +46,8 @@ inline constexpr unsigned kFileName = 1u << 5;  // the text names a file (see Te
 
 // The two kinds of text the dialogs show. The game's text (names, template
 // texts) is Windows-1252, so its bytes come back unchanged. Text that names a
-// file is in the file system's own encoding, so a path with any letters shows
+// file is in the encoding the program names files in (the file system's on
+// Linux, UTF-8 on Windows), so a path with any letters shows
 // right and, typed in, opens: the text of controls styled kFileName, the
 // captions a procedure sets (they carry file names) and message boxes (their
 // texts quote paths). Everything else is the game's.
@@ -219,8 +222,9 @@ class Backend {
   virtual bool ClaimSingleInstance(std::string_view name) = 0;
 };
 
-// The back end every call above goes to. The program installs the Qt one,
-// tests the headless one. Passing nullptr uninstalls.
+// The back end every call above goes to. The program installs the Qt one on
+// Linux and the Win32 one on Windows; tests install the headless one or
+// either of those. Passing nullptr uninstalls.
 void SetBackend(Backend* backend);
 Backend* CurrentBackend();
 

@@ -12,11 +12,6 @@
 
 namespace editor {
 
-// The Windows tests still name these ids editor::k...
-using main_window_ids::kPrestigeField;
-using main_window_ids::kStrengthField;
-using main_window_ids::kUnitList;
-
 extern std::int16_t LOAD;  // 1 once a game has been loaded
 
 // Runs the window modally until "Exit"; returns 0.

@@ -1,4 +1,4 @@
-// A small dialog used to test the toolkit itself with both back ends: one of
+// A small dialog used to test the toolkit itself on every back end: one of
 // each control kind, and a procedure that records every message it gets.
 #pragma once
 

@@ -168,6 +168,17 @@ Script& Script::On(std::string_view template_name, std::function<void(QDialog&)>
               }));
 }
 
+Script& Script::OnTop(std::function<void(QDialog&)> action) {
+  return Add(OnWindow("a dialog",
+              [] {
+                QWidget* top = ActiveModal();
+                return top != nullptr && Handle(*top) != nullptr ? top : nullptr;
+              },
+              [action = std::move(action)](QWidget& window) {
+                action(static_cast<QDialog&>(window));
+              }));
+}
+
 Script& Script::OnMessageBox(std::function<void(QMessageBox&)> action) {
   return Add(OnWindow("a message box", [] { return qobject_cast<QMessageBox*>(ActiveModal()); },
                       [action = std::move(action)](QWidget& window) {

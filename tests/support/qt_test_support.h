@@ -7,6 +7,7 @@
 //   On("probe", fn)          a toolkit dialog opened from that template (case
 //                            ignored); fn gets its QDialog and may click,
 //                            type, press keys, read controls, ...
+//   OnTop(fn)                the same on any toolkit dialog
 //   AnswerMessageBox(id)     presses kIdOk or kIdCancel on the message box
 //   OnMessageBox(fn)         anything else with it (fn must close it)
 //   ChooseFile(path)         picks an existing file in the file chooser
@@ -96,6 +97,8 @@ class Script {
   ~Script();
 
   Script& On(std::string_view template_name, std::function<void(QDialog&)> action);
+  // The same on whichever toolkit dialog is on top.
+  Script& OnTop(std::function<void(QDialog&)> action);
   // `check` runs first, on the window as it shows.
   Script& AnswerMessageBox(int button = toolkit::kIdOk,
                            std::function<void(QMessageBox&)> check = {});

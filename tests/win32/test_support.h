@@ -1,10 +1,9 @@
-// What the Win32 test programs share: one line per check, polling for what
-// another process or thread is to do, and the real mouse.
+// What the Win32 test programs share: polling for what another process or
+// thread is to do, and the real mouse and keyboard.
 #pragma once
 
 #include <chrono>
 #include <cstdlib>
-#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -13,14 +12,6 @@
 #include <vector>
 
 #include "toolkit/win32/windows_api.h"
-
-inline int failures = 0;
-
-inline void Check(bool ok, const std::string& what) {
-  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-  std::fflush(stdout);
-  if (!ok) ++failures;
-}
 
 // Polls until `done` holds or the time is up.
 inline bool WaitFor(const std::function<bool()>& done,
@@ -49,18 +40,11 @@ inline void MouseClick(HWND window, POINT at, int clicks = 1) {
 }
 inline void MouseDoubleClick(HWND window, POINT at) { MouseClick(window, at, 2); }
 
-// A window's text for a check's line: what is not ASCII shows as '?'.
+// A window's text for a failure's message: what is not ASCII shows as '?'.
 inline std::string Narrow(const std::wstring& text) {
   std::string out;
   for (wchar_t c : text) out.push_back(c < 128 ? static_cast<char>(c) : '?');
   return out;
-}
-
-// The last line of a test program, and its exit code: 0 only when every
-// check passed.
-inline int Verdict() {
-  std::printf("%s: %d check(s) failed\n", failures == 0 ? "PASSED" : "FAILED", failures);
-  return failures == 0 ? 0 : 1;
 }
 
 // A key of the real keyboard, pressed and released with `held` down around

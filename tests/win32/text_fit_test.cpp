@@ -3,8 +3,9 @@
 // (GetTextExtentPoint32, DrawText) on the real windows: less the indicator
 // for a check or radio button, and less the frame for a push button.
 //
-// Prints one line per control that does not fit and exits with 0 only when
-// every text fits.
+// A failure names each control whose text does not fit.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -80,28 +81,28 @@ bool MEASUREDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
     ++checked;
     const bool fits = needed_w <= width && needed_h <= room.bottom;
     if (!fits)
-      Check(false, std::string(dialog.Tmpl().name) + ": \"" + Narrow(text) + "\" needs " +
-                       std::to_string(needed_w) + "x" + std::to_string(needed_h) + ", has " +
-                       std::to_string(width) + "x" + std::to_string(room.bottom));
+      ADD_FAILURE() << std::string(dialog.Tmpl().name) + ": \"" + Narrow(text) + "\" needs " +
+                           std::to_string(needed_w) + "x" + std::to_string(needed_h) + ", has " +
+                           std::to_string(width) + "x" + std::to_string(room.bottom);
   }
   dialog.End(0);
   return true;
 }
 
-int Body() {
+TEST(Win32TextFit, EveryTextOfEveryDialogFitsItsControl) {
   (void)kProcedures[0];
   for (std::string_view name : kTemplates) {
     const toolkit::Template* tmpl = toolkit::FindTemplate(name);
-    Check(tmpl != nullptr, std::string(name) + " is linked in");
+    EXPECT_TRUE(tmpl != nullptr) << std::string(name) + " is linked in";
     if (tmpl != nullptr) toolkit::DialogBoxParam(name, nullptr, MEASUREDLGPROC);
   }
-  Check(checked > 50, "the texts of " + std::to_string(checked) + " controls fit");
-  return 0;
+  EXPECT_TRUE(checked > 50) << "the texts of " + std::to_string(checked) + " controls fit";
 }
 
 }  // namespace
 
-int main() {
-  toolkit::win32::RunApplication(Body);
-  return Verdict();
+// The dialogs run inside the back end's application, as in the program.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return toolkit::win32::RunApplication([] { return RUN_ALL_TESTS(); });
 }

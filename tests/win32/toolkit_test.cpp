@@ -2,8 +2,11 @@
 // runs on the main thread while a second thread acts as the user through the
 // system (mouse, keys, WM_SETTEXT), as the other back ends' tests do with
 // their users. The procedure's messages are checked once the dialog ended.
-//
-// Prints one line per check and exits with 0 only when every check passed.
+// What every back end does alike is in tests/toolkit_behaviour; this is the
+// system's own: the real mouse and keyboard, with modifiers, paths shown by
+// their end, a close request during a message box, the instance object.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -42,11 +45,15 @@ constexpr int kGame = 201, kPath = 202, kList = 203, kPress = 204, kLongPath = 2
 constexpr std::array kControls{
     Control{kGame, Kind::Edit, "", {8, 8, 90, 12}, st::kBorder | st::kTabStop},
     Control{kPath, Kind::Edit, "", {8, 24, 90, 12}, st::kBorder | st::kTabStop | st::kFileName},
-    Control{kList, Kind::ListBox, "", {104, 8, 70, 60},
+    Control{kList,
+            Kind::ListBox,
+            "",
+            {104, 8, 70, 60},
             st::kBorder | st::kVScroll | st::kNotify | st::kTabStop},
     Control{kPress, Kind::PushButton, "Press", {8, 54, 40, 14}, st::kTabStop},
     Control{toolkit::kIdOk, Kind::DefPushButton, "OK", {54, 54, 40, 14}, st::kTabStop},
-    Control{kLongPath, Kind::Edit, "", {8, 72, 90, 12}, st::kBorder | st::kReadOnly | st::kFileName},
+    Control{
+        kLongPath, Kind::Edit, "", {8, 72, 90, 12}, st::kBorder | st::kReadOnly | st::kFileName},
 };
 constexpr toolkit::Template kLists{"LISTS", "Lists", {10, 10, 182, 90}, "MS Sans Serif", 8,
                                    toolkit::frame::kCaption | toolkit::frame::kModalFrame, "",
@@ -124,42 +131,48 @@ void ListsUser() {
   HWND dialog = FindOwnDialog(L"Lists");
   if (dialog == nullptr) return;
   HWND list = GetDlgItem(dialog, kList);
-  Check(TextOf(GetDlgItem(dialog, kGame)) == L"Caf\u00E9 \u20AC", "Windows-1252 text shows as Unicode");
-  Check(TextOf(GetDlgItem(dialog, kPath)) == L"C:\\D\u00E9j\u00E0", "a UTF-8 path shows as Unicode");
+  EXPECT_TRUE(TextOf(GetDlgItem(dialog, kGame)) == L"Caf\u00E9 \u20AC")
+      << "Windows-1252 text shows as Unicode";
+  EXPECT_TRUE(TextOf(GetDlgItem(dialog, kPath)) == L"C:\\D\u00E9j\u00E0")
+      << "a UTF-8 path shows as Unicode";
   HWND long_path = GetDlgItem(dialog, kLongPath);
   RECT field{};
   GetClientRect(long_path, &field);
   const LRESULT first_shown = SendMessageW(long_path, EM_CHARFROMPOS, 0, MAKELPARAM(2, 2));
   const LRESULT last = SendMessageW(long_path, EM_POSFROMCHAR, kLongPathText.size() - 1, 0);
-  Check(LOWORD(first_shown) > 0 && static_cast<short>(LOWORD(last)) < field.right,
-        "a path too long for its field shows its end, where the file name is");
-  Check(SendMessageW(list, LB_GETCURSEL, 0, 0) == 0 && record.count == 0,
-        "the procedure's selection shows and sends nothing");
+  EXPECT_TRUE(LOWORD(first_shown) > 0 && static_cast<short>(LOWORD(last)) < field.right)
+      << "a path too long for its field shows its end, where the file name is";
+  EXPECT_TRUE(SendMessageW(list, LB_GETCURSEL, 0, 0) == 0 && record.count == 0)
+      << "the procedure's selection shows and sends nothing";
 
   RealClick(list, 1);
-  Check(CountReaches(1), "a mouse click on a line notifies once");
+  EXPECT_TRUE(CountReaches(1)) << "a mouse click on a line notifies once";
   // Later than a double click would be.
   std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 100));
   RealClick(list, 1);
-  Check(CountReaches(2), "a click on the line already selected notifies too");
+  EXPECT_TRUE(CountReaches(2)) << "a click on the line already selected notifies too";
   Key(list, VK_DOWN);
-  Check(CountReaches(3), "a key moving onto a refused line notifies once");
-  Check(SendMessageW(list, LB_GETCURSEL, 0, 0) == 1, "the procedure put the selection back");
+  EXPECT_TRUE(CountReaches(3)) << "a key moving onto a refused line notifies once";
+  EXPECT_TRUE(SendMessageW(list, LB_GETCURSEL, 0, 0) == 1)
+      << "the procedure put the selection back";
   MouseDoubleClick(list, POINT{10, static_cast<short>(HIWORD(LinePoint(list, 0)))});
-  Check(CountReaches(5), "a double click of the real mouse is one selection change and a double click");
+  EXPECT_TRUE(CountReaches(5))
+      << "a double click of the real mouse is one selection change and a double click";
 
   PostMessageW(GetDlgItem(dialog, kPress), BM_CLICK, 0, 0);
-  Check(CountReaches(6), "a click on a push button");
+  EXPECT_TRUE(CountReaches(6)) << "a click on a push button";
   Key(GetDlgItem(dialog, kPress), VK_RETURN);
-  Check(CountReaches(7), "Enter presses the focused push button");
-  SendMessageW(GetDlgItem(dialog, kPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Zo\u00EB\u0416"));
+  EXPECT_TRUE(CountReaches(7)) << "Enter presses the focused push button";
+  SendMessageW(GetDlgItem(dialog, kPath), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(L"Zo\u00EB\u0416"));
   // Ctrl+Enter of the real keyboard in an edit: not a button, so the default button.
   HWND game = GetDlgItem(dialog, kGame);
   SetForegroundWindow(dialog);
   PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(game), TRUE);
   WaitFor([&] { return GetForegroundWindow() == dialog && FocusOf(dialog) == game; });
   RealKey({VK_CONTROL}, VK_RETURN);
-  Check(WaitFor([&] { return !IsWindow(dialog); }), "Ctrl+Enter in an edit presses the default button");
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }))
+      << "Ctrl+Enter in an edit presses the default button";
 }
 
 // Held with Enter or keypad Enter, as the real keyboard sends them.
@@ -174,26 +187,28 @@ void BareUser(bool close_request) {
     Key(edit, VK_RETURN);
     Key(dialog, VK_RETURN);
     std::this_thread::sleep_for(500ms);
-    Check(IsWindow(dialog) != 0, "Enter does nothing without a default or a focused push button");
+    EXPECT_TRUE(IsWindow(dialog) != 0)
+        << "Enter does nothing without a default or a focused push button";
     PostMessageW(dialog, WM_CLOSE, 0, 0);
-    Check(WaitFor([&] { return !IsWindow(dialog); }), "a close request is command 2");
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << "a close request is command 2";
     return;
   }
   SetForegroundWindow(dialog);
   WaitFor([&] { return GetForegroundWindow() == dialog && FocusOf(dialog) == edit; });
   for (int i = 0; i < 3; ++i) RealKey({}, VK_TAB);  // round the buttons, back into the field
-  Check(WaitFor([&] { return FocusOf(dialog) == edit; }), "Tab goes round into the field");
-  Check(!LooksDefault(GetDlgItem(dialog, probe::kPress)) && !LooksDefault(GetDlgItem(dialog, 1)),
-        "with the focus in a field no button looks like the default button");
+  EXPECT_TRUE(WaitFor([&] { return FocusOf(dialog) == edit; })) << "Tab goes round into the field";
+  EXPECT_TRUE(!LooksDefault(GetDlgItem(dialog, probe::kPress)) &&
+              !LooksDefault(GetDlgItem(dialog, 1)))
+      << "with the focus in a field no button looks like the default button";
   for (const auto& held : kHeld) {
     RealKey(held, VK_RETURN);
     RealKey(held, VK_RETURN, true);
   }
   std::this_thread::sleep_for(500ms);
-  Check(IsWindow(dialog) != 0 && probe::Record().messages.size() == 1,
-        "Enter and keypad Enter with Ctrl, Shift, Alt or none do nothing without a default button");
+  EXPECT_TRUE(IsWindow(dialog) != 0 && probe::Record().messages.size() == 1)
+      << "Enter and keypad Enter with Ctrl, Shift, Alt or none do nothing without a default button";
   RealKey({VK_SHIFT}, VK_ESCAPE);
-  Check(WaitFor([&] { return !IsWindow(dialog); }), "Shift+Escape is command 2");
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << "Shift+Escape is command 2";
 }
 
 // ---- A close request while the procedure is inside a message box ----------------
@@ -232,61 +247,71 @@ void BusyUser() {
   PostMessageW(dialog, WM_CLOSE, 0, 0);
   PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
   std::this_thread::sleep_for(500ms);
-  Check(box != nullptr && IsWindow(dialog) && busy_events.size() == 1,
-        "a close request waits while the procedure is inside a message box");
+  EXPECT_TRUE(box != nullptr && IsWindow(dialog) && busy_events.size() == 1)
+      << "a close request waits while the procedure is inside a message box";
   if (box != nullptr) PostMessageW(box, WM_COMMAND, IDOK, 0);
-  Check(WaitFor([&] { return !IsWindow(dialog); }), "and comes once the box is answered");
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << "and comes once the box is answered";
 }
 
-int Body() {
+TEST(Win32Toolkit, ListsEditsAndKeysOfTheRealMouseAndKeyboard) {
   std::thread user(ListsUser);
   const int result = toolkit::DialogBoxParam("lists", nullptr, LISTSDLGPROC);
   user.join();
-  Check(result == toolkit::kIdOk, "the dialog ended with OK: " + std::to_string(result));
+  EXPECT_TRUE(result == toolkit::kIdOk) << "the dialog ended with OK: " + std::to_string(result);
   std::vector<std::pair<int, Notify>> got;
   for (const Message& m : record.commands) got.emplace_back(m.id, m.code);
   const std::vector<std::pair<int, Notify>> want{
       {kList, Notify::SelChange}, {kList, Notify::SelChange}, {kList, Notify::SelChange},
       {kList, Notify::SelChange}, {kList, Notify::DblClick},  {kPress, Notify::Clicked},
       {kPress, Notify::Clicked},  {toolkit::kIdOk, Notify::Clicked}};
-  Check(got == want, "the procedure got " + std::to_string(got.size()) + " commands in order");
-  Check(record.selections == std::vector<int>{1, 1, 2, 0}, "with the selection of each");
-  Check(record.game == kGameText, "unchanged text reads back as the bytes set");
-  Check(record.bad_path == kBadPath, "a path that is not UTF-8 reads back as set");
-  Check(record.path == "Zo\xc3\xab\xd0\x96", "a typed path reads back as UTF-8");
+  EXPECT_TRUE(got == want) << "the procedure got " + std::to_string(got.size()) +
+                                  " commands in order";
+  EXPECT_TRUE((record.selections == std::vector<int>{1, 1, 2, 0})) << "with the selection of each";
+  EXPECT_TRUE(record.game == kGameText) << "unchanged text reads back as the bytes set";
+  EXPECT_TRUE(record.bad_path == kBadPath) << "a path that is not UTF-8 reads back as set";
+  EXPECT_TRUE(record.path == "Zo\xc3\xab\xd0\x96") << "a typed path reads back as UTF-8";
+}
 
+TEST(Win32Toolkit, EnterWithoutADefaultButtonDoesNothingWhateverIsHeld) {
   for (bool close_request : {true, false}) {
     probe::Record() = {};
     probe::Record().end_on = {toolkit::kIdCancel};
     std::thread bare(BareUser, close_request);
     const int closed = toolkit::DialogBoxParam("bare", nullptr, probe::PROBEDLGPROC);
     bare.join();
-    Check(closed == toolkit::kIdCancel, "Bare ended with 2");
-    Check(probe::Record().messages.size() == 2, "and Enter sent nothing");
+    EXPECT_TRUE(closed == toolkit::kIdCancel) << "Bare ended with 2";
+    EXPECT_TRUE(probe::Record().messages.size() == 2) << "and Enter sent nothing";
   }
+}
 
+TEST(Win32Toolkit, ACloseRequestWaitsWhileTheProcedureIsInsideAMessageBox) {
   std::thread busy(BusyUser);
   const int busy_result = toolkit::DialogBoxParam("busy", nullptr, BUSYDLGPROC);
   busy.join();
-  Check(busy_result == toolkit::kIdCancel &&
-            busy_events == std::vector<std::string>{"asked", "answered", "cancel"},
-        "the procedure got Cancel after the box returned, once");
+  EXPECT_TRUE((busy_result == toolkit::kIdCancel &&
+               busy_events == std::vector<std::string>{"asked", "answered", "cancel"}))
+      << "the procedure got Cancel after the box returned, once";
+}
 
-  Check(!toolkit::win32::ExactFileName(L"C:\\odd\xD800.sav") &&
-            toolkit::win32::ExactFileName(L"C:\\G\u00E9n\u00E9ral\\\U0001F600.sav") ==
-                "C:\\G\xC3\xA9n\xC3\xA9ral\\\xF0\x9F\x98\x80.sav",
-        "a file name converts exactly, and a lone surrogate not at all");
+TEST(Win32Toolkit, AFileNameConvertsExactlyAndALoneSurrogateNotAtAll) {
+  EXPECT_TRUE(!toolkit::win32::ExactFileName(L"C:\\odd\xD800.sav") &&
+              toolkit::win32::ExactFileName(L"C:\\G\u00E9n\u00E9ral\\\U0001F600.sav") ==
+                  "C:\\G\xC3\xA9n\xC3\xA9ral\\\xF0\x9F\x98\x80.sav")
+      << "a file name converts exactly, and a lone surrogate not at all";
+}
 
+TEST(Win32Toolkit, TheInstanceObjectIsTheUsersAndASecondClaimFindsTheFirst) {
   const std::wstring object = toolkit::win32::InstanceObjectName("Probe");
-  Check(object.rfind(L"Local\\Probe-S-1-", 0) == 0, "the instance object is the user's own");
-  Check(toolkit::ClaimSingleInstance("Probe"), "the first claim succeeds");
-  Check(!toolkit::ClaimSingleInstance("Probe"), "a second claim finds the first");
-  return 0;
+  EXPECT_TRUE(object.rfind(L"Local\\Probe-S-1-", 0) == 0)
+      << "the instance object is the user's own";
+  EXPECT_TRUE(toolkit::ClaimSingleInstance("Probe")) << "the first claim succeeds";
+  EXPECT_TRUE(!toolkit::ClaimSingleInstance("Probe")) << "a second claim finds the first";
 }
 
 }  // namespace
 
-int main() {
-  toolkit::win32::RunApplication(Body);
-  return Verdict();
+// The dialogs run inside the back end's application, as in the program.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return toolkit::win32::RunApplication([] { return RUN_ALL_TESTS(); });
 }

@@ -6,7 +6,10 @@
 // to the front.
 //
 // Usage: muro_win32_windows_test <muro.exe> [<folder for screenshots>]
-// Prints one line per check and exits with 0 only when every check passed.
+//        muro_win32_windows_test --read-only-folder <muro.exe in such a folder>
+// (and GoogleTest's own flags).
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,8 +23,9 @@
 #include <vector>
 
 #include "common/file.h"
-#include "dialogs/editor/main_window.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/editor/main_window.h"
+#include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
@@ -31,6 +35,8 @@
 #include "toolkit/win32/windows_api.h"
 
 #include <shellapi.h>
+
+namespace window_ids = editor::main_window_ids;
 
 namespace {
 
@@ -202,10 +208,9 @@ RECT MapWithFont(const toolkit::Template& tmpl, const toolkit::Rect& units) {
   word(static_cast<unsigned>(tmpl.points)), word(FW_NORMAL), word(MAKEWORD(0, DEFAULT_CHARSET));
   for (wchar_t c : toolkit::win32::DialogFace(tmpl.font)) word(c);  // the face the back end gives
   word(0);
-  HWND probe = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
-                                          reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr,
-                                          [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; },
-                                          0);
+  HWND probe = CreateDialogIndirectParamW(
+      GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr,
+      [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
   // Each of the four values is converted on its own, as the dialog manager
   // converts a control's position and size.
   RECT r{units.x, units.y, units.w, units.h};
@@ -230,13 +235,13 @@ void CheckGeometry(HWND window, const toolkit::Template& tmpl) {
   RECT client{};
   GetClientRect(window, &client);
   const RECT whole = MapWithFont(tmpl, {0, 0, tmpl.rect.w, tmpl.rect.h});
-  Check(client.right == whole.right && client.bottom == whole.bottom,
-        "main window client area " + Describe(client) + " is the template's " + Describe(whole));
+  EXPECT_TRUE(client.right == whole.right && client.bottom == whole.bottom)
+      << "main window client area " + Describe(client) + " is the template's " + Describe(whole);
   // The controls were made in template order, which is the order of the children.
   const std::vector<HWND> children = Children(window);
-  Check(children.size() == tmpl.controls.size(),
-        "main window has " + std::to_string(children.size()) + " controls, the template " +
-            std::to_string(tmpl.controls.size()));
+  EXPECT_TRUE(children.size() == tmpl.controls.size())
+      << "main window has " + std::to_string(children.size()) + " controls, the template " +
+             std::to_string(tmpl.controls.size());
   int matching = 0;
   for (std::size_t i = 0; i < std::min(children.size(), tmpl.controls.size()); ++i) {
     const toolkit::Control& control = tmpl.controls[i];
@@ -247,11 +252,11 @@ void CheckGeometry(HWND window, const toolkit::Template& tmpl) {
       ++matching;
       continue;
     }
-    Check(false, "control " + std::to_string(i) + " (id " + std::to_string(control.id) + ") at " +
-                     Describe(got) + ", template " + Describe(want));
+    ADD_FAILURE() << "control " + std::to_string(i) + " (id " + std::to_string(control.id) +
+                         ") at " + Describe(got) + ", template " + Describe(want);
   }
-  Check(matching == static_cast<int>(tmpl.controls.size()),
-        std::to_string(matching) + " controls lie at the pixels of their dialog units");
+  EXPECT_TRUE(matching == static_cast<int>(tmpl.controls.size()))
+      << std::to_string(matching) + " controls lie at the pixels of their dialog units";
 }
 
 // On a screen of more than 96 dots per inch the window grows with its font:
@@ -280,17 +285,20 @@ void CheckScaling(HWND window, const toolkit::Template& tmpl) {
   const double base96_x = (letters.cx / 26 + 1) / 2, base96_y = metrics.tmHeight;
   RECT client{};
   GetClientRect(window, &client);
-  const double base_x = client.right * 4.0 / tmpl.rect.w, base_y = client.bottom * 8.0 / tmpl.rect.h;
+  const double base_x = client.right * 4.0 / tmpl.rect.w,
+               base_y = client.bottom * 8.0 / tmpl.rect.h;
   const double want = dpi / 96.0;
   auto two = [](double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", value);
     return std::string(text);
   };
-  Check(std::abs(base_x - base96_x * want) <= 1.01 && std::abs(base_y - base96_y * want) <= 1.01,
-        "at " + std::to_string(dpi) + " dpi the main window is " + two(base_x / base96_x) + " by " +
-            two(base_y / base96_y) + " times its size at 96 dpi (base units " + two(base_x) +
-            " by " + two(base_y) + " against " + two(base96_x) + " by " + two(base96_y) + ")");
+  EXPECT_TRUE(std::abs(base_x - base96_x * want) <= 1.01 &&
+              std::abs(base_y - base96_y * want) <= 1.01)
+      << "at " + std::to_string(dpi) + " dpi the main window is " + two(base_x / base96_x) +
+             " by " + two(base_y / base96_y) + " times its size at 96 dpi (base units " +
+             two(base_x) + " by " + two(base_y) + " against " + two(base96_x) + " by " +
+             two(base96_y) + ")";
 }
 
 // ---- Screenshots --------------------------------------------------------------
@@ -308,7 +316,8 @@ void SaveShot(HWND window, const fs::path& file) {
   HGDIOBJ old = SelectObject(memory, bitmap);
   BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
   SelectObject(memory, old);
-  const DWORD stride = ((static_cast<DWORD>(w) * 3 + 3) & ~3u), size = stride * static_cast<DWORD>(h);
+  const DWORD stride = ((static_cast<DWORD>(w) * 3 + 3) & ~3u),
+              size = stride * static_cast<DWORD>(h);
   const DWORD headers = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
   const BITMAPFILEHEADER head{0x4D42, headers + size, 0, 0, headers};
   if (FILE* out = _wfopen(file.c_str(), L"wb")) {
@@ -330,7 +339,7 @@ const std::string kNames[] = {"Alpha Kompanie", "Br\xfc" "cke Zwei", "Charlie Tr
 constexpr std::uint8_t kStrengths[] = {10, 11, 12};
 constexpr std::uint32_t kStrengthByte = 31;
 
-void Run(const fs::path& muro, const fs::path& shots) {
+void RunProgram(const fs::path& muro, const fs::path& shots) {
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
   // A folder beyond ASCII: what the program is given, shows and writes is UTF-8
@@ -344,78 +353,84 @@ void Run(const fs::path& muro, const fs::path& shots) {
   fs::create_directories(folder / "data");
   fs::create_directories(work);
   const fs::path exe = folder / "muro.exe";
-  Check(CopyFileW(muro.c_str(), exe.c_str(), FALSE) != 0, "muro.exe copied to " + folder.string());
+  EXPECT_TRUE(CopyFileW(muro.c_str(), exe.c_str(), FALSE) != 0)
+      << "muro.exe copied to " + folder.string();
 
   const fs::path eqp = folder / "data" / "panzequp.eqp";
-  Check(fixtures::EquipmentFile().Write(eqp), "equipment file written");
+  EXPECT_TRUE(fixtures::EquipmentFile().Write(eqp)) << "equipment file written";
   fixtures::SavedGame game;
   for (int i = 0; i < 3; ++i)
     game.Unit(kSide, kSlots[i]).Name(kNames[i]).Strength(kStrengths[i]);
   game.Unit(1 - kSide, 0).Name("Other Side");
   const fs::path sav = folder / "game.sav";
-  Check(game.Write(sav), "saved game written");
+  EXPECT_TRUE(game.Write(sav)) << "saved game written";
   const std::vector<std::uint8_t> original = game.Bytes();
 
   // ---- First run: NEW, and the equipment file through the chooser.
   Program first;
-  Check(first.Start(exe, work), "muro.exe started");
+  EXPECT_TRUE(first.Start(exe, work)) << "muro.exe started";
   const DWORD pid = first.info.dwProcessId;
   HWND news = WaitForDialog(pid, L"New Installation or missing \"ini\" file");
-  Check(news != nullptr, "first run shows NEW");
-  Check(news != nullptr && Centred(news), "NEW, which has no owner, opens in the middle of the screen");
+  EXPECT_TRUE(news != nullptr) << "first run shows NEW";
+  EXPECT_TRUE(news != nullptr && Centred(news))
+      << "NEW, which has no owner, opens in the middle of the screen";
   if (news == nullptr) return;
   GUITHREADINFO gui{};
   gui.cbSize = sizeof gui;
   GetGUIThreadInfo(first.info.dwThreadId, &gui);
-  Check(gui.hwndFocus == GetDlgItem(news, 102), "NEW opens with the focus on Browse");
+  EXPECT_TRUE(gui.hwndFocus == GetDlgItem(news, 102)) << "NEW opens with the focus on Browse";
   Click(news, 102);
-  Check(ChooseInChooser(pid, news, eqp.wstring()), "the equipment file chosen in the chooser");
-  Check(WaitFor([&] { return TextOf(GetDlgItem(news, 101)) == eqp.wstring(); }),
-        "NEW shows the chosen path: " + Narrow(TextOf(GetDlgItem(news, 101))));
+  EXPECT_TRUE(ChooseInChooser(pid, news, eqp.wstring()))
+      << "the equipment file chosen in the chooser";
+  EXPECT_TRUE(WaitFor([&] { return TextOf(GetDlgItem(news, 101)) == eqp.wstring(); }))
+      << "NEW shows the chosen path: " + Narrow(TextOf(GetDlgItem(news, 101)));
   Click(news, 1);
-  Check(WaitFor([&] { return Gone(news); }), "Ok ends NEW");
+  EXPECT_TRUE(WaitFor([&] { return Gone(news); })) << "Ok ends NEW";
 
   // ---- The main window.
   HWND main = nullptr;
-  Check(WaitFor([&] { return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main); }),
-        "the main window is found by its window name");
+  EXPECT_TRUE(WaitFor([&] {
+    return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main);
+  })) << "the main window is found by its window name";
   if (main == nullptr) return;
   DWORD main_pid = 0;
   GetWindowThreadProcessId(main, &main_pid);
-  Check(main_pid == pid, "the main window belongs to the first start");
-  Check(TextOf(main) == L"Axis", "the main window's caption is the template's");
+  EXPECT_TRUE(main_pid == pid) << "the main window belongs to the first start";
+  EXPECT_TRUE(TextOf(main) == L"Axis") << "the main window's caption is the template's";
   const toolkit::Template* editor = toolkit::FindTemplate("EDITOR");
-  Check(editor != nullptr, "the main window's template is linked in");
+  EXPECT_TRUE(editor != nullptr) << "the main window's template is linked in";
   if (editor != nullptr) CheckGeometry(main, *editor);
   if (editor != nullptr) CheckScaling(main, *editor);
-  Check(Centred(main), "the main window opens in the middle of the screen");
+  EXPECT_TRUE(Centred(main)) << "the main window opens in the middle of the screen";
 
   // Enter in a field and Escape leave the main window open.
-  HWND prestige = GetDlgItem(main, editor::kPrestigeField);
+  HWND prestige = GetDlgItem(main, window_ids::kPrestigeField);
   Key(prestige, VK_RETURN);
   Key(prestige, VK_ESCAPE);
   Key(main, VK_RETURN);
   PostMessageW(main, WM_CLOSE, 0, 0);
   std::this_thread::sleep_for(1s);
-  Check(!Gone(main) && first.Wait(0) == -1, "Enter, Escape and a close request leave the main window open");
+  EXPECT_TRUE(!Gone(main) && first.Wait(0) == -1)
+      << "Enter, Escape and a close request leave the main window open";
 
   // ---- Load a game through the chooser.
   Click(main, 140);
-  Check(ChooseInChooser(pid, main, sav.wstring()), "the saved game chosen in the chooser");
-  HWND list = GetDlgItem(main, editor::kUnitList);
-  Check(WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 3; }), "the side's three units are listed");
-  Check(ListLine(list, 1) == L"Br\u00FCcke Zwei", "a Windows-1252 name shows as Unicode");
+  EXPECT_TRUE(ChooseInChooser(pid, main, sav.wstring())) << "the saved game chosen in the chooser";
+  HWND list = GetDlgItem(main, window_ids::kUnitList);
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 3; }))
+      << "the side's three units are listed";
+  EXPECT_TRUE(ListLine(list, 1) == L"Br\u00FCcke Zwei") << "a Windows-1252 name shows as Unicode";
   // The caption's text is the program's own (and links the main window's template in).
   const std::string caption = editor::MainCaption("game.sav", 1);
-  Check(TextOf(main) == std::wstring(caption.begin(), caption.end()),
-        "the caption names the game and the side: " + Narrow(TextOf(main)));
-  HWND strength = GetDlgItem(main, editor::kStrengthField);
-  Check(TextOf(strength) == L"10", "the first unit is shown");
+  EXPECT_TRUE(TextOf(main) == std::wstring(caption.begin(), caption.end()))
+      << "the caption names the game and the side: " + Narrow(TextOf(main));
+  HWND strength = GetDlgItem(main, window_ids::kStrengthField);
+  EXPECT_TRUE(TextOf(strength) == L"10") << "the first unit is shown";
 
   // ---- A mouse click on a unit, a typed value, Save.
   ClickListLine(list, 1);
-  Check(WaitFor([&] { return ListSelection(list) == 1 && TextOf(strength) == L"11"; }),
-        "a mouse click on the second line shows its unit");
+  EXPECT_TRUE(WaitFor([&] { return ListSelection(list) == 1 && TextOf(strength) == L"11"; }))
+      << "a mouse click on the second line shows its unit";
   if (!shots.empty()) {
     std::this_thread::sleep_for(500ms);  // repainted
     SaveShot(main, shots / "main.bmp");
@@ -425,31 +440,34 @@ void Run(const fs::path& muro, const fs::path& shots) {
   const std::uint32_t byte = game.SlotPos(kSide, kSlots[1]) + kStrengthByte;
   std::vector<std::uint8_t> expected = original;
   expected[byte] = 77;
-  Check(WaitFor([&] { return fixtures::ReadGameBytes(sav) == expected; }),
-        "Save writes the typed strength into its byte and changes nothing else");
+  EXPECT_TRUE(WaitFor([&] { return fixtures::ReadGameBytes(sav) == expected; }))
+      << "Save writes the typed strength into its byte and changes nothing else";
 
   // ---- A refused value: the message, and the selection stays.
   SendMessageW(strength, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"300"));
   ClickListLine(list, 2);
   HWND refusal = nullptr;
-  Check(WaitFor([&] { return (refusal = FindMessageBox(pid, L"Illegal Value!")) != nullptr; }),
-        "a strength of 300 shows \"Illegal Value!\"");
+  EXPECT_TRUE(WaitFor([&] {
+    return (refusal = FindMessageBox(pid, L"Illegal Value!")) != nullptr;
+  })) << "a strength of 300 shows \"Illegal Value!\"";
   if (refusal != nullptr) {
-    Check(TextOf(refusal) == L"Error", "the message box's caption is \"Error\"");
-    Check(GetWindow(refusal, GW_OWNER) == main, "the message box is owned by the main window");
+    EXPECT_TRUE(TextOf(refusal) == L"Error") << "the message box's caption is \"Error\"";
+    EXPECT_TRUE(GetWindow(refusal, GW_OWNER) == main)
+        << "the message box is owned by the main window";
     Click(refusal, IDOK);
-    Check(WaitFor([&] { return Gone(refusal); }), "OK answers it");
+    EXPECT_TRUE(WaitFor([&] { return Gone(refusal); })) << "OK answers it";
   }
   std::this_thread::sleep_for(1s);
-  Check(FindMessageBox(pid, L"Illegal Value!") == nullptr, "the refusal is reported once");
-  Check(ListSelection(list) == 1, "the selection stays on the unit with the refused value");
-  Check(fixtures::ReadGameBytes(sav) == expected, "nothing is saved");
+  EXPECT_TRUE(FindMessageBox(pid, L"Illegal Value!") == nullptr) << "the refusal is reported once";
+  EXPECT_TRUE(ListSelection(list) == 1) << "the selection stays on the unit with the refused value";
+  EXPECT_TRUE(fixtures::ReadGameBytes(sav) == expected) << "nothing is saved";
   SendMessageW(strength, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"77"));
 
   if (!shots.empty()) {
     Click(main, 132);  // Options
     HWND options = main;
-    WaitFor([&] { return (options = GetLastActivePopup(main)) != main && IsWindowVisible(options); });
+    WaitFor(
+        [&] { return (options = GetLastActivePopup(main)) != main && IsWindowVisible(options); });
     std::this_thread::sleep_for(500ms);
     SaveShot(options, shots / "options.bmp");
     Key(options, VK_ESCAPE);
@@ -465,22 +483,22 @@ void Run(const fs::path& muro, const fs::path& shots) {
 
   // ---- A second start brings the first to the front and ends.
   ShowWindow(main, SW_MINIMIZE);
-  Check(WaitFor([&] { return IsIconic(main) != 0; }), "the main window is minimised");
+  EXPECT_TRUE(WaitFor([&] { return IsIconic(main) != 0; })) << "the main window is minimised";
   Program second;
-  Check(second.Start(exe, work), "a second muro.exe started");
-  Check(second.Wait() == 0, "the second start ends by itself");
-  Check(WaitFor([&] { return !IsIconic(main) && GetForegroundWindow() == main; }),
-        "the first start's main window is restored and in front");
-  Check(first.Wait(0) == -1, "the first start still runs");
+  EXPECT_TRUE(second.Start(exe, work)) << "a second muro.exe started";
+  EXPECT_TRUE(second.Wait() == 0) << "the second start ends by itself";
+  EXPECT_TRUE(WaitFor([&] { return !IsIconic(main) && GetForegroundWindow() == main; }))
+      << "the first start's main window is restored and in front";
+  EXPECT_TRUE(first.Wait(0) == -1) << "the first start still runs";
 
   Click(main, 1);  // Exit
-  Check(first.Wait() == 0, "Exit ends the program");
+  EXPECT_TRUE(first.Wait() == 0) << "Exit ends the program";
   std::ifstream settings(folder / "muro.ini", std::ios::binary);
   std::string first_line;
   std::getline(settings, first_line);
-  Check(first_line == common::TextFromPath(eqp) + "\r",
-        "muro.ini beside muro.exe names the equipment file in UTF-8");
-  Check(!fs::exists(work / "muro.ini"), "nothing is written into the current directory");
+  EXPECT_TRUE(first_line == common::TextFromPath(eqp) + "\r")
+      << "muro.ini beside muro.exe names the equipment file in UTF-8";
+  EXPECT_TRUE(!fs::exists(work / "muro.ini")) << "nothing is written into the current directory";
   fs::remove_all(folder, error);
 }
 
@@ -491,7 +509,7 @@ void Run(const fs::path& muro, const fs::path& shots) {
 void RunReadOnly(const fs::path& exe) {
   const fs::path folder = exe.parent_path();
   const wchar_t* local_app_data = _wgetenv(L"LOCALAPPDATA");
-  Check(local_app_data != nullptr, "%LOCALAPPDATA% is set");
+  EXPECT_TRUE(local_app_data != nullptr) << "%LOCALAPPDATA% is set";
   if (local_app_data == nullptr) return;
   const fs::path settings = fs::path(local_app_data) / "Muro" / "muro.ini";
   std::error_code error;
@@ -501,59 +519,91 @@ void RunReadOnly(const fs::path& exe) {
   const fs::path data = fs::path(temp) / (L"muro-ro-" + std::to_wstring(GetCurrentProcessId()));
   fs::create_directories(data);
   const fs::path eqp = data / "panzequp.eqp";
-  Check(fixtures::EquipmentFile().Write(eqp), "equipment file written");
+  EXPECT_TRUE(fixtures::EquipmentFile().Write(eqp)) << "equipment file written";
 
   Program first;
-  Check(first.Start(exe, folder), "muro.exe started in its read-only folder");
+  EXPECT_TRUE(first.Start(exe, folder)) << "muro.exe started in its read-only folder";
   const DWORD pid = first.info.dwProcessId;
   HWND news = WaitForDialog(pid, L"New Installation or missing \"ini\" file");
-  Check(news != nullptr, "the first start is a first run");
+  EXPECT_TRUE(news != nullptr) << "the first start is a first run";
   Click(news, 102);  // Browse
-  Check(ChooseInChooser(pid, news, eqp.wstring()), "the equipment file chosen in the chooser");
+  EXPECT_TRUE(ChooseInChooser(pid, news, eqp.wstring()))
+      << "the equipment file chosen in the chooser";
   WaitFor([&] { return TextOf(GetDlgItem(news, 101)) == eqp.wstring(); });
   Click(news, 1);
   HWND main = nullptr;
-  Check(WaitFor([&] { return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main); }),
-        "the main window opens");
+  EXPECT_TRUE(WaitFor([&] {
+    return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main);
+  })) << "the main window opens";
   Click(main, 1);  // Exit
-  Check(first.Wait() == 0, "Exit ends the program without a message");
+  EXPECT_TRUE(first.Wait() == 0) << "Exit ends the program without a message";
   std::ifstream in(settings, std::ios::binary);
   std::string first_line;
   std::getline(in, first_line);
   in.close();
-  Check(first_line == common::TextFromPath(eqp) + "\r",
-        "the settings are in %LOCALAPPDATA%\\Muro\\muro.ini");
-  Check(!fs::exists(folder / "muro.ini"), "and not beside muro.exe");
+  EXPECT_TRUE(first_line == common::TextFromPath(eqp) + "\r")
+      << "the settings are in %LOCALAPPDATA%\\Muro\\muro.ini";
+  EXPECT_TRUE(!fs::exists(folder / "muro.ini")) << "and not beside muro.exe";
 
   Program second;
-  Check(second.Start(exe, folder), "muro.exe started again");
+  EXPECT_TRUE(second.Start(exe, folder)) << "muro.exe started again";
   const DWORD second_pid = second.info.dwProcessId;
   main = nullptr;
-  Check(WaitFor([&] { return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main); }),
-        "the second start opens the main window");
-  Check(FindDialog(second_pid, L"New Installation or missing \"ini\" file") == nullptr,
-        "and is no first run: it read the settings there");
+  EXPECT_TRUE(WaitFor([&] {
+    return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main);
+  })) << "the second start opens the main window";
+  EXPECT_TRUE(FindDialog(second_pid, L"New Installation or missing \"ini\" file") == nullptr)
+      << "and is no first run: it read the settings there";
   if (main != nullptr) Click(main, 1);
-  Check(second.Wait() == 0, "Exit ends it");
+  EXPECT_TRUE(second.Wait() == 0) << "Exit ends it";
   fs::remove_all(data, error);
   fs::remove_all(settings.parent_path(), error);
 }
 
+// What the command line names (GoogleTest's flags left out).
+struct Arguments {
+  bool read_only = false;
+  fs::path muro;   // or the copy in the read-only folder
+  fs::path shots;  // empty: none
+};
+Arguments& Given() {
+  static Arguments arguments;
+  return arguments;
+}
+
+TEST(Win32Program, TheRealWindowsOfAFirstRunALoadedGameAndASecondStart) {
+  RunProgram(Given().muro, Given().shots);
+}
+
+TEST(Win32Program, InAReadOnlyFolderTheSettingsGoToTheLocalApplicationData) {
+  RunReadOnly(Given().muro);
+}
+
 }  // namespace
 
-int main() {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv == nullptr || argc < 2) {
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> args;
+  for (int i = 1; wide != nullptr && i < count; ++i)
+    if (std::wstring_view(wide[i]).substr(0, 7) != L"--gtest") args.emplace_back(wide[i]);
+  if (args.empty()) {
     std::fprintf(stderr,
                  "usage: muro_win32_windows_test <muro.exe> [<screenshot folder>]\n"
                  "       muro_win32_windows_test --read-only-folder <muro.exe in such a folder>\n");
     return 2;
   }
-  const bool read_only = std::wstring(argv[1]) == L"--read-only-folder" && argc > 2;
-  if (read_only)
-    RunReadOnly(fs::absolute(argv[2]));
-  else
-    Run(fs::absolute(argv[1]), argc > 2 ? fs::path(argv[2]) : fs::path());
-  return Verdict();
+  Arguments& given = Given();
+  given.read_only = args[0] == L"--read-only-folder" && args.size() > 1;
+  if (given.read_only) {
+    given.muro = fs::absolute(args[1]);
+  } else {
+    given.muro = fs::absolute(args[0]);
+    if (args.size() > 1) given.shots = args[1];
+  }
+  // The command line says which of the two runs.
+  if (::testing::GTEST_FLAG(filter) == "*")
+    ::testing::GTEST_FLAG(filter) = given.read_only ? "*ReadOnly*" : "-*ReadOnly*";
+  return RUN_ALL_TESTS();
 }

@@ -69,42 +69,19 @@ Step Inspect(std::function<void(HeadlessDialog&)> check) {
 
 // ---- HeadlessDialog ---------------------------------------------------------
 
+HeadlessDialog::HeadlessDialog(Backend& backend, const Template& tmpl, DialogProc proc,
+                               std::intptr_t param)
+    : DialogCore(tmpl, proc, param), backend_(&backend) {}
+
 HeadlessDialog::HeadlessDialog(Backend& backend, const Template& tmpl, std::intptr_t param)
-    : backend_(&backend), tmpl_(&tmpl), param_(param), caption_(tmpl.caption) {
-  for (const Control& control : tmpl.controls) {
-    State state;
-    state.control = &control;
-    if (control.kind != Kind::ListBox) state.text = control.text;
-    states_.push_back(std::move(state));
-  }
+    : HeadlessDialog(backend, tmpl, [](Dialog&, const Message&) { return false; }, param) {}
+
+void HeadlessDialog::NoSuchControl(int id, bool list_wanted) const {
+  if (list_wanted)
+    throw ScriptError(Describe(Tmpl()) + ": control " + std::to_string(id) + " is not a list box");
+  throw ScriptError(Describe(Tmpl()) + " has no control " + std::to_string(id));
 }
 
-HeadlessDialog::State& HeadlessDialog::At(int id) {
-  return const_cast<State&>(std::as_const(*this).At(id));
-}
-
-const HeadlessDialog::State& HeadlessDialog::At(int id) const {
-  if (id != kNoId)
-    for (const State& state : states_)
-      if (state.control->id == id) return state;
-  throw ScriptError(Describe(*tmpl_) + " has no control " + std::to_string(id));
-}
-
-HeadlessDialog::State& HeadlessDialog::List(int id) {
-  return const_cast<State&>(std::as_const(*this).List(id));
-}
-
-const HeadlessDialog::State& HeadlessDialog::List(int id) const {
-  const State& state = At(id);
-  if (state.control->kind != Kind::ListBox)
-    throw ScriptError(Describe(*tmpl_) + ": control " + std::to_string(id) + " is not a list box");
-  return state;
-}
-
-std::string HeadlessDialog::Text(int id) const { return At(id).text; }
-void HeadlessDialog::SetText(int id, std::string_view text) { At(id).text = text; }
-bool HeadlessDialog::IsChecked(int id) const { return At(id).checked; }
-void HeadlessDialog::Check(int id, bool on) { At(id).checked = on; }
 bool HeadlessDialog::IsEnabled(int id) const { return At(id).enabled; }
 
 void HeadlessDialog::Enable(int id, bool on) {
@@ -117,56 +94,39 @@ void HeadlessDialog::SetFocus(int id) {
   focus_ = id;
 }
 
-void HeadlessDialog::ListReset(int id) {
-  State& list = List(id);
-  list.lines.clear();
-  list.selection = -1;
-}
-
-int HeadlessDialog::ListAdd(int id, std::string_view line) {
-  State& list = List(id);
-  list.lines.emplace_back(line);
-  return static_cast<int>(list.lines.size()) - 1;
-}
+void HeadlessDialog::ListReset(int id) { ClearLines(ListAt(id)); }
 
 void HeadlessDialog::ListInsert(int id, int index, std::string_view line) {
-  State& list = List(id);
-  if (index < 0 || index > static_cast<int>(list.lines.size()))
-    index = static_cast<int>(list.lines.size());
-  list.lines.insert(list.lines.begin() + index, std::string(line));
-  if (list.selection >= index) ++list.selection;
+  ControlState& list = ListAt(id);
+  InsertLine(list, InsertIndex(list, index), line);
 }
 
-void HeadlessDialog::ListDelete(int id, int index) {
-  State& list = List(id);
-  if (index < 0 || index >= static_cast<int>(list.lines.size())) return;
-  list.lines.erase(list.lines.begin() + index);
-  if (list.selection == index) list.selection = -1;
-  else if (list.selection > index) --list.selection;
-}
+void HeadlessDialog::ListDelete(int id, int index) { DeleteLine(ListAt(id), index); }
 
-int HeadlessDialog::ListCount(int id) const { return static_cast<int>(List(id).lines.size()); }
-int HeadlessDialog::ListSelection(int id) const { return List(id).selection; }
+int HeadlessDialog::ListSelection(int id) const { return ListAt(id).selection; }
 
 void HeadlessDialog::ListSelect(int id, int index) {
-  State& list = List(id);
-  list.selection = (index >= 0 && index < static_cast<int>(list.lines.size())) ? index : -1;
+  ControlState& list = ListAt(id);
+  list.selection = ValidLine(list, index);
 }
 
-std::string HeadlessDialog::ListLine(int id, int index) const {
-  const State& list = List(id);
-  if (index < 0 || index >= static_cast<int>(list.lines.size())) return {};
-  return list.lines[static_cast<std::size_t>(index)];
+const std::vector<std::string>& HeadlessDialog::Lines(int id) const { return ListAt(id).lines; }
+
+// No loop runs behind the script: Receive takes the posted commands as soon
+// as the message under way has been handled.
+bool HeadlessDialog::SchedulePosted() {
+  posted_due_ = true;
+  return true;
 }
 
-const std::vector<std::string>& HeadlessDialog::Lines(int id) const { return List(id).lines; }
-
-void HeadlessDialog::End(int result) {
-  ended_ = true;
-  result_ = result;
+void HeadlessDialog::Receive(const Message& message) {
+  Deliver(message);
+  DrainPosted();
 }
 
-void HeadlessDialog::Post(int id, Notify code) { posted_.push_back(Message::Command(id, code)); }
+void HeadlessDialog::DrainPosted() {
+  while (std::exchange(posted_due_, false)) OnPostedDue();
+}
 
 // ---- Backend ----------------------------------------------------------------
 
@@ -200,46 +160,33 @@ const Step& Backend::NextStep(std::string_view waiting_for) {
   return script_[next_++];
 }
 
-void Backend::Deliver(Frame& frame, const Message& message) {
-  HeadlessDialog& dialog = *frame.dialog;
-  frame.proc(dialog, message);
-  while (!dialog.ended_ && !dialog.posted_.empty()) {
-    Message posted = dialog.posted_.front();
-    dialog.posted_.erase(dialog.posted_.begin());
-    frame.proc(dialog, posted);
-  }
-  if (dialog.ended_) dialog.posted_.clear();
-}
-
 int Backend::RunModal(const Template& tmpl, Dialog* /*owner*/, DialogProc proc,
                       std::intptr_t param) {
-  HeadlessDialog dialog(*this, tmpl, param);
+  HeadlessDialog dialog(*this, tmpl, proc, param);
   opened_.emplace_back(tmpl.name);
-  stack_.push_back({&dialog, proc});
+  stack_.push_back(&dialog);
   struct Pop {
-    std::vector<Frame>& stack;
+    std::vector<HeadlessDialog*>& stack;
     ~Pop() { stack.pop_back(); }
   } pop{stack_};
 
-  Deliver(stack_.back(), Message::Init(param));
+  dialog.Receive(Message::Init(param));
   if (dialog.focus_ == kNoId) {
-    // The states are in template order.
     const Control* first = OpeningFocus(tmpl, [&](const Control& control) {
-      return dialog.states_[static_cast<std::size_t>(&control - tmpl.controls.data())].enabled;
+      return dialog.controls()[static_cast<std::size_t>(&control - tmpl.controls.data())].enabled;
     });
     if (first != nullptr) dialog.focus_ = first->id;
   }
-  while (!dialog.ended_) {
+  while (!dialog.ended()) {
     const Step& step = NextStep(Describe(tmpl));
-    Apply(stack_.back(), step);
+    Apply(*stack_.back(), step);
   }
   closed_.insert_or_assign(std::string(tmpl.name), dialog);
-  return dialog.result_;
+  return dialog.result();
 }
 
-void Backend::Click(Frame& frame, int id) {
-  HeadlessDialog& dialog = *frame.dialog;
-  HeadlessDialog::State& state = dialog.At(id);
+void Backend::Click(HeadlessDialog& dialog, int id) {
+  ControlState& state = dialog.At(id);
   const Control& control = *state.control;
   if (!state.enabled) return;
   switch (control.kind) {
@@ -250,14 +197,9 @@ void Backend::Click(Frame& frame, int id) {
       state.checked = !state.checked;
       break;
     case Kind::RadioButton: {
-      // The exclusive group is the run of radio buttons around this one.
-      auto& states = dialog.states_;
-      auto self = std::ranges::find_if(states, [&](auto& s) { return s.control == &control; });
-      auto first = self;
-      while (first != states.begin() && std::prev(first)->control->kind == Kind::RadioButton)
-        --first;
-      for (auto it = first; it != states.end() && it->control->kind == Kind::RadioButton; ++it)
-        it->checked = (it == self);
+      const std::size_t self = dialog.IndexOf(state);
+      const auto [first, end] = dialog.RadioGroup(self);
+      for (std::size_t i = first; i < end; ++i) dialog.controls()[i].checked = i == self;
       break;
     }
     default:
@@ -265,15 +207,14 @@ void Backend::Click(Frame& frame, int id) {
                         " cannot be clicked");
   }
   dialog.focus_ = id;
-  Deliver(frame, Message::Command(id, Notify::Clicked));
+  dialog.Receive(Message::Command(id, Notify::Clicked));
 }
 
-void Backend::Apply(Frame& frame, const Step& step) {
-  HeadlessDialog& dialog = *frame.dialog;
+void Backend::Apply(HeadlessDialog& dialog, const Step& step) {
   const std::string where = Describe(dialog.Tmpl());
   switch (step.kind) {
     case Step::Kind::Type: {
-      HeadlessDialog::State& state = dialog.At(step.id);
+      ControlState& state = dialog.At(step.id);
       if (state.control->kind != Kind::Edit)
         throw ScriptError(where + ": control " + std::to_string(step.id) + " is not an edit");
       if (!state.enabled || (state.control->style & style::kReadOnly)) return;
@@ -282,44 +223,38 @@ void Backend::Apply(Frame& frame, const Step& step) {
       return;
     }
     case Step::Kind::Click:
-      Click(frame, step.id);
+      Click(dialog, step.id);
       return;
     case Step::Kind::Select:
     case Step::Kind::DoubleClick: {
-      HeadlessDialog::State& list = dialog.List(step.id);
-      if (step.index < 0 || step.index >= static_cast<int>(list.lines.size()))
+      ControlState& list = dialog.ListAt(step.id);
+      if (HeadlessDialog::ValidLine(list, step.index) < 0)
         throw ScriptError(where + ": list " + std::to_string(step.id) + " has no line " +
                           std::to_string(step.index));
       if (!list.enabled) return;
       dialog.focus_ = step.id;
-      const bool notify = list.control->style & style::kNotify;
-      // Every click on a line is reported, on the line already selected too.
-      list.selection = step.index;
-      if (notify) Deliver(frame, Message::Command(step.id, Notify::SelChange));
-      if (step.kind == Step::Kind::DoubleClick && notify && !dialog.ended_)
-        Deliver(frame, Message::Command(step.id, Notify::DblClick));
+      HeadlessDialog::UserActs(list);
+      dialog.UserSelected(list, step.index, true);
+      dialog.DrainPosted();
+      if (step.kind == Step::Kind::DoubleClick && (list.control->style & style::kNotify))
+        dialog.Receive(Message::Command(step.id, Notify::DblClick));
       return;
     }
     case Step::Kind::Press:
       switch (step.key) {
         case Key::Enter: {
-          const Control* focused = FindControl(dialog.Tmpl(), dialog.focus_);
-          if (focused != nullptr && IsPushButton(*focused)) {
-            Click(frame, focused->id);
-            return;
-          }
-          for (const Control& control : dialog.Tmpl().controls)
-            if (control.kind == Kind::DefPushButton) {
-              Click(frame, control.id);
-              return;
-            }
-          return;  // no default button: Enter does nothing
+          const ControlState* focused =
+              dialog.focus_ != kNoId ? &dialog.At(dialog.focus_) : nullptr;
+          if (const ControlState* target = dialog.EnterTarget(focused))
+            Click(dialog, target->control->id);
+          return;
         }
         case Key::Escape:
-          Deliver(frame, Message::Command(kIdCancel));
+          dialog.Cancel();
+          dialog.DrainPosted();
           return;
         case Key::Tab: {
-          const auto& states = dialog.states_;
+          const auto& states = dialog.controls();
           const std::size_t n = states.size();
           std::size_t start = n - 1;
           for (std::size_t i = 0; i < n; ++i)
@@ -336,7 +271,8 @@ void Backend::Apply(Frame& frame, const Step& step) {
       }
       return;
     case Step::Kind::Close:
-      Deliver(frame, Message::Command(kIdCancel));
+      dialog.CloseRequested();
+      dialog.DrainPosted();
       return;
     case Step::Kind::Focus:
       dialog.SetFocus(step.id);

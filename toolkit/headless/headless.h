@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/dialog_core.h"
 #include "toolkit/toolkit.h"
 
 namespace toolkit::headless {
@@ -69,62 +70,48 @@ class Backend;
 
 // One open dialog's state. Procedures see it as a toolkit::Dialog; tests read
 // it back in Inspect steps.
-class HeadlessDialog : public Dialog {
+class HeadlessDialog : public DialogCore {
  public:
+  HeadlessDialog(Backend& backend, const Template& tmpl, DialogProc proc, std::intptr_t param);
+  // A dialog no procedure handles, for tests that call a dialog's functions
+  // on it directly.
   HeadlessDialog(Backend& backend, const Template& tmpl, std::intptr_t param);
 
-  const Template& Tmpl() const override { return *tmpl_; }
-  std::intptr_t Param() const override { return param_; }
-  using Dialog::Text;
-  std::string Text(int id) const override;
-  void SetText(int id, std::string_view text) override;
-  std::string Caption() const override { return caption_; }
-  void SetCaption(std::string_view text) override { caption_ = text; }
-  bool IsChecked(int id) const override;
-  void Check(int id, bool on) override;
   bool IsEnabled(int id) const override;
   void Enable(int id, bool on) override;
   int Focus() const override { return focus_; }
   void SetFocus(int id) override;
   void ListReset(int id) override;
-  int ListAdd(int id, std::string_view line) override;
   void ListInsert(int id, int index, std::string_view line) override;
   void ListDelete(int id, int index) override;
-  int ListCount(int id) const override;
   int ListSelection(int id) const override;
   void ListSelect(int id, int index) override;
-  std::string ListLine(int id, int index) const override;
-  void End(int result) override;
-  void Post(int id, Notify code) override;
 
   const std::vector<std::string>& Lines(int id) const;
-  bool ended() const { return ended_; }
-  int result() const { return result_; }
+  bool ended() const { return DialogCore::ended(); }
+  int result() const { return ended_with(); }
 
  private:
   friend class Backend;
-  struct State {
-    const Control* control = nullptr;
-    std::string text;
-    bool checked = false;
-    bool enabled = true;
-    std::vector<std::string> lines;
-    int selection = -1;
-  };
-  State& At(int id);
-  const State& At(int id) const;
-  State& List(int id);
-  const State& List(int id) const;
+  // Delivers the message, then every command posted meanwhile, in order.
+  void Receive(const Message& message);
+  // Delivers the commands posted during a message the core delivered.
+  void DrainPosted();
+  bool SchedulePosted() override;
+  void CloseWindow(int /*result*/) override {}
+  void ShowText(ControlState& /*state*/) override {}
+  std::optional<std::string> TypedText(const ControlState& /*edit*/) const override {
+    return std::nullopt;  // typing replaces the text itself
+  }
+  void NoSuchControl(int id, bool list_wanted) const override;
+  ControlState& At(int id) { return *Find(id); }
+  const ControlState& At(int id) const { return *Find(id); }
+  ControlState& ListAt(int id) { return *List(id); }
+  const ControlState& ListAt(int id) const { return *List(id); }
 
   Backend* backend_;
-  const Template* tmpl_;
-  std::intptr_t param_;
-  std::string caption_;
-  std::vector<State> states_;  // template order
   int focus_ = kNoId;
-  bool ended_ = false;
-  int result_ = 0;
-  std::vector<Message> posted_;
+  bool posted_due_ = false;
 };
 
 class Backend : public toolkit::Backend {
@@ -157,18 +144,13 @@ class Backend : public toolkit::Backend {
 
  private:
   friend class HeadlessDialog;
-  struct Frame {
-    HeadlessDialog* dialog;
-    DialogProc proc;
-  };
   const Step& NextStep(std::string_view waiting_for);
-  void Apply(Frame& frame, const Step& step);
-  void Deliver(Frame& frame, const Message& message);
-  void Click(Frame& frame, int id);
+  void Apply(HeadlessDialog& dialog, const Step& step);
+  void Click(HeadlessDialog& dialog, int id);
 
   Script script_;
   std::size_t next_ = 0;
-  std::vector<Frame> stack_;
+  std::vector<HeadlessDialog*> stack_;
   std::vector<ShownMessage> messages_;
   std::vector<OpenFileRequest> chooser_requests_;
   std::vector<std::string> opened_;

@@ -91,17 +91,11 @@ DialogWindow::DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t 
   setFont(font);
   const BaseUnits base = UnitsOf(QFontMetrics(font));
 
-  items_.reserve(tmpl.controls.size());
-  for (const Control& control : tmpl.controls) {
-    Item item;
-    item.control = &control;
-    items_.push_back(std::move(item));
-  }
-  for (std::size_t i = 0; i < items_.size(); ++i) items_[i].widget = Create(i, base);
+  for (ControlState& state : controls()) state.window = Create(state, base);
   // Some templates list a group box after the controls it frames; it must
   // not cover them, neither on screen nor for the mouse.
-  for (const Item& item : items_)
-    if (item.control->kind == Kind::GroupBox) item.widget->lower();
+  for (const ControlState& state : controls())
+    if (state.control->kind == Kind::GroupBox) WidgetOf(state)->lower();
 
   // Placed like the old dialog manager: relative to the owner's client
   // area, or to the screen, and kept on the screen.
@@ -118,9 +112,9 @@ DialogWindow::DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t 
   setGeometry(QRect(origin, QSize(px.w, px.h)));
 }
 
-QWidget* DialogWindow::Create(std::size_t index, BaseUnits base) {
-  Item& item = items_[index];
-  const Control& control = *item.control;
+QWidget* DialogWindow::Create(ControlState& state, BaseUnits base) {
+  const Control& control = *state.control;
+  const std::size_t index = IndexOf(state);
   const QString text = ToUnicode(control.text, TextKindOf(control));
   const int id = control.id;
   QWidget* widget = nullptr;
@@ -142,7 +136,12 @@ QWidget* DialogWindow::Create(std::size_t index, BaseUnits base) {
       break;
     }
     case Kind::RadioButton: {
-      auto* radio = new AutoRadioButton(text, this, [this, index] { CheckRadioRun(index); });
+      // A click checks it and clears the rest of its group.
+      auto* radio = new AutoRadioButton(text, this, [this, index] {
+        const auto [first, end] = RadioGroup(index);
+        for (std::size_t i = first; i < end; ++i)
+          static_cast<QAbstractButton*>(WidgetOf(controls()[i]))->setChecked(i == index);
+      });
       connect(radio, &QRadioButton::clicked, this, [this, id] { Deliver(Message::Command(id)); });
       widget = radio;
       break;
@@ -171,9 +170,10 @@ QWidget* DialogWindow::Create(std::size_t index, BaseUnits base) {
       list->setFrameShape((control.style & style::kBorder) ? QFrame::StyledPanel : QFrame::NoFrame);
       list->setUniformItemSizes(true);
       connect(list, &QListWidget::itemSelectionChanged, this,
-              [this, index] { OnListSelection(items_[index]); });
-      connect(list, &QListWidget::pressed, this,
-              [this, index](const QModelIndex& row) { OnListPressed(items_[index], row.row()); });
+              [this, index] { OnListSelection(controls()[index]); });
+      connect(list, &QListWidget::pressed, this, [this, index](const QModelIndex& row) {
+        OnListPressed(controls()[index], row.row());
+      });
       list->viewport()->installEventFilter(this);
       if (control.style & style::kNotify)
         connect(list, &QListWidget::itemDoubleClicked, this,
@@ -185,7 +185,6 @@ QWidget* DialogWindow::Create(std::size_t index, BaseUnits base) {
       widget = new QGroupBox(text, this);
       break;
   }
-  if (control.kind != Kind::ListBox) item.text = control.text;
 
   if (id != kNoId) widget->setObjectName(QStringLiteral("id%1").arg(id));
   widget->setAccessibleName(text);
@@ -204,9 +203,9 @@ int DialogWindow::Run() {
   Deliver(Message::Init(Param()));
   if (ended()) return ended_with();
   if (focusWidget() == nullptr) {  // the procedure chose none
-    // Items are in template order.
+    // The states are in template order.
     auto widget_of = [&](const Control& control) {
-      return items_[static_cast<std::size_t>(&control - Tmpl().controls.data())].widget;
+      return WidgetOf(controls()[static_cast<std::size_t>(&control - Tmpl().controls.data())]);
     };
     const Control* first = OpeningFocus(Tmpl(), [&](const Control& control) {
       return widget_of(control)->isEnabled() && widget_of(control)->focusPolicy() != Qt::NoFocus;
@@ -226,10 +225,10 @@ void DialogWindow::CloseWindow(int result) {
   if (isVisible()) done(result);
 }
 
-void DialogWindow::reject() { Deliver(Message::Command(kIdCancel)); }
+void DialogWindow::reject() { Cancel(); }
 
 void DialogWindow::closeEvent(QCloseEvent* event) {
-  if (!ended()) DeliverWhenFree(Message::Command(kIdCancel));
+  if (!ended()) CloseRequested();
   if (ended())
     event->accept();
   else
@@ -240,24 +239,25 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
 
 bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
-    for (Item& item : items_) {
-      if (item.control->kind != Kind::ListBox) continue;
-      auto* list = static_cast<QListWidget*>(item.widget);
+    for (ControlState& state : controls()) {
+      if (state.control->kind != Kind::ListBox) continue;
+      QListWidget* list = ListWidget(state);
       if (watched != list && watched != list->viewport()) continue;
-      item.refused = -1;  // the user acts anew
+      UserActs(state);
       if (event->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<QMouseEvent*>(event);
         const int row = list->indexAt(press->position().toPoint()).row();
-        item.pressed_on_selection =
-            press->button() == Qt::LeftButton && row >= 0 && row == item.selection;
+        const bool on_selection =
+            press->button() == Qt::LeftButton && row >= 0 && row == state.selection;
+        pressed_on_selection_ = on_selection ? &state : nullptr;
       }
       break;
     }
   }
   if (event->type() == QEvent::KeyPress) {
-    for (const Item& item : items_)
-      if (item.widget == watched) {
-        if (HandleKey(*static_cast<QKeyEvent*>(event), &item)) return true;
+    for (const ControlState& state : controls())
+      if (state.window == watched) {
+        if (HandleKey(*static_cast<QKeyEvent*>(event), &state)) return true;
         break;
       }
   }
@@ -269,69 +269,42 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 // Held modifiers change nothing: Ctrl+Enter is Enter, as on Windows.
-bool DialogWindow::HandleKey(const QKeyEvent& event, const Item* from) {
+bool DialogWindow::HandleKey(const QKeyEvent& event, const ControlState* from) {
   switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      PressEnter(from);
+      if (const ControlState* target = EnterTarget(from))
+        static_cast<QAbstractButton*>(WidgetOf(*target))->click();  // not if disabled
       return true;
     case Qt::Key_Escape:
-      Deliver(Message::Command(kIdCancel));
+      Cancel();
       return true;
     default:
       return false;
   }
 }
 
-// Enter presses the push button that has the focus, else the default push
-// button; with neither it does nothing.
-void DialogWindow::PressEnter(const Item* from) {
-  const Item* target = (from != nullptr && IsPushButton(*from->control)) ? from : nullptr;
-  for (const Item& item : items_) {
-    if (target != nullptr) break;
-    if (item.control->kind == Kind::DefPushButton) target = &item;
-  }
-  if (target != nullptr) static_cast<QAbstractButton*>(target->widget)->click();  // not if disabled
-}
-
 // ---- Controls ---------------------------------------------------------------
 
-DialogWindow::Item* DialogWindow::Find(int id) {
-  return const_cast<Item*>(std::as_const(*this).Find(id));
+std::optional<std::string> DialogWindow::TypedText(const ControlState& edit) const {
+  const TextKind kind = TextKindOf(*edit.control);
+  const QString shown = static_cast<const QLineEdit*>(WidgetOf(edit))->text();
+  if (shown == ToUnicode(edit.text, kind)) return std::nullopt;
+  return FromUnicode(shown, kind);
 }
 
-const DialogWindow::Item* DialogWindow::Find(int id) const {
-  if (id == kNoId) return nullptr;
-  for (const Item& item : items_)
-    if (item.control->id == id) return &item;
-  return nullptr;
-}
-
-std::string DialogWindow::Text(int id) const {
-  const Item* item = Find(id);
-  if (item == nullptr) return {};
-  if (item->control->kind != Kind::Edit) return item->text;
-  // What was set comes back as it was, even bytes the encoding cannot show
-  // (a file name that is not valid UTF-8); what the user typed is converted.
-  const TextKind kind = TextKindOf(*item->control);
-  const QString shown = static_cast<const QLineEdit*>(item->widget)->text();
-  return shown == ToUnicode(item->text, kind) ? item->text : FromUnicode(shown, kind);
-}
-
-void DialogWindow::SetText(int id, std::string_view text) {
-  Item* item = Find(id);
-  if (item == nullptr) return;
-  const QString unicode = ToUnicode(text, TextKindOf(*item->control));
-  switch (item->control->kind) {
+void DialogWindow::ShowText(ControlState& state) {
+  const QString unicode = ToUnicode(state.text, TextKindOf(*state.control));
+  QWidget* widget = WidgetOf(state);
+  switch (state.control->kind) {
     case Kind::Edit:
-      static_cast<QLineEdit*>(item->widget)->setText(unicode);
-      item->text = text;
+      static_cast<QLineEdit*>(widget)->setText(unicode);
       return;
     case Kind::Static:
-      static_cast<QLabel*>(item->widget)->setText(unicode);
+      static_cast<QLabel*>(widget)->setText(unicode);
       break;
     case Kind::GroupBox:
-      static_cast<QGroupBox*>(item->widget)->setTitle(unicode);
+      static_cast<QGroupBox*>(widget)->setTitle(unicode);
       break;
     case Kind::ListBox:
       break;
@@ -339,187 +312,128 @@ void DialogWindow::SetText(int id, std::string_view text) {
     case Kind::DefPushButton:
     case Kind::CheckBox:
     case Kind::RadioButton:
-      static_cast<QAbstractButton*>(item->widget)->setText(unicode);
+      static_cast<QAbstractButton*>(widget)->setText(unicode);
       break;
   }
-  item->text = text;
-  item->widget->setAccessibleName(unicode);
+  widget->setAccessibleName(unicode);
 }
 
-void DialogWindow::SetCaption(std::string_view text) {
-  KeepCaption(text);
+void DialogWindow::ShowCaption(std::string_view text) {
   setWindowTitle(ToUnicode(text, TextKind::FileName));
 }
 
-bool DialogWindow::IsChecked(int id) const {
-  const Item* item = Find(id);
-  if (item == nullptr) return false;
-  const auto* button = qobject_cast<const QAbstractButton*>(item->widget);
-  return (button != nullptr && button->isCheckable()) ? button->isChecked() : item->checked;
+std::optional<bool> DialogWindow::ShownCheck(const ControlState& state) const {
+  const auto* button = qobject_cast<const QAbstractButton*>(WidgetOf(state));
+  if (button == nullptr || !button->isCheckable()) return std::nullopt;
+  return button->isChecked();
 }
 
-void DialogWindow::Check(int id, bool on) {
-  Item* item = Find(id);
-  if (item == nullptr) return;
-  auto* button = qobject_cast<QAbstractButton*>(item->widget);
-  if (button != nullptr && button->isCheckable())
-    button->setChecked(on);
-  else
-    item->checked = on;
-}
-
-// A click on a radio button: the run of radio buttons around it, in template
-// order, is its exclusive group.
-void DialogWindow::CheckRadioRun(std::size_t index) {
-  auto is_radio = [&](std::size_t i) { return items_[i].control->kind == Kind::RadioButton; };
-  std::size_t first = index;
-  while (first > 0 && is_radio(first - 1)) --first;
-  for (std::size_t i = first; i < items_.size() && is_radio(i); ++i)
-    static_cast<QAbstractButton*>(items_[i].widget)->setChecked(i == index);
+bool DialogWindow::ShowCheck(ControlState& state, bool on) {
+  auto* button = qobject_cast<QAbstractButton*>(WidgetOf(state));
+  if (button == nullptr || !button->isCheckable()) return false;
+  button->setChecked(on);
+  return true;
 }
 
 bool DialogWindow::IsEnabled(int id) const {
-  const Item* item = Find(id);
-  return item != nullptr && item->widget->isEnabled();
+  const ControlState* state = Find(id);
+  return state != nullptr && WidgetOf(*state)->isEnabled();
 }
 
 void DialogWindow::Enable(int id, bool on) {
-  if (Item* item = Find(id)) item->widget->setEnabled(on);
+  if (ControlState* state = Find(id)) WidgetOf(*state)->setEnabled(on);
 }
 
 int DialogWindow::Focus() const {
   for (const QWidget* widget = focusWidget(); widget != nullptr && widget != this;
        widget = widget->parentWidget())
-    for (const Item& item : items_)
-      if (item.widget == widget) return item.control->id;
+    for (const ControlState& state : controls())
+      if (state.window == widget) return state.control->id;
   return kNoId;
 }
 
 void DialogWindow::SetFocus(int id) {
-  if (Item* item = Find(id)) item->widget->setFocus(Qt::OtherFocusReason);
+  if (ControlState* state = Find(id)) WidgetOf(*state)->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- List boxes -------------------------------------------------------------
 
-QListWidget* DialogWindow::List(int id, Item** found) {
-  Item* item = Find(id);
-  if (item == nullptr || item->control->kind != Kind::ListBox) return nullptr;
-  if (found != nullptr) *found = item;
-  return static_cast<QListWidget*>(item->widget);
-}
-
-const QListWidget* DialogWindow::List(int id) const {
-  const Item* item = Find(id);
-  if (item == nullptr || item->control->kind != Kind::ListBox) return nullptr;
-  return static_cast<const QListWidget*>(item->widget);
+QListWidget* DialogWindow::ListWidget(const ControlState& list) {
+  return static_cast<QListWidget*>(list.window);
 }
 
 // Every programmatic change goes through here, with the list's signals
 // blocked, so that only the user's changes are reported.
-void DialogWindow::ShowSelection(Item& item, int index) {
-  auto* list = static_cast<QListWidget*>(item.widget);
-  const QSignalBlocker blocker(list);
-  if (index >= 0 && index < list->count()) {
-    list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+void DialogWindow::ShowSelection(ControlState& list, int index) {
+  QListWidget* widget = ListWidget(list);
+  const QSignalBlocker blocker(widget);
+  index = ValidLine(list, index);
+  if (index >= 0) {
+    widget->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
   } else {
-    index = -1;
-    list->clearSelection();
-    list->setCurrentRow(-1);
+    widget->clearSelection();
+    widget->setCurrentRow(-1);
   }
-  item.selection = index;
+  list.selection = index;
 }
 
-void DialogWindow::OnListSelection(Item& item) {
-  const int now = SelectedRow(static_cast<QListWidget*>(item.widget));
-  if (now == item.selection) return;
-  // A user cannot empty a list's selection (Ctrl+click would in Qt). And a
-  // key press selects its line twice in Qt: the second time, after the
-  // procedure has refused the line, must not count as a change of its own.
-  if (now < 0 || now == item.refused) {
-    ShowSelection(item, item.selection);
-    return;
-  }
-  item.selection = now;
-  if (!(item.control->style & style::kNotify)) return;
-  Deliver(Message::Command(item.control->id, Notify::SelChange));
-  if (item.selection != now) item.refused = now;
+// A key press selects its line twice in Qt: the second time, after the
+// procedure has refused the line, must not count as a change of its own
+// (UserSelected sees to it). Ctrl+click would empty the selection in Qt.
+void DialogWindow::OnListSelection(ControlState& list) {
+  const int now = SelectedRow(ListWidget(list));
+  if (now == list.selection) return;
+  if (!UserSelected(list, now, false)) ShowSelection(list, list.selection);
 }
 
 // A click on the line already selected changes nothing in Qt, but the
 // procedure hears of it all the same, as of any other click on a line.
-void DialogWindow::OnListPressed(Item& item, int row) {
-  if (!std::exchange(item.pressed_on_selection, false) || row != item.selection) return;
-  if (item.control->style & style::kNotify)
-    Deliver(Message::Command(item.control->id, Notify::SelChange));
+void DialogWindow::OnListPressed(ControlState& list, int row) {
+  if (std::exchange(pressed_on_selection_, nullptr) != &list || row != list.selection) return;
+  UserSelected(list, row, true);
 }
 
 void DialogWindow::ListReset(int id) {
-  Item* item = nullptr;
-  QListWidget* list = List(id, &item);
+  ControlState* list = List(id);
   if (list == nullptr) return;
   {
-    const QSignalBlocker blocker(list);
-    list->clear();
+    const QSignalBlocker blocker(ListWidget(*list));
+    ListWidget(*list)->clear();
   }
-  ShowSelection(*item, -1);
-}
-
-int DialogWindow::ListAdd(int id, std::string_view line) {
-  QListWidget* list = List(id);
-  if (list == nullptr) return -1;
-  const QSignalBlocker blocker(list);
-  auto* row = new QListWidgetItem(ToUnicode(line));
-  row->setData(Qt::UserRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
-  list->addItem(row);
-  return list->count() - 1;
+  ClearLines(*list);
+  ShowSelection(*list, -1);
 }
 
 void DialogWindow::ListInsert(int id, int index, std::string_view line) {
-  Item* item = nullptr;
-  QListWidget* list = List(id, &item);
+  ControlState* list = List(id);
   if (list == nullptr) return;
-  if (index < 0 || index > list->count()) index = list->count();
-  const int selection = SelectedRow(list);
+  const int at = InsertIndex(*list, index);
   {
-    const QSignalBlocker blocker(list);
-    auto* row = new QListWidgetItem(ToUnicode(line));
-    row->setData(Qt::UserRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
-    list->insertItem(index, row);
+    const QSignalBlocker blocker(ListWidget(*list));
+    ListWidget(*list)->insertItem(at, ToUnicode(line));
   }
-  ShowSelection(*item, selection >= index ? selection + 1 : selection);
+  InsertLine(*list, at, line);
+  ShowSelection(*list, list->selection);
 }
 
 void DialogWindow::ListDelete(int id, int index) {
-  Item* item = nullptr;
-  QListWidget* list = List(id, &item);
-  if (list == nullptr || index < 0 || index >= list->count()) return;
-  const int selection = SelectedRow(list);
+  ControlState* list = List(id);
+  if (list == nullptr || ValidLine(*list, index) < 0) return;
   {
-    const QSignalBlocker blocker(list);
-    delete list->takeItem(index);
+    const QSignalBlocker blocker(ListWidget(*list));
+    delete ListWidget(*list)->takeItem(index);
   }
-  ShowSelection(*item, selection == index ? -1 : selection > index ? selection - 1 : selection);
-}
-
-int DialogWindow::ListCount(int id) const {
-  const QListWidget* list = List(id);
-  return list ? list->count() : 0;
+  DeleteLine(*list, index);
+  ShowSelection(*list, list->selection);
 }
 
 int DialogWindow::ListSelection(int id) const {
-  const QListWidget* list = List(id);
-  return list ? SelectedRow(list) : -1;
+  const ControlState* list = List(id);
+  return list ? SelectedRow(ListWidget(*list)) : -1;
 }
 
 void DialogWindow::ListSelect(int id, int index) {
-  Item* item = nullptr;
-  if (List(id, &item) != nullptr) ShowSelection(*item, index);
-}
-
-std::string DialogWindow::ListLine(int id, int index) const {
-  const QListWidget* list = List(id);
-  if (list == nullptr || index < 0 || index >= list->count()) return {};
-  return list->item(index)->data(Qt::UserRole).toByteArray().toStdString();
+  if (ControlState* list = List(id)) ShowSelection(*list, index);
 }
 
 }  // namespace toolkit::qt

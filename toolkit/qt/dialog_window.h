@@ -29,24 +29,15 @@ class DialogWindow : public QDialog, public DialogCore {
   // procedure ended the dialog already; returns the procedure's result.
   int Run();
 
-  using Dialog::Text;
-  std::string Text(int id) const override;
-  void SetText(int id, std::string_view text) override;
-  void SetCaption(std::string_view text) override;
-  bool IsChecked(int id) const override;
-  void Check(int id, bool on) override;
   bool IsEnabled(int id) const override;
   void Enable(int id, bool on) override;
   int Focus() const override;
   void SetFocus(int id) override;
   void ListReset(int id) override;
-  int ListAdd(int id, std::string_view line) override;
   void ListInsert(int id, int index, std::string_view line) override;
   void ListDelete(int id, int index) override;
-  int ListCount(int id) const override;
   int ListSelection(int id) const override;
   void ListSelect(int id, int index) override;
-  std::string ListLine(int id, int index) const override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,32 +49,26 @@ class DialogWindow : public QDialog, public DialogCore {
   void reject() override;
 
  private:
-  struct Item {
-    const Control* control = nullptr;
-    QWidget* widget = nullptr;
-    std::string text;      // what was last set (edits: may differ from what is shown)
-    bool checked = false;  // kinds that hold no check of their own
-    int selection = -1;    // list boxes: the selection last seen
-    bool pressed_on_selection = false;  // list boxes: a mouse press on the selected line
-    int refused = -1;  // list boxes: the line the procedure put the selection back from,
-                       // until the user's next key or click on the list
-  };
-
-  Item* Find(int id);
-  const Item* Find(int id) const;
-  QListWidget* List(int id, Item** item = nullptr);
-  const QListWidget* List(int id) const;
-  QWidget* Create(std::size_t index, BaseUnits base);
-  void CheckRadioRun(std::size_t index);
-  void ShowSelection(Item& item, int index);
-  void OnListSelection(Item& item);
-  void OnListPressed(Item& item, int row);
-  bool HandleKey(const QKeyEvent& event, const Item* from);
-  void PressEnter(const Item* from);
+  static QWidget* WidgetOf(const ControlState& state) {
+    return static_cast<QWidget*>(state.window);
+  }
+  static QListWidget* ListWidget(const ControlState& list);
+  QWidget* Create(ControlState& state, BaseUnits base);
+  void ShowSelection(ControlState& list, int index);
+  void OnListSelection(ControlState& list);
+  void OnListPressed(ControlState& list, int row);
+  bool HandleKey(const QKeyEvent& event, const ControlState* from);
   bool SchedulePosted() override;
   void CloseWindow(int result) override;
+  void ShowCaption(std::string_view text) override;
+  void ShowText(ControlState& state) override;
+  std::optional<bool> ShownCheck(const ControlState& state) const override;
+  bool ShowCheck(ControlState& state, bool on) override;
+  std::optional<std::string> TypedText(const ControlState& edit) const override;
 
-  std::vector<Item> items_;  // template order
+  // The list a mouse press landed on the selected line of, until Qt reports
+  // the press.
+  const ControlState* pressed_on_selection_ = nullptr;
 };
 
 }  // namespace toolkit::qt

@@ -13,7 +13,8 @@ namespace {
 
 constexpr UINT kPostedMessage = WM_APP + 0x41;  // a posted command is waiting
 constexpr UINT kKeyMessage = WM_APP + 0x42;     // Enter or Escape, taken from the dialog manager
-constexpr const wchar_t* kItemProperty = L"Muro.Item";
+constexpr const wchar_t* kDialogProperty = L"Muro.Dialog";      // on list boxes: their dialog
+constexpr const wchar_t* kListProcProperty = L"Muro.ListProc";  // and the system's procedure
 
 bool IsCheckable(const Control& control) {
   return control.kind == Kind::CheckBox || control.kind == Kind::RadioButton;
@@ -121,12 +122,13 @@ void WriteTemplate(const Template& tmpl, TemplateWriter& out) {
   out.Word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, charset
   out.Text(DialogFace(tmpl.font));
 
-  bool in_radio_run = false;
-  for (const Control& control : tmpl.controls) {
-    const bool radio = control.kind == Kind::RadioButton;
-    // A run of radio buttons is one group; the control after it starts the next.
-    const bool starts_group = radio != in_radio_run;
-    in_radio_run = radio;
+  for (std::size_t i = 0; i < tmpl.controls.size(); ++i) {
+    const Control& control = tmpl.controls[i];
+    // A radio button group is one group of the dialog manager's; the control
+    // after it starts the next.
+    const bool starts_group = control.kind == Kind::RadioButton
+                                  ? RadioGroup(tmpl, i).first == i
+                                  : i > 0 && tmpl.controls[i - 1].kind == Kind::RadioButton;
     out.AlignDword();
     out.Dword(0);  // helpID
     out.Dword(0);  // exStyle
@@ -194,15 +196,7 @@ std::vector<DialogWindow*> open_dialogs;  // bottom to top
 class DialogWindow final : public DialogCore {
  public:
   DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t param, HWND owner)
-      : DialogCore(tmpl, proc, param), owner_(owner) {
-    items_.resize(tmpl.controls.size());
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-      Item& item = items_[i];
-      item.dialog = this;
-      item.control = &tmpl.controls[i];
-      if (item.control->kind != Kind::ListBox) item.text = item.control->text;
-    }
-  }
+      : DialogCore(tmpl, proc, param), owner_(owner) {}
 
   int Run();
   HWND hwnd() const { return hwnd_; }
@@ -210,38 +204,18 @@ class DialogWindow final : public DialogCore {
     return hwnd_ != nullptr && (window == hwnd_ || IsChild(hwnd_, window));
   }
 
-  using Dialog::Text;
-  std::string Text(int id) const override;
-  void SetText(int id, std::string_view text) override;
-  void SetCaption(std::string_view text) override;
-  bool IsChecked(int id) const override;
-  void Check(int id, bool on) override;
   bool IsEnabled(int id) const override;
   void Enable(int id, bool on) override;
   int Focus() const override;
   void SetFocus(int id) override;
   void ListReset(int id) override;
-  int ListAdd(int id, std::string_view line) override;
   void ListInsert(int id, int index, std::string_view line) override;
   void ListDelete(int id, int index) override;
-  int ListCount(int id) const override;
   int ListSelection(int id) const override;
   void ListSelect(int id, int index) override;
-  std::string ListLine(int id, int index) const override;
 
  private:
-  struct Item {
-    DialogWindow* dialog = nullptr;
-    const Control* control = nullptr;
-    HWND hwnd = nullptr;
-    std::string text;  // what was last set (edits: may differ from what is shown)
-    bool checked = false;  // kinds that hold no check of their own
-    std::vector<std::string> lines;  // list boxes: the bytes of each line
-    int selection = -1;  // list boxes: the selection last seen
-    int refused = -1;  // list boxes: the line the procedure put the selection back from,
-                       // until the user's next key or click on the list
-    WNDPROC list_proc = nullptr;  // list boxes: the system's window procedure
-  };
+  static HWND WindowOf(const ControlState& state) { return static_cast<HWND>(state.window); }
 
   static INT_PTR CALLBACK DlgProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -249,21 +223,22 @@ class DialogWindow final : public DialogCore {
   INT_PTR OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void OnCommand(WPARAM wparam, LPARAM lparam);
   void OnKey(WPARAM key, HWND target);
-  void AfterListInput(Item& item, bool pressed_on_line, bool double_click);
+  void AfterListInput(ControlState& list, bool pressed_on_line, bool double_click);
   void RaiseSelf();
   void KeepOnScreen();
   bool SchedulePosted() override;
   void CloseWindow(int result) override;
-  Item* Find(int id);
-  const Item* Find(int id) const;
-  Item* List(int id);
-  const Item* List(int id) const;
-  Item* ItemOf(HWND window);
-  const Item* DefaultButton() const;
+  bool Exists(const ControlState& state) const override { return state.window != nullptr; }
+  void ShowCaption(std::string_view text) override;
+  void ShowText(ControlState& state) override;
+  std::optional<bool> ShownCheck(const ControlState& state) const override;
+  bool ShowCheck(ControlState& state, bool on) override;
+  std::optional<std::string> TypedText(const ControlState& edit) const override;
+  ControlState* StateOf(HWND window);
+  const ControlState* DefaultButton() const { return EnterTarget(nullptr); }
 
   HWND owner_;
   HWND hwnd_ = nullptr;
-  std::vector<Item> items_;  // template order; never resized once built
 };
 
 int DialogWindow::Run() {
@@ -294,34 +269,36 @@ INT_PTR CALLBACK DialogWindow::DlgProc(HWND hwnd, UINT message, WPARAM wparam, L
 INT_PTR DialogWindow::OnInit() {
   // The controls were made in template order.
   HWND child = GetWindow(hwnd_, GW_CHILD);
-  for (Item& item : items_) {
-    item.hwnd = child;
+  for (ControlState& state : controls()) {
+    state.window = child;
     if (child != nullptr) child = GetWindow(child, GW_HWNDNEXT);
-    if (item.control->kind == Kind::ListBox && item.hwnd != nullptr) {
-      SetPropW(item.hwnd, kItemProperty, &item);
-      item.list_proc = reinterpret_cast<WNDPROC>(
-          SetWindowLongPtrW(item.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListProc)));
+    if (state.control->kind == Kind::ListBox && state.window != nullptr) {
+      HWND list = WindowOf(state);
+      SetPropW(list, kDialogProperty, this);
+      SetPropW(list, kListProcProperty,
+               reinterpret_cast<HANDLE>(SetWindowLongPtrW(list, GWLP_WNDPROC,
+                                                          reinterpret_cast<LONG_PTR>(ListProc))));
     }
   }
   KeepOnScreen();
   // The dialog manager keeps a default id of its own (IDOK unless told) and
   // frames that button whenever the focus leaves a push button: tell it the
   // template's, or none, so that a window without one shows none.
-  const Item* default_button = DefaultButton();
+  const ControlState* default_button = DefaultButton();
   SendMessageW(hwnd_, DM_SETDEFID, default_button ? default_button->control->id : 0, 0);
 
   Deliver(Message::Init(Param()));
   if (ended()) return FALSE;
   if (!Owns(GetFocus())) {  // the procedure chose none
-    // Items are in template order.
-    auto item_of = [&](const Control& control) -> const Item& {
-      return items_[static_cast<std::size_t>(&control - Tmpl().controls.data())];
+    // The states are in template order.
+    auto window_of = [&](const Control& control) {
+      return WindowOf(controls()[static_cast<std::size_t>(&control - Tmpl().controls.data())]);
     };
     const Control* first = OpeningFocus(Tmpl(), [&](const Control& control) {
-      const Item& item = item_of(control);
-      return item.hwnd != nullptr && IsWindowEnabled(item.hwnd) && TakesFocus(control);
+      HWND window = window_of(control);
+      return window != nullptr && IsWindowEnabled(window) && TakesFocus(control);
     });
-    if (first != nullptr) ::SetFocus(item_of(*first).hwnd);
+    if (first != nullptr) ::SetFocus(window_of(*first));
   }
   return FALSE;  // the focus is set
 }
@@ -372,12 +349,12 @@ INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CLOSE:
       // The window system's close request is Cancel; a procedure without
       // command 2 keeps the window. It waits for a call under way.
-      DeliverWhenFree(Message::Command(kIdCancel));
+      CloseRequested();
       return TRUE;
     case DM_GETDEFID: {
       // Only the template's default button; without one there is none (the
       // dialog manager would take IDOK, the main window's Exit).
-      const Item* button = DefaultButton();
+      const ControlState* button = DefaultButton();
       SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT,
                         button ? MAKELONG(button->control->id, DC_HASDEFID) : 0);
       return TRUE;
@@ -400,85 +377,72 @@ void DialogWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
   if (from == nullptr) {
     // From the dialog manager rather than a control. Its IDOK (Enter) is
     // handled by OnKey already; IDCANCEL is a close request.
-    if (id == IDCANCEL) DeliverWhenFree(Message::Command(kIdCancel));
+    if (id == IDCANCEL) CloseRequested();
     return;
   }
-  const Item* item = ItemOf(from);
-  if (item == nullptr) return;
+  const ControlState* state = StateOf(from);
+  if (state == nullptr) return;
   // List notifications come from ListProc, which sees every click; an
   // edit's notifications are not the procedure's business.
-  if (item->control->kind == Kind::ListBox || item->control->kind == Kind::Edit ||
-      item->control->kind == Kind::Static || item->control->kind == Kind::GroupBox)
+  const Kind kind = state->control->kind;
+  if (kind == Kind::ListBox || kind == Kind::Edit || kind == Kind::Static || kind == Kind::GroupBox)
     return;
-  if (code == BN_CLICKED) Deliver(Message::Command(item->control->id));
+  if (code == BN_CLICKED) Deliver(Message::Command(state->control->id));
 }
 
-// Enter presses the push button that has the focus, else the default push
-// button; with neither it does nothing. Escape is Cancel.
 void DialogWindow::OnKey(WPARAM key, HWND target) {
   if (key == VK_ESCAPE) {
-    Deliver(Message::Command(kIdCancel));
+    Cancel();
     return;
   }
-  const Item* from = ItemOf(target);
-  const Item* button = (from != nullptr && IsPushButton(*from->control)) ? from : DefaultButton();
-  if (button != nullptr && button->hwnd != nullptr && IsWindowEnabled(button->hwnd))
+  const ControlState* button = EnterTarget(StateOf(target));
+  if (button != nullptr && IsWindowEnabled(WindowOf(*button)))
     Deliver(Message::Command(button->control->id));
 }
 
 LRESULT CALLBACK DialogWindow::ListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* item = static_cast<Item*>(GetPropW(hwnd, kItemProperty));
-  if (item == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
-  const WNDPROC system = item->list_proc;
+  auto* dialog = static_cast<DialogWindow*>(GetPropW(hwnd, kDialogProperty));
+  const auto system = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kListProcProperty));
+  ControlState* list = dialog != nullptr ? dialog->StateOf(hwnd) : nullptr;
+  if (list == nullptr || system == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
   if (message == WM_NCDESTROY) {
-    RemovePropW(hwnd, kItemProperty);
+    RemovePropW(hwnd, kDialogProperty);
+    RemovePropW(hwnd, kListProcProperty);
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system));
     return CallWindowProcW(system, hwnd, message, wparam, lparam);
   }
   const bool press = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
   const bool input = press || message == WM_MOUSEMOVE || message == WM_LBUTTONUP ||
                      message == WM_KEYDOWN || message == WM_CHAR || message == WM_TIMER;
-  if (press || message == WM_KEYDOWN || message == WM_CHAR) item->refused = -1;  // the user acts anew
+  if (press || message == WM_KEYDOWN || message == WM_CHAR) UserActs(*list);
   bool on_line = false;
   if (press) {
     const LRESULT hit = CallWindowProcW(system, hwnd, LB_ITEMFROMPOINT, 0, lparam);
-    on_line = HIWORD(hit) == 0 && static_cast<int>(LOWORD(hit)) < static_cast<int>(item->lines.size());
+    on_line = HIWORD(hit) == 0 &&
+              static_cast<int>(LOWORD(hit)) < static_cast<int>(list->lines.size());
   }
   const LRESULT result = CallWindowProcW(system, hwnd, message, wparam, lparam);
-  if (input) item->dialog->AfterListInput(*item, on_line, message == WM_LBUTTONDBLCLK);
+  if (input) dialog->AfterListInput(*list, on_line, message == WM_LBUTTONDBLCLK);
   return result;
 }
 
-// After the list box has handled the user's key or mouse message. Every
-// click on a line is reported, on the line already selected too, and every
-// move of the selection; a line the procedure refused is not reported again
-// until the user acts anew.
-void DialogWindow::AfterListInput(Item& item, bool pressed_on_line, bool double_click) {
+// After the list box has handled the user's key or mouse message.
+void DialogWindow::AfterListInput(ControlState& list, bool pressed_on_line, bool double_click) {
   if (ended()) return;
-  const int now = static_cast<int>(SendMessageW(item.hwnd, LB_GETCURSEL, 0, 0));
-  const bool changed = now != item.selection;
+  const int now = static_cast<int>(SendMessageW(WindowOf(list), LB_GETCURSEL, 0, 0));
   // The second press of a double click, on the line the first one selected,
   // is the double click alone: its first press was reported already.
-  if (double_click && pressed_on_line && !changed && now >= 0) {
-    if (item.control->style & style::kNotify)
-      Deliver(Message::Command(item.control->id, Notify::DblClick));
+  if (double_click && pressed_on_line && now == list.selection && now >= 0) {
+    if (list.control->style & style::kNotify)
+      Deliver(Message::Command(list.control->id, Notify::DblClick));
     return;
   }
-  if (!changed && !pressed_on_line) return;
-  if (now < 0) {
-    item.selection = now;
+  if (!UserSelected(list, now, pressed_on_line)) {
+    SendMessageW(WindowOf(list), LB_SETCURSEL, static_cast<WPARAM>(list.selection), 0);
     return;
   }
-  if (changed && now == item.refused) {
-    SendMessageW(item.hwnd, LB_SETCURSEL, static_cast<WPARAM>(item.selection), 0);
-    return;
-  }
-  item.selection = now;
-  if (!(item.control->style & style::kNotify)) return;
-  Deliver(Message::Command(item.control->id, Notify::SelChange));
-  if (item.selection != now) item.refused = now;
-  if (double_click && pressed_on_line)
-    Deliver(Message::Command(item.control->id, Notify::DblClick));
+  if (double_click && pressed_on_line && (list.control->style & style::kNotify))
+    Deliver(Message::Command(list.control->id, Notify::DblClick));
 }
 
 // ---- Delivery -------------------------------------------------------------------
@@ -494,36 +458,10 @@ void DialogWindow::CloseWindow(int result) {
 
 // ---- Controls -------------------------------------------------------------------
 
-DialogWindow::Item* DialogWindow::Find(int id) {
-  return const_cast<Item*>(std::as_const(*this).Find(id));
-}
-
-const DialogWindow::Item* DialogWindow::Find(int id) const {
-  if (id == kNoId) return nullptr;
-  for (const Item& item : items_)
-    if (item.control->id == id && item.hwnd != nullptr) return &item;
-  return nullptr;
-}
-
-DialogWindow::Item* DialogWindow::List(int id) {
-  return const_cast<Item*>(std::as_const(*this).List(id));
-}
-
-const DialogWindow::Item* DialogWindow::List(int id) const {
-  const Item* item = Find(id);
-  return (item != nullptr && item->control->kind == Kind::ListBox) ? item : nullptr;
-}
-
-DialogWindow::Item* DialogWindow::ItemOf(HWND window) {
+ControlState* DialogWindow::StateOf(HWND window) {
   if (window == nullptr) return nullptr;
-  for (Item& item : items_)
-    if (item.hwnd == window) return &item;
-  return nullptr;
-}
-
-const DialogWindow::Item* DialogWindow::DefaultButton() const {
-  for (const Item& item : items_)
-    if (item.control->kind == Kind::DefPushButton && item.hwnd != nullptr) return &item;
+  for (ControlState& state : controls())
+    if (state.window == window) return &state;
   return nullptr;
 }
 
@@ -535,70 +473,58 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-std::string DialogWindow::Text(int id) const {
-  const Item* item = Find(id);
-  if (item == nullptr) return {};
-  if (item->control->kind != Kind::Edit) return item->text;
-  // What was set comes back as it was, even bytes the encoding cannot show
-  // (a file name that is not valid UTF-8); what the user typed is converted.
-  const TextKind kind = TextKindOf(*item->control);
-  const std::wstring shown = WindowText(item->hwnd);
-  return shown == ToWide(item->text, kind) ? item->text : FromWide(shown, kind);
+std::optional<std::string> DialogWindow::TypedText(const ControlState& edit) const {
+  const TextKind kind = TextKindOf(*edit.control);
+  const std::wstring shown = WindowText(WindowOf(edit));
+  if (shown == ToWide(edit.text, kind)) return std::nullopt;
+  return FromWide(shown, kind);
 }
 
-void DialogWindow::SetText(int id, std::string_view text) {
-  Item* item = Find(id);
-  if (item == nullptr) return;
-  item->text = text;
-  if (item->control->kind == Kind::ListBox) return;
-  const std::wstring wide = ToWide(text, TextKindOf(*item->control));
-  SetWindowTextW(item->hwnd, wide.c_str());
-  if (item->control->kind == Kind::Edit && (item->control->style & style::kFileName)) {
+void DialogWindow::ShowText(ControlState& state) {
+  if (state.control->kind == Kind::ListBox) return;
+  HWND window = WindowOf(state);
+  const std::wstring wide = ToWide(state.text, TextKindOf(*state.control));
+  SetWindowTextW(window, wide.c_str());
+  if (state.control->kind == Kind::Edit && (state.control->style & style::kFileName)) {
     // A path shows its end, where the file name is, as on Qt.
-    SendMessageW(item->hwnd, EM_SETSEL, wide.size(), wide.size());
-    SendMessageW(item->hwnd, EM_SCROLLCARET, 0, 0);
+    SendMessageW(window, EM_SETSEL, wide.size(), wide.size());
+    SendMessageW(window, EM_SCROLLCARET, 0, 0);
   }
 }
 
-void DialogWindow::SetCaption(std::string_view text) {
-  KeepCaption(text);
+void DialogWindow::ShowCaption(std::string_view text) {
   if (hwnd_ != nullptr) SetWindowTextW(hwnd_, ToWide(text, TextKind::FileName).c_str());
 }
 
-bool DialogWindow::IsChecked(int id) const {
-  const Item* item = Find(id);
-  if (item == nullptr) return false;
-  if (!IsCheckable(*item->control)) return item->checked;
-  return SendMessageW(item->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+std::optional<bool> DialogWindow::ShownCheck(const ControlState& state) const {
+  if (!IsCheckable(*state.control)) return std::nullopt;
+  return SendMessageW(WindowOf(state), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void DialogWindow::Check(int id, bool on) {
-  Item* item = Find(id);
-  if (item == nullptr) return;
-  if (IsCheckable(*item->control))
-    SendMessageW(item->hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-  else
-    item->checked = on;
+bool DialogWindow::ShowCheck(ControlState& state, bool on) {
+  if (!IsCheckable(*state.control)) return false;
+  SendMessageW(WindowOf(state), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  return true;
 }
 
 bool DialogWindow::IsEnabled(int id) const {
-  const Item* item = Find(id);
-  return item != nullptr && IsWindowEnabled(item->hwnd);
+  const ControlState* state = Find(id);
+  return state != nullptr && IsWindowEnabled(WindowOf(*state));
 }
 
 void DialogWindow::Enable(int id, bool on) {
-  if (Item* item = Find(id)) EnableWindow(item->hwnd, on ? TRUE : FALSE);
+  if (ControlState* state = Find(id)) EnableWindow(WindowOf(*state), on ? TRUE : FALSE);
 }
 
 int DialogWindow::Focus() const {
   for (HWND window = GetFocus(); window != nullptr && window != hwnd_; window = GetParent(window))
-    for (const Item& item : items_)
-      if (item.hwnd == window) return item.control->id;
+    for (const ControlState& state : controls())
+      if (state.window == window) return state.control->id;
   return kNoId;
 }
 
 void DialogWindow::SetFocus(int id) {
-  if (Item* item = Find(id)) ::SetFocus(item->hwnd);
+  if (ControlState* state = Find(id)) ::SetFocus(WindowOf(*state));
 }
 
 // ---- List boxes -------------------------------------------------------------
@@ -606,67 +532,43 @@ void DialogWindow::SetFocus(int id) {
 // none for them either); the lines' bytes are kept beside the list.
 
 void DialogWindow::ListReset(int id) {
-  Item* item = List(id);
-  if (item == nullptr) return;
-  SendMessageW(item->hwnd, LB_RESETCONTENT, 0, 0);
-  item->lines.clear();
-  item->selection = -1;
-}
-
-int DialogWindow::ListAdd(int id, std::string_view line) {
-  Item* item = List(id);
-  if (item == nullptr) return -1;
-  ListInsert(id, static_cast<int>(item->lines.size()), line);
-  return static_cast<int>(item->lines.size()) - 1;
+  ControlState* list = List(id);
+  if (list == nullptr) return;
+  SendMessageW(WindowOf(*list), LB_RESETCONTENT, 0, 0);
+  ClearLines(*list);
 }
 
 void DialogWindow::ListInsert(int id, int index, std::string_view line) {
-  Item* item = List(id);
-  if (item == nullptr) return;
-  const int count = static_cast<int>(item->lines.size());
-  if (index < 0 || index > count) index = count;
+  ControlState* list = List(id);
+  if (list == nullptr) return;
+  const int at = InsertIndex(*list, index);
   const std::wstring text = ToWide(line, TextKind::Game);
-  const LRESULT at = SendMessageW(item->hwnd, LB_INSERTSTRING, static_cast<WPARAM>(index),
-                                  reinterpret_cast<LPARAM>(text.c_str()));
-  if (at < 0) return;  // out of memory: the list stays as it was
-  item->lines.insert(item->lines.begin() + index, std::string(line));
-  if (item->selection >= index) ++item->selection;
-  SendMessageW(item->hwnd, LB_SETCURSEL, static_cast<WPARAM>(item->selection), 0);
+  const LRESULT got = SendMessageW(WindowOf(*list), LB_INSERTSTRING, static_cast<WPARAM>(at),
+                                   reinterpret_cast<LPARAM>(text.c_str()));
+  if (got < 0) return;  // out of memory: the list stays as it was
+  InsertLine(*list, at, line);
+  SendMessageW(WindowOf(*list), LB_SETCURSEL, static_cast<WPARAM>(list->selection), 0);
 }
 
 void DialogWindow::ListDelete(int id, int index) {
-  Item* item = List(id);
-  if (item == nullptr || index < 0 || index >= static_cast<int>(item->lines.size())) return;
-  SendMessageW(item->hwnd, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
-  item->lines.erase(item->lines.begin() + index);
-  item->selection = item->selection == index ? -1
-                    : item->selection > index ? item->selection - 1
-                                              : item->selection;
-  SendMessageW(item->hwnd, LB_SETCURSEL, static_cast<WPARAM>(item->selection), 0);
-}
-
-int DialogWindow::ListCount(int id) const {
-  const Item* item = List(id);
-  return item ? static_cast<int>(item->lines.size()) : 0;
+  ControlState* list = List(id);
+  if (list == nullptr || ValidLine(*list, index) < 0) return;
+  SendMessageW(WindowOf(*list), LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+  DeleteLine(*list, index);
+  SendMessageW(WindowOf(*list), LB_SETCURSEL, static_cast<WPARAM>(list->selection), 0);
 }
 
 int DialogWindow::ListSelection(int id) const {
-  const Item* item = List(id);
-  return item ? static_cast<int>(SendMessageW(item->hwnd, LB_GETCURSEL, 0, 0)) : -1;
+  const ControlState* list = List(id);
+  return list ? static_cast<int>(SendMessageW(WindowOf(*list), LB_GETCURSEL, 0, 0)) : -1;
 }
 
 void DialogWindow::ListSelect(int id, int index) {
-  Item* item = List(id);
-  if (item == nullptr) return;
-  if (index < 0 || index >= static_cast<int>(item->lines.size())) index = -1;
-  SendMessageW(item->hwnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  item->selection = index;
-}
-
-std::string DialogWindow::ListLine(int id, int index) const {
-  const Item* item = List(id);
-  if (item == nullptr || index < 0 || index >= static_cast<int>(item->lines.size())) return {};
-  return item->lines[static_cast<std::size_t>(index)];
+  ControlState* list = List(id);
+  if (list == nullptr) return;
+  index = ValidLine(*list, index);
+  SendMessageW(WindowOf(*list), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  list->selection = index;
 }
 
 // ---- Keys -----------------------------------------------------------------------
@@ -705,6 +607,12 @@ void* WindowOf(Dialog* dialog) {
 }
 
 void* TopWindow() { return open_dialogs.empty() ? nullptr : open_dialogs.back()->hwnd(); }
+
+Dialog* DialogOf(void* window) {
+  for (DialogWindow* dialog : open_dialogs)
+    if (window != nullptr && dialog->hwnd() == window) return dialog;
+  return nullptr;
+}
 
 std::wstring WindowClassName(std::string_view window_name) {
   return ToWide(window_name, TextKind::Game);

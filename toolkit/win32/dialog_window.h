@@ -19,6 +19,8 @@ int RunDialog(const Template& tmpl, Dialog* owner, DialogProc proc, std::intptr_
 void* WindowOf(Dialog* dialog);
 // The window of the dialog on top, or nullptr when none is open.
 void* TopWindow();
+// The dialog whose window that is, or nullptr; on the dialogs' thread.
+Dialog* DialogOf(void* window);
 
 // The window class of dialogs whose template carries `window_name`, by
 // which a later start finds the window (its caption changes at run time).

@@ -26,6 +26,7 @@
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
+#include "tests/support/backups_root.h"
 #include "tests/support/qt_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -92,6 +93,7 @@ class DialogsQt : public qt_test::QtTest {
   std::uint32_t Slot(int index) const { return game_.SlotPos(1, index); }
 
   TempDir root_;
+  BackupsInside backups_{root_};
   EquipmentFile eqp_;
   std::string eqp_path_;
   SavedGame game_;

@@ -240,6 +240,7 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
 }
 
 bool WriteAll(std::FILE* file, const void* data, std::size_t size) {
+  if (size == 0) return true;  // the bytes of an empty file may be no pointer at all
   if (g_fault.active && g_fault.bytes >= 0) {
     const auto allowed = static_cast<std::uint64_t>(g_fault.bytes);
     if (size > allowed) {

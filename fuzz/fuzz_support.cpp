@@ -155,6 +155,8 @@ void ResetProgram() {
   stats::sI = 0;
   settings::szEqpName.clear();
   settings::szDirName.clear();
+  // The backups a save makes go to the scratch folder, not beside the target.
+  settings::SetExecutablePath(ScratchDir() / "muro");
   for (auto& preset : settings::MaxArr) preset.clear();
   settings::MaxTrue.fill(0);
 }

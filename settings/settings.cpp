@@ -144,6 +144,11 @@ std::optional<std::filesystem::path>& FallbackDirOverride() {
   return fallback_dir;
 }
 
+std::optional<std::filesystem::path>& BackupsDirOverride() {
+  static std::optional<std::filesystem::path> backups_dir;
+  return backups_dir;
+}
+
 #ifndef _WIN32
 // A variable that is set and not empty, else nothing.
 std::optional<std::string> Environment(const char* name) {
@@ -272,7 +277,10 @@ std::filesystem::path UserIniPath() {
 #endif
 }
 
+void SetBackupsDir(std::filesystem::path dir) { Override(BackupsDirOverride(), std::move(dir)); }
+
 std::filesystem::path BackupsDir() {
+  if (BackupsDirOverride()) return *BackupsDirOverride();
 #ifndef _WIN32
   if (RunsInstalled()) {
     // Data, not configuration: the XDG data folder, whose relative values

@@ -98,6 +98,7 @@ TEST(BackupDigest, DoesNotDependOnHowTheBytesArriveAndTellsOneByteApart) {
   }
   EXPECT_NE(backups::DigestOf(std::span(bytes).first(999)), whole);  // a byte shorter
   EXPECT_NE(backups::DigestOf(Bytes(32, 0)), backups::DigestOf(Bytes(33, 0)));
+  EXPECT_EQ(backups::DigestOf({}), backups::Digest().Value());  // an empty file
 }
 
 TEST_F(BackupsTest, FirstSaveAfterLoadBacksUpTheLoadedFileAndTheNextMakesNone) {

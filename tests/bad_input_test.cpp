@@ -27,6 +27,7 @@
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
+#include "tests/support/backups_root.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/program_state.h"
 #include "tests/support/same_bytes.h"
@@ -184,6 +185,7 @@ class BadInputs : public HeadlessTest, public ::testing::WithParamInterface<BadI
   void Check(const Bytes& bytes, const SettingsOutcome& expect);
 
   TempDir dir_;
+  BackupsInside backups_{dir_};
   fs::path previous_dir_;
 };
 

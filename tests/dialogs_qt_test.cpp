@@ -13,6 +13,7 @@
 
 #include "app/location_dialogs.h"
 #include "app/location_dialogs_ids.h"
+#include "dialogs/editor/backups_dialog_ids.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog_ids.h"
 #include "dialogs/editor/main_window.h"
@@ -26,6 +27,7 @@
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
+#include "tests/support/backups_root.h"
 #include "tests/support/program_state.h"
 #include "tests/support/qt_test_support.h"
 #include "tests/support/temp_dir.h"
@@ -89,6 +91,7 @@ class DialogsQt : public qt_test::QtTest {
   std::uint32_t Slot(int index) const { return game_.SlotPos(1, index); }
 
   TempDir root_;
+  BackupsInside backups_{root_};
   EquipmentFile eqp_;
   std::string eqp_path_;
   SavedGame game_;
@@ -245,6 +248,38 @@ TEST_F(DialogsQt, EditStatsSavesAChangedValueIntoTheEquipmentFileAfterConfirmati
   std::vector<std::uint8_t> expected = eqp_.Bytes();
   expected[EquipmentFile::RecordPos(0) + std::size_t(fixtures::Stat::Val)] = 77;
   EXPECT_EQ(fixtures::ReadGameBytes(eqp_path_), expected);
+}
+
+TEST_F(DialogsQt, ASavedGameIsRestoredFromTheBackupsDialogAndShownAfresh) {
+  LoadGame();
+  user.On("editor", [](QDialog& w) {
+        qt_test::ClickLine(w, window_ids::kUnitList, 1);
+        qt_test::Type(w, window_ids::kStrengthField, "7");
+        qt_test::Click(w, window_ids::kSaveButton);  // backs up the game as loaded
+        qt_test::Click(w, window_ids::kBackupsButton);
+      })
+      .On("backups", [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Backups");
+        auto* list = qt_test::Control<QListWidget>(d, editor::backups_ids::kList);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_TRUE(list->item(0)->text().startsWith("game01.sav  20"));
+        qt_test::DoubleClickLine(d, editor::backups_ids::kList, 0);
+      })
+      .AnswerMessageBox(toolkit::kIdYes, [](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), "Restore");
+        EXPECT_NE(box.button(QMessageBox::No), nullptr);
+        EXPECT_TRUE(box.text().startsWith("Restore game01.sav as it was on "));
+      })
+      .On("editor", [](QDialog& w) {
+        EXPECT_EQ(w.windowTitle(), "game01.sav - Allies");
+        qt_test::ClickLine(w, window_ids::kUnitList, 1);
+        EXPECT_EQ(FieldText(w, window_ids::kStrengthField), "10");
+        qt_test::Click(w, window_ids::kExitButton);
+      });
+
+  editor::MainDlg(nullptr);
+  EXPECT_EQ(fixtures::ReadGameBytes(game_path_), game_.Bytes());
 }
 
 // ---- Paths with letters beyond ASCII ----------------------------------------

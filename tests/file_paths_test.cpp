@@ -17,6 +17,7 @@
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
+#include "tests/support/backups_root.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
@@ -51,6 +52,7 @@ class FilePaths : public HeadlessTest {
   }
 
   TempDir dir_;
+  BackupsInside backups_{dir_};
   const fs::path folder_ = dir_ / kFolder;
 };
 

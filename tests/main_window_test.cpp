@@ -327,7 +327,7 @@ TEST_F(MainWindow, SaveWithoutChangesRewritesTheFileByteForByte) {
          // Spoil the file, so that only a complete rewrite restores it.
          ASSERT_TRUE(fixtures::WriteGameBytes(path, Bytes(original.size(), 0)));
        }),
-       user::Click(kSaveButton)});
+       user::Click(kSaveButton), user::Answer(toolkit::kIdYes)});  // changed on disk: save over it
   EXPECT_EQ(fixtures::ReadGameBytes(path), original);
 }
 

@@ -533,7 +533,7 @@ TEST_F(RoundTrip, AFailedSaveKeepsTheFileAndTheEditsAndALaterSaveWritesThem) {
            EXPECT_TRUE(SameBytes(editor::DStr, expected)) << "the edit is still in memory";
            Restore(game_path_, game.bytes);
          }),
-         user::Click(kSaveButton)});
+         user::Click(kSaveButton), user::Answer(toolkit::kIdYes)});  // written anew: changed
     RunGame(game, steps);
     ASSERT_TRUE(SameBytes(GameFile(), expected));
   }
@@ -623,7 +623,8 @@ TEST_F(RoundTrip, AFailedStatisticsSaveKeepsTheEditsAndALaterSaveWritesThem) {
                         << "the edit is still in memory";
                     Restore(eqp_path_, file.Bytes());
                   }),
-                  user::Click(stat_ids::kSave), user::Answer(toolkit::kIdOk)});
+                  user::Click(stat_ids::kSave), user::Answer(toolkit::kIdOk),
+                  user::Answer(toolkit::kIdYes)});  // written anew: changed
     RunStats(steps);
     ASSERT_TRUE(SameBytes(EquipmentBytes(), expected));
   }

@@ -10,9 +10,11 @@
 #include "common/file.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window_ids.h"
+#include "model/backups/store.h"
 #include "model/savegame/game.h"
 #include "model/savegame/unit_record.h"
 #include "tests/fixtures/saved_game.h"
+#include "tests/support/backups_root.h"
 #include "tests/support/fields_dialog.h"
 #include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
@@ -89,6 +91,7 @@ class SavedGameImage : public FieldsTest {
   }
 
   TempDir dir;
+  BackupsInside backups{dir};
 };
 
 // A game with a few units on both sides.
@@ -235,6 +238,7 @@ TEST_F(SavedGameImage, FilesOfAnyLengthAreReadWholeAndSavedBackByteForByte) {
 
     // Spoil the file on disk: Save must write every byte of the image back.
     ASSERT_TRUE(fixtures::WriteGameBytes(path, std::vector<std::uint8_t>(size, 0)));
+    Script({user::Answer(toolkit::kIdYes)});  // changed on disk: save over it
     EXPECT_EQ(editor::Save(nullptr), 1);
     EXPECT_EQ(fixtures::ReadGameBytes(path), bytes);
   }
@@ -423,14 +427,24 @@ TEST_F(SavedGameImage, ASaveThatFailsSaysSoAndKeepsTheImage) {
   for (const SpoiltSave& c : cases) ExpectSaveFails(c);
 }
 
-TEST_F(SavedGameImage, ASaveOnAFullDeviceSaysSoAndKeepsTheImage) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
-  ExpectSaveFails({"device full",
-                   [](const fs::path& p) {
-                     fs::remove(p);
-                     fs::create_symlink("/dev/full", p);
-                   },
-                   " could not be written completely.", true});
+TEST_F(SavedGameImage, ASaveThatStopsPartwaySaysWhereThePreviousContentIsAndKeepsTheImage) {
+  const fs::path path = Write(SmallGame(), "partway.sav");
+  const std::vector<std::uint8_t> old = fixtures::ReadGameBytes(path);
+  ASSERT_EQ(editor::LoadFile(path.string(), nullptr), 1);
+  editor::DStr[500] ^= 0x0F;
+  const auto image = editor::DStr;
+  Script({user::Answer()});
+  common::SetWriteFault({static_cast<std::int64_t>(old.size()) + 100, -1});  // the backup, then 100 bytes
+  const int saved = editor::Save(nullptr);
+  common::SetWriteFault({});
+  EXPECT_EQ(saved, 0);
+  const auto listed = backups::List(backups.root().string(), path.string());
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(fixtures::ReadGameBytes(listed[0].path), old);
+  ExpectError(backend.messages().back(),
+              "partway.sav could not be saved completely. Its previous content is in " +
+                  listed[0].path + ".");
+  EXPECT_EQ(editor::DStr, image);
 }
 
 // ---- Any file at all ------------------------------------------------------------

@@ -15,9 +15,11 @@
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/stats_dialog_ids.h"
+#include "model/backups/store.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
+#include "tests/support/backups_root.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/program_state.h"
 #include "tests/support/same_bytes.h"
@@ -63,10 +65,6 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
 std::FILE* RefuseWriting(const char* path, const char* mode) {
   if (std::string_view(mode).find('+') != std::string_view::npos) return nullptr;
   return std::fopen(path, mode);
-}
-
-std::FILE* OpenFullDevice(const char* /*path*/, const char* mode) {
-  return std::fopen("/dev/full", mode);
 }
 
 // What the fields show for record `index` of `file`.
@@ -116,6 +114,7 @@ class StatsDialog : public HeadlessTest {
   }
 
   TempDir dir_;
+  BackupsInside backups_{dir_};
   const fs::path path_ = dir_ / "panzequp.eqp";
 };
 
@@ -674,9 +673,11 @@ TEST_F(StatsDialog, SaveThatCannotOpenTheFileSaysSoCreatesNothingAndKeepsTheChan
             EXPECT_EQ(eqpImage[RecordPos(0) + std::size_t(Stat::Val)], 77);
             ASSERT_TRUE(file.Write(path_));
           }),
-          user::Click(kSave), user::Answer(toolkit::kIdOk), user::Click(kExit)});
+          user::Click(kSave), user::Answer(toolkit::kIdOk),
+          user::Answer(toolkit::kIdYes),  // written anew: changed on disk
+          user::Click(kExit)});
   Open();
-  ASSERT_EQ(backend.messages().size(), 3u);
+  ASSERT_EQ(backend.messages().size(), 4u);
   const auto& failure = backend.messages()[1];
   EXPECT_NE(failure.text.find("was not saved"), std::string::npos) << failure.text;
   EXPECT_NE(failure.text.find(path_.string()), std::string::npos) << failure.text;
@@ -688,18 +689,29 @@ TEST_F(StatsDialog, SaveThatCannotOpenTheFileSaysSoCreatesNothingAndKeepsTheChan
   EXPECT_TRUE(SameBytes(OnDisk(), expected.Bytes()));
 }
 
-TEST_F(StatsDialog, SaveThatWritesTooFewBytesSaysTheFileWasNotSaved) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to run out of space on";
+TEST_F(StatsDialog, SaveThatWritesTooFewBytesSaysTheFileWasNotSavedCompletely) {
   EquipmentFile file;
   Install(file);
+  // The backup is written whole, then the file only in part.
+  const common::WriteFault fault{static_cast<std::int64_t>(file.Bytes().size()) + 100, -1};
   Script({user::Type(kVal, "77"),
-          user::Inspect([](HeadlessDialog&) { stats::eqpOpen = OpenFullDevice; }),
-          user::Click(kSave), user::Answer(toolkit::kIdOk), user::Answer(), user::Click(kExit)});
+          user::Inspect([&](HeadlessDialog&) { common::SetWriteFault(fault); }),
+          user::Click(kSave), user::Answer(toolkit::kIdOk), user::Answer(),
+          user::Inspect([&](HeadlessDialog&) {
+            common::SetWriteFault({});
+            EXPECT_EQ(eqpImage[RecordPos(0) + std::size_t(Stat::Val)], 77);  // the edit stays
+          }),
+          user::Click(kExit)});
   Open();
+  common::SetWriteFault({});
   ASSERT_EQ(backend.messages().size(), 2u);
-  EXPECT_NE(backend.messages()[1].text.find("was not saved"), std::string::npos);
+  const auto listed = backups::List(backups_.root().string(), path_.string());
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_TRUE(SameBytes(ReadBytes(listed[0].path), file.Bytes()));
+  EXPECT_EQ(backend.messages()[1].text,
+            "panzequp.eqp could not be saved completely. Its previous content is in " +
+                listed[0].path + ".");
   EXPECT_EQ(backend.messages()[1].caption, "Error");
-  EXPECT_TRUE(SameBytes(OnDisk(), file.Bytes()));
 }
 
 class ShortFile : public StatsDialog, public ::testing::WithParamInterface<std::size_t> {};
@@ -823,7 +835,7 @@ TEST_F(StatsDialog, LoadAllEqpReadsTheWholeFileOrLeavesTheImageAlone) {
   EXPECT_EQ(stats::RDONLY, 0);
 }
 
-TEST_F(StatsDialog, SaveEqpWritesTheImageFromTheStartWithoutCuttingOrCreatingTheFile) {
+TEST_F(StatsDialog, SaveEqpLeavesExactlyTheImageAfterABackupWithoutCreatingTheFile) {
   EquipmentFile file;
   Install(file);
   ASSERT_EQ(stats::LoadAllEqp(), 1);
@@ -833,10 +845,11 @@ TEST_F(StatsDialog, SaveEqpWritesTheImageFromTheStartWithoutCuttingOrCreatingThe
     std::ofstream grow(path_, std::ios::binary | std::ios::app);
     grow << "tail";
   }
-  ASSERT_EQ(stats::SaveEqp(), 1);
-  std::vector<std::uint8_t> expected = eqpImage;
-  expected.insert(expected.end(), {'t', 'a', 'i', 'l'});
-  EXPECT_TRUE(SameBytes(OnDisk(), expected));
+  const std::vector<std::uint8_t> grown = OnDisk();
+  backups::SaveResult saved;
+  ASSERT_EQ(stats::SaveEqp(&saved), 1);
+  EXPECT_TRUE(SameBytes(OnDisk(), eqpImage));
+  EXPECT_TRUE(SameBytes(ReadBytes(saved.backup_path), grown));
 
   settings::szEqpName = (dir_ / "missing.eqp").string();
   EXPECT_EQ(stats::SaveEqp(), 0);

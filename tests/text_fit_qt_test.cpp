@@ -35,8 +35,8 @@ using toolkit::Kind;
     &app::NEWDLGPROC,          &app::UNABLEDLGPROC,  &editor::INFODLGPROC, &editor::MAINDLGPROC,
     &editor::TRANSDLGPROC,     &options::OPTDLGPROC, &stats::VIEWDLGPROC,
 };
-constexpr std::array<std::string_view, 7> kTemplates{"NEW",       "UNABLE",  "INFO", "EDITOR",
-                                                     "TRANSPORT", "OPTIONS", "STAT"};
+constexpr std::array<std::string_view, 8> kTemplates{"NEW",       "UNABLE",  "INFO", "EDITOR",
+                                                     "TRANSPORT", "OPTIONS", "STAT", "BACKUPS"};
 
 bool Ignore(toolkit::Dialog&, const toolkit::Message&) { return false; }
 

@@ -48,6 +48,25 @@ TEST_F(HeadlessToolkit, MessageBoxIsRecordedAndAnswered) {
   EXPECT_EQ(shown.icon, toolkit::Icon::Exclamation);
 }
 
+TEST_F(HeadlessToolkit, AYesNoBoxTakesYesOrNoAndNothingElse) {
+  const auto ask = [](int expected) {
+    return user::Inspect([expected](HeadlessDialog& d) {
+      EXPECT_EQ(toolkit::MessageBox(&d, "Go?", "Ask", toolkit::Icon::Question,
+                                    toolkit::Buttons::YesNo),
+                expected);
+    });
+  };
+  Script({ask(toolkit::kIdYes), user::Answer(toolkit::kIdYes), ask(toolkit::kIdNo),
+          user::Answer(toolkit::kIdNo), user::Click(2)});
+  Open();
+  ASSERT_EQ(backend.messages().size(), 2u);
+  EXPECT_EQ(backend.messages()[0].buttons, toolkit::Buttons::YesNo);
+  Script({user::Inspect([](HeadlessDialog& d) {
+    toolkit::MessageBox(&d, "Go?", "Ask", toolkit::Icon::Question, toolkit::Buttons::YesNo);
+  }), user::Answer(toolkit::kIdOk)});
+  EXPECT_THROW(Open(), ScriptError);
+}
+
 TEST_F(HeadlessToolkit, NestedDialogsTakeStepsInTheInnermostLoop) {
   // The inner dialog opens from a command of the outer one.
   static int inner_result = 0;

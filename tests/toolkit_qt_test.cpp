@@ -431,7 +431,7 @@ TEST_F(QtToolkit, NestedDialogsAndMessageBoxesSitOverTheirOwner) {
 struct BoxCase {
   toolkit::Icon icon;
   toolkit::Buttons buttons;
-  enum class Answer { Ok, Cancel, Escape } answer;
+  enum class Answer { Ok, Cancel, Yes, No, Escape } answer;
   QMessageBox::Icon shown;
   int result;
 };
@@ -446,6 +446,9 @@ TEST_F(QtToolkit, MessageBoxesShowTheirIconAndButtonsAndReturnTheAnswer) {
       BoxCase{Icon::Question, Buttons::OkCancel, A::Ok, QMessageBox::Question, toolkit::kIdOk},
       BoxCase{Icon::Information, Buttons::Ok, A::Escape, QMessageBox::Information, toolkit::kIdOk},
       BoxCase{Icon::None, Buttons::OkCancel, A::Escape, QMessageBox::NoIcon, toolkit::kIdCancel},
+      BoxCase{Icon::Question, Buttons::YesNo, A::Yes, QMessageBox::Question, toolkit::kIdYes},
+      BoxCase{Icon::Question, Buttons::YesNo, A::No, QMessageBox::Question, toolkit::kIdNo},
+      BoxCase{Icon::Question, Buttons::YesNo, A::Escape, QMessageBox::Question, toolkit::kIdNo},
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.shown));
@@ -458,6 +461,8 @@ TEST_F(QtToolkit, MessageBoxesShowTheirIconAndButtonsAndReturnTheAnswer) {
       switch (c.answer) {
         case A::Ok: QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton); break;
         case A::Cancel: QTest::mouseClick(box.button(QMessageBox::Cancel), Qt::LeftButton); break;
+        case A::Yes: QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton); break;
+        case A::No: QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton); break;
         case A::Escape: QTest::keyClick(&box, Qt::Key_Escape); break;
       }
     });

@@ -12,6 +12,7 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/value_fields.h"
 #include "tests/fixtures/saved_game.h"
+#include "tests/support/backups_root.h"
 #include "tests/support/fields_dialog.h"
 #include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
@@ -141,6 +142,7 @@ class StoringAUnit : public FieldsTest {
   }
 
   TempDir dir;
+  BackupsInside backups{dir};
   const fs::path path = dir / "game.sav";
 };
 

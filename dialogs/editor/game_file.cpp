@@ -1,9 +1,11 @@
 #include "dialogs/editor/game_file.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "common/file.h"
+#include "dialogs/common/checked_save.h"
 #include "dialogs/editor/main_window_ids.h"
 #include "model/savegame/game.h"
 #include "settings/chooser.h"
@@ -18,6 +20,7 @@ std::uint32_t Offset = 0;
 common::FixedText<120> szFileName;
 std::array<std::uint32_t, 200> PosArr{};
 std::int16_t AXIS = 1;
+backups::Known gameKnown;
 
 namespace {
 
@@ -48,6 +51,8 @@ int Load(toolkit::Dialog* owner) {
 }
 
 int LoadFile(std::string_view path, toolkit::Dialog* owner) {
+  // The time before the read, so that a change while it reads shows at Save.
+  const auto modified = backups::ModifiedTime(std::string(path));
   savegame::ReadResult read = savegame::ReadGame(path, decltype(szFileName)::kCapacity);
   if (read.failure) {
     Refuse(owner, ReadFailureText(*read.failure, std::string(common::FileNameOf(path))));
@@ -57,21 +62,35 @@ int LoadFile(std::string_view path, toolkit::Dialog* owner) {
   Size = static_cast<std::uint32_t>(DStr.size());
   szFileName = path;
   Offset = read.offset;
+  gameKnown = backups::KnownOf(DStr, modified.value_or(std::filesystem::file_time_type{}));
   return 1;
 }
 
+namespace {
+
+std::string CannotSave() {
+  return std::string(common::FileNameOf(szFileName.view())) + " cannot be opened for saving.";
+}
+
+}  // namespace
+
 int Save(toolkit::Dialog* owner) {
   if (DStr.empty()) return 0;  // no game held
-  const std::string name(common::FileNameOf(szFileName.view()));
-  const auto failed = savegame::WriteGame(szFileName.view(), Image());
-  if (failed == savegame::WriteFailure::CannotOpen) {
-    Refuse(owner, name + " cannot be opened for saving.");
-    return 0;
-  }
-  if (failed) {
-    Refuse(owner, name + " could not be written completely.");
-    return 0;
-  }
+  return checked_save::Save(owner, std::string(szFileName.view()), Image(), gameKnown,
+                            CannotSave())
+             ? 1
+             : 0;
+}
+
+int RestoreGame(const std::string& backup, toolkit::Dialog* owner) {
+  const std::string path(szFileName.view());
+  if (!checked_save::Restore(owner, path, backup, gameKnown, CannotSave())) return 0;
+  const backups::Known restored = gameKnown;
+  if (!LoadFile(path, owner)) return 0;
+  // Read back as we wrote it: our own, so the next Save needs no backup of it.
+  if (gameKnown.length == restored.length && gameKnown.digest == restored.digest &&
+      gameKnown.modified == restored.modified)
+    gameKnown = restored;
   return 1;
 }
 
@@ -91,6 +110,7 @@ void ReleaseImage() {
   DStr.shrink_to_fit();
   Size = 0;
   Offset = 0;
+  gameKnown = {};
 }
 
 std::span<std::uint8_t> Image() {

@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/fixed_text.h"
+#include "model/backups/save.h"
 #include "toolkit/toolkit.h"
 
 namespace editor {
@@ -21,14 +23,20 @@ extern std::uint32_t Offset;
 extern common::FixedText<120> szFileName;
 extern std::array<std::uint32_t, 200> PosArr;
 extern std::int16_t AXIS;  // side shown: 1 or 0
+extern backups::Known gameKnown;  // what was last read from or written to szFileName
 
 // Asks for a saved game and reads it whole. 1 when read; 0 when cancelled or
 // refused (a message box owned by `owner` says why); the previous game stays.
 int Load(toolkit::Dialog* owner);
 // Reads the file at path as the new game, as Load does after the chooser.
 int LoadFile(std::string_view path, toolkit::Dialog* owner);
-// Writes the image over szFileName. 1 when written; 0 on failure (reported).
+// Writes the image over szFileName, after asking when the file changed on
+// disk since it was loaded or saved, and after a backup of a content not our
+// own. 1 when written; 0 when the user said No or on failure (reported).
 int Save(toolkit::Dialog* owner);
+// Puts the backup at `backup` back over szFileName and reads it as the new
+// game, as LoadFile does. 1 when restored and read; 0 on failure (reported).
+int RestoreGame(const std::string& backup, toolkit::Dialog* owner);
 // Appends side `side`'s occupied units to the unit list and PosArr, then
 // selects line 0. Callers clear the list first.
 void Add2List(toolkit::Dialog& window, int side);

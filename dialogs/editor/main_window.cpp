@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/file.h"
+#include "dialogs/editor/backups_dialog.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog.h"
 #include "dialogs/editor/main_window_ids.h"
@@ -84,6 +85,7 @@ constexpr std::array kEditorControls{
     Control{kMaxAllButton, Kind::PushButton, "Max all", {93, 159, 34, 14}, kButton},
     Control{kInfoButton, Kind::PushButton, "Info", {93, 176, 34, 14}, kButton},
     Control{kStatsButton, Kind::PushButton, "Edit Stats", {177, 215, 38, 14}, kButton},
+    Control{kBackupsButton, Kind::PushButton, "Backups", {220, 215, 38, 14}, kButton},
 };
 
 // No system menu: "Exit" is the only way out.
@@ -152,12 +154,16 @@ bool StoreAndCheck(toolkit::Dialog& window) {
   return true;
 }
 
-void LoadFlow(toolkit::Dialog& window) {
-  if (!editor::Load(&window)) return;
+// The window after a game was read: its units, caption and limits.
+void ShowLoaded(toolkit::Dialog& window) {
   ListSide(window);
   SetCaption(window);
   editor::SetCoordinateLimits();
   LOAD = 1;
+}
+
+void LoadFlow(toolkit::Dialog& window) {
+  if (editor::Load(&window)) ShowLoaded(window);
 }
 
 void SelectionFlow(toolkit::Dialog& window) {
@@ -199,6 +205,18 @@ void ShowTransport(toolkit::Dialog& window) {
 
 void ChangeTransport(toolkit::Dialog& window) {
   if (ChTrans(&window, editor::curPos)) ShowTransport(window);
+}
+
+void BackupsFlow(toolkit::Dialog& window) {
+  switch (BackupsDlg(&window)) {
+    case Restored::Game: ShowLoaded(window); break;
+    case Restored::Equipment:
+      // What shows the catalogue; the fields typed into stay as they are.
+      FillReplaceList(window);
+      if (LOAD && editor::HasCurrentUnit(window)) ShowTransport(window);
+      break;
+    case Restored::Nothing: break;
+  }
 }
 
 bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
@@ -255,6 +273,9 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
       return true;
     case kStatsButton:
       if (clicked && catalogue) stats::View(&window);
+      return true;
+    case kBackupsButton:
+      if (clicked) BackupsFlow(window);
       return true;
     case toolkit::kIdCancel:
       return true;  // Escape and the close request: only "Exit" leaves

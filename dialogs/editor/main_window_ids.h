@@ -31,5 +31,6 @@ inline constexpr int kMaxAllButton = 133;
 inline constexpr int kInfoButton = 134;
 inline constexpr int kStatsButton = 135;
 inline constexpr int kLoadButton = 140;
+inline constexpr int kBackupsButton = 141;
 
 }  // namespace editor::main_window_ids

@@ -1,6 +1,7 @@
 #include "dialogs/stats/stats_dialog.h"
 
 #include <array>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "common/bytes.h"
 #include "common/file.h"
 #include "common/number.h"
+#include "dialogs/common/checked_save.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "model/equipment/catalogue.h"
@@ -20,6 +22,7 @@ namespace stats {
 std::vector<std::uint8_t> eqpImage;
 std::int16_t RDONLY = 0;
 std::uint32_t statPos = 0;
+backups::Known eqpKnown;
 equipment::FileOpener eqpOpen = common::OpenFile;
 
 namespace {
@@ -135,6 +138,8 @@ std::string QuotedPath() {
   return quoted;
 }
 
+std::string NotSaved() { return "The equipment file " + QuotedPath() + " was not saved."; }
+
 void OnInit(Dialog& dialog) {
   EqpFailure why = EqpFailure::CannotOpen;
   if (!LoadAllEqp(&why)) {
@@ -176,9 +181,8 @@ void OnSave(Dialog& dialog) {
   if (toolkit::MessageBox(&dialog, kConfirm, "Note", toolkit::Icon::Exclamation,
                           toolkit::Buttons::OkCancel) != toolkit::kIdOk)
     return;
-  if (!SaveEqp())
-    toolkit::MessageBox(&dialog, "The equipment file " + QuotedPath() + " was not saved.",
-                        "Error", toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
+  checked_save::Save(&dialog, std::string(settings::szEqpName.view()), eqpImage, eqpKnown,
+                     NotSaved());
 }
 
 void OnExit(Dialog& dialog) {
@@ -219,18 +223,32 @@ bool VIEWDLGPROC(Dialog& dialog, const toolkit::Message& message) {
 int LoadAllEqp(EqpFailure* why) {
   // Read aside, so that a failed read leaves no half image behind; the flag
   // is only set for a file that could be browsed.
+  // The time before the read, so that a change while it reads shows at Save.
+  const auto modified = backups::ModifiedTime(settings::szEqpName.c_str());
   equipment::FileRead read = equipment::ReadEquipmentFile(settings::szEqpName.c_str(), eqpOpen);
   if (read.failure) {
     if (why != nullptr) *why = *read.failure;
     return 0;
   }
   eqpImage = std::move(read.image);
+  eqpKnown = backups::KnownOf(eqpImage, modified.value_or(std::filesystem::file_time_type{}));
   if (read.read_only) RDONLY = 1;
   return 1;
 }
 
-int SaveEqp() {
-  return equipment::WriteEquipmentFile(settings::szEqpName.c_str(), eqpImage, eqpOpen) ? 1 : 0;
+int SaveEqp(backups::SaveResult* result) {
+  backups::SaveResult saved = backups::Save(settings::szEqpName.c_str(), eqpImage, eqpKnown,
+                                            checked_save::BackupRoot());
+  eqpKnown = saved.known;
+  const int ok = saved.ok() ? 1 : 0;
+  if (result != nullptr) *result = std::move(saved);
+  return ok;
+}
+
+int RestoreEqp(const std::string& backup, Dialog* owner) {
+  return checked_save::Restore(owner, settings::szEqpName.c_str(), backup, eqpKnown, NotSaved())
+             ? 1
+             : 0;
 }
 
 std::uint32_t ShowStats(Dialog& dialog) {
@@ -295,6 +313,7 @@ void ResetStatsEditor() {
   RDONLY = 0;
   statPos = 0;
   ReleaseImage();
+  eqpKnown = {};
   eqpOpen = common::OpenFile;
 }
 

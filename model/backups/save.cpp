@@ -136,7 +136,7 @@ void Digest::Add(std::span<const std::uint8_t> bytes) {
   };
   if (pending_size_ > 0) {
     const std::size_t take = std::min(bytes.size(), sizeof pending_ - pending_size_);
-    std::memcpy(pending_ + pending_size_, bytes.data(), take);
+    std::ranges::copy(bytes.first(take), pending_ + pending_size_);
     pending_size_ += take;
     bytes = bytes.subspan(take);
     if (pending_size_ < sizeof pending_) return;
@@ -144,7 +144,7 @@ void Digest::Add(std::span<const std::uint8_t> bytes) {
     pending_size_ = 0;
   }
   for (; bytes.size() >= sizeof pending_; bytes = bytes.subspan(sizeof pending_)) block(bytes.data());
-  std::memcpy(pending_, bytes.data(), bytes.size());
+  std::ranges::copy(bytes, pending_);  // an empty span may have no data at all
   pending_size_ = bytes.size();
 }
 

@@ -13,6 +13,7 @@
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
+#include "tests/support/backups_root.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
@@ -45,4 +46,5 @@ class EditorTest : public HeadlessTest {
   }
 
   TempDir dir_;
+  BackupsInside backups_{dir_};
 };

@@ -32,4 +32,6 @@ void ResetProgramState() {
   settings::SetExecutablePath({});
   settings::SetFallbackDir({});
   settings::SetInstalledBinDir({});
+  // The backups folder is left: BackupsInside, a fixture's member, holds it
+  // around SetUp and TearDown.
 }

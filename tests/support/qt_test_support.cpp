@@ -189,8 +189,10 @@ Script& Script::OnMessageBox(std::function<void(QMessageBox&)> action) {
 Script& Script::AnswerMessageBox(int button, std::function<void(QMessageBox&)> check) {
   return OnMessageBox([button, check = std::move(check)](QMessageBox& box) {
     if (check) check(box);
-    QAbstractButton* pressed =
-        box.button(button == toolkit::kIdOk ? QMessageBox::Ok : QMessageBox::Cancel);
+    QAbstractButton* pressed = box.button(button == toolkit::kIdOk    ? QMessageBox::Ok
+                                          : button == toolkit::kIdYes ? QMessageBox::Yes
+                                          : button == toolkit::kIdNo  ? QMessageBox::No
+                                                                      : QMessageBox::Cancel);
     if (pressed == nullptr) {
       ADD_FAILURE() << "the message box has no button " << button;
       pressed = box.button(QMessageBox::Ok);

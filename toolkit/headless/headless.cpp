@@ -298,7 +298,10 @@ int Backend::ShowMessage(Dialog* owner, std::string_view text, std::string_view 
   if (step.kind != Step::Kind::Answer)
     throw ScriptError("step " + StepName(step.kind) + " came while " + what + " was shown");
   const int button = step.id;
-  if (button != kIdOk && !(buttons == Buttons::OkCancel && button == kIdCancel))
+  const bool has = buttons == Buttons::YesNo
+                       ? button == kIdYes || button == kIdNo
+                       : button == kIdOk || (buttons == Buttons::OkCancel && button == kIdCancel);
+  if (!has)
     throw ScriptError(what + " has no button " + std::to_string(button));
   return button;
 }

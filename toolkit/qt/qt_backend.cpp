@@ -167,6 +167,14 @@ int QtBackend::ShowMessage(Dialog* owner, std::string_view text, std::string_vie
   QMessageBox box(BoxIcon(icon), ToUnicode(caption, TextKind::FileName),
                   ToUnicode(text, TextKind::FileName), QMessageBox::NoButton, WindowOf(owner));
   box.setTextFormat(Qt::PlainText);
+  if (buttons == Buttons::YesNo) {
+    // Yes is the default, as Windows has it; Escape answers No.
+    QPushButton* yes = box.addButton(QMessageBox::Yes);
+    box.setEscapeButton(box.addButton(QMessageBox::No));
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes ? kIdYes : kIdNo;
+  }
   // Escape answers Cancel, or OK when that is the only button.
   QPushButton* ok = box.addButton(QMessageBox::Ok);
   if (buttons == Buttons::OkCancel) box.addButton(QMessageBox::Cancel);

@@ -1,0 +1,138 @@
+#include "dialogs/editor/backups_dialog.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "common/file.h"
+#include "dialogs/common/checked_save.h"
+#include "dialogs/editor/backups_dialog_ids.h"
+#include "dialogs/editor/game_file.h"
+#include "dialogs/stats/stats_dialog.h"
+#include "model/backups/store.h"
+#include "model/equipment/catalogue.h"
+#include "settings/settings.h"
+
+namespace editor {
+namespace {
+
+using toolkit::Control;
+using toolkit::Kind;
+using toolkit::kNoId;
+namespace st = toolkit::style;
+
+using namespace backups_ids;
+using toolkit::kIdCancel;
+
+constexpr std::array kControls{
+    Control{kNoId, Kind::Static, "Copies kept before each file was overwritten:", {6, 6, 208, 10}, 0},
+    Control{kList, Kind::ListBox, "", {6, 18, 208, 100},
+            st::kBorder | st::kVScroll | st::kNotify | st::kTabStop},
+    Control{kRestore, Kind::PushButton, "Restore", {6, 126, 50, 14}, st::kTabStop},
+    Control{kIdCancel, Kind::DefPushButton, "Close", {164, 126, 50, 14}, st::kTabStop},
+};
+
+constexpr toolkit::Template kBackups{
+    .name = "BACKUPS",
+    .caption = "Backups",
+    .rect = {58, 40, 220, 150},  // over the middle of the main window
+    .font = "MS Sans Serif",
+    .points = 8,
+    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
+    .window_name = {},
+    .controls = kControls,
+};
+
+const bool registered = toolkit::RegisterTemplate(kBackups);
+
+struct Line {
+  Restored file;  // Game or Equipment
+  backups::Backup backup;
+};
+
+// The lines listed, in list order; the dialog is modal, so one set at a time.
+std::vector<Line> lines;
+
+std::string PathOf(Restored file) {
+  return std::string(file == Restored::Game ? szFileName.view() : settings::szEqpName.view());
+}
+
+void Fill(toolkit::Dialog& dialog) {
+  lines.clear();
+  const std::string root = checked_save::BackupRoot();
+  const auto add = [&](Restored file) {
+    const std::string path = PathOf(file);
+    if (path.empty()) return;
+    for (backups::Backup& backup : backups::List(root, path)) lines.push_back({file, std::move(backup)});
+  };
+  if (!DStr.empty()) add(Restored::Game);
+  add(Restored::Equipment);
+  std::ranges::stable_sort(lines, [](const Line& a, const Line& b) {
+    if (a.backup.time != b.backup.time) return a.backup.time > b.backup.time;
+    return a.backup.sequence > b.backup.sequence;
+  });
+  dialog.ListReset(kList);
+  for (const Line& line : lines)
+    dialog.ListAdd(kList, std::string(common::FileNameOf(PathOf(line.file))) + "  " +
+                              backups::TimeText(line.backup.time));
+  if (!lines.empty()) dialog.ListSelect(kList, 0);
+}
+
+void OnRestore(toolkit::Dialog& dialog) {
+  const int index = dialog.ListSelection(kList);
+  if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) return;
+  const Line line = lines[static_cast<std::size_t>(index)];
+  const std::string name(common::FileNameOf(PathOf(line.file)));
+  const std::string question = "Restore " + name + " as it was on " +
+                               backups::TimeText(line.backup.time) +
+                               "? Its present content is kept as a backup first, and changes "
+                               "not yet saved are lost.";
+  if (toolkit::MessageBox(&dialog, question, "Restore", toolkit::Icon::Question,
+                          toolkit::Buttons::YesNo) != toolkit::kIdYes)
+    return;
+  bool restored = false;
+  if (line.file == Restored::Game) {
+    restored = RestoreGame(line.backup.path, &dialog) != 0;
+  } else if (stats::RestoreEqp(line.backup.path, &dialog)) {
+    if (equipment::LoadEQP(settings::szEqpName.view())) equipment::EQP = 1;
+    restored = true;
+  }
+  if (restored) {
+    dialog.End(static_cast<int>(line.file));
+    return;
+  }
+  Fill(dialog);  // a failed restore may still have made a backup
+}
+
+}  // namespace
+
+Restored BackupsDlg(toolkit::Dialog* owner) {
+  const int result = toolkit::DialogBoxParam(kBackups.name, owner, BACKUPSDLGPROC);
+  lines.clear();
+  return result == static_cast<int>(Restored::Game)        ? Restored::Game
+         : result == static_cast<int>(Restored::Equipment) ? Restored::Equipment
+                                                          : Restored::Nothing;
+}
+
+bool BACKUPSDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
+  if (message.type == toolkit::Message::Type::Init) {
+    Fill(dialog);
+    return true;
+  }
+  switch (message.id) {
+    case kList:
+      if (message.code == toolkit::Notify::DblClick) OnRestore(dialog);
+      return true;
+    case kRestore:
+      OnRestore(dialog);
+      return true;
+    case kIdCancel:
+      dialog.End(static_cast<int>(Restored::Nothing));
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace editor

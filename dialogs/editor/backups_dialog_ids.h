@@ -1,0 +1,9 @@
+// Control ids of the backups dialog "BACKUPS"; "Close" is toolkit::kIdCancel.
+#pragma once
+
+namespace editor::backups_ids {
+
+inline constexpr int kList = 101;
+inline constexpr int kRestore = 102;
+
+}  // namespace editor::backups_ids

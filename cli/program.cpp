@@ -15,6 +15,7 @@
 #include "model/equipment/statistics.h"
 #include "model/savegame/game.h"
 #include "model/savegame/limits.h"
+#include "settings/backup_messages.h"
 #include "settings/settings.h"
 
 #ifndef MURO_VERSION
@@ -51,6 +52,7 @@ constexpr std::string_view kHelp =
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
+    "Before a file is written, a backup of it is kept in Muro's backups folder.\n"
     "Exit status: 0 done, 1 a file could not be read or written or the CSV has\n"
     "errors (each listed as CSV:LINE: COLUMN: PROBLEM), 2 a wrong command line.\n";
 
@@ -114,6 +116,7 @@ int Failure(std::ostream& err, const std::string& text) {
 struct Loaded {
   std::vector<std::uint8_t> image;
   std::uint32_t offset = 0;  // saved games
+  backups::Known known;      // what was read, for the save that follows
   std::string failure;       // empty when read
 };
 
@@ -148,6 +151,8 @@ std::optional<std::vector<std::uint8_t>> ReadBytes(const std::string& path, std:
 Loaded LoadGame(const std::string& path, bool for_editing) {
   Loaded loaded;
   if (for_editing) {
+    // The time before the read: a change during it shows at the save.
+    const auto modified = backups::ModifiedTime(path);
     savegame::ReadResult read = savegame::ReadGame(path);
     if (read.failure) {
       loaded.failure = GameFailureText(*read.failure, path);
@@ -155,6 +160,7 @@ Loaded LoadGame(const std::string& path, bool for_editing) {
     }
     loaded.image = std::move(read.image);
     loaded.offset = read.offset;
+    loaded.known = backups::KnownOf(loaded.image, modified.value_or(backups::Known{}.modified));
     return loaded;
   }
   auto bytes = ReadBytes(path, UINT32_MAX);
@@ -174,6 +180,7 @@ Loaded LoadGame(const std::string& path, bool for_editing) {
 
 Loaded LoadEquipment(const std::string& path, bool for_editing) {
   Loaded loaded;
+  const auto modified = backups::ModifiedTime(path);
   equipment::FileRead read = equipment::ReadEquipmentFile(path.c_str(), common::OpenFile);
   if (read.failure) {
     loaded.failure = *read.failure == equipment::FileFailure::TooLarge
@@ -183,6 +190,7 @@ Loaded LoadEquipment(const std::string& path, bool for_editing) {
     loaded.failure = path + " cannot be opened for editing.";
   } else {
     loaded.image = std::move(read.image);
+    loaded.known = backups::KnownOf(loaded.image, modified.value_or(backups::Known{}.modified));
   }
   return loaded;
 }
@@ -288,7 +296,7 @@ int Import(const Options& options, std::ostream& out, std::ostream& err) {
     out << path << ": " << count << " would change (dry run, nothing written)\n";
     return kExitOk;
   }
-  const WriteOutcome written = WriteBack(path, kind, loaded.image);
+  const WriteOutcome written = WriteBack(path, loaded.image, std::move(loaded.known));
   if (!written.ok) return Failure(err, written.failure);
   out << path << ": " << count << " changed" << written.note << "\n";
   return kExitOk;
@@ -331,7 +339,7 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
   }
   common::Put16(loaded.image, savegame::PrestigePos(loaded.image, loaded.offset, side),
                 static_cast<std::uint16_t>(value));
-  const WriteOutcome written = WriteBack(path, FileKind::SavedGame, loaded.image);
+  const WriteOutcome written = WriteBack(path, loaded.image, std::move(loaded.known));
   if (!written.ok) return Failure(err, written.failure);
   out << path << ": " << (side == 1 ? kSide1Name : kSide0Name) << " prestige " << old << " -> "
       << value << written.note << "\n";
@@ -350,20 +358,17 @@ FileKind KindOf(std::string_view path) {
   return end == ".eqp" ? FileKind::Equipment : FileKind::SavedGame;
 }
 
-WriteOutcome WriteBack(std::string_view path, FileKind kind, std::span<const std::uint8_t> image) {
-  const std::string name(path);
+WriteOutcome WriteBack(const std::string& path, std::span<const std::uint8_t> image,
+                       backups::Known known) {
+  // What the file held is kept first: its content is not ours.
+  const backups::SaveResult saved =
+      backups::Save(path, image, std::move(known), settings::BackupRoot());
   WriteOutcome outcome;
-  if (kind == FileKind::Equipment) {
-    outcome.ok = equipment::WriteEquipmentFile(name.c_str(), image, common::OpenFile);
-    if (!outcome.ok) outcome.failure = name + " could not be written.";
-    return outcome;
-  }
-  const auto failed = savegame::WriteGame(path, image);
-  outcome.ok = !failed;
-  if (failed == savegame::WriteFailure::CannotOpen)
-    outcome.failure = name + " cannot be opened for saving.";
-  else if (failed)
-    outcome.failure = name + " could not be written completely.";
+  outcome.ok = saved.ok();
+  if (!outcome.ok)
+    outcome.failure = settings::SaveFailureText(path, saved, path + " cannot be opened for saving.");
+  else if (!saved.backup_path.empty())
+    outcome.note = "; backup: " + saved.backup_path;
   return outcome;
 }
 

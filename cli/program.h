@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/backups/save.h"
+
 namespace cli {
 
 inline constexpr int kExitOk = 0;
@@ -23,8 +25,11 @@ struct WriteOutcome {
   std::string failure;  // the one-line message when not ok
   std::string note;     // appended to the success message
 };
-// Every write of a changed file goes through here.
-WriteOutcome WriteBack(std::string_view path, FileKind kind, std::span<const std::uint8_t> image);
+// Every write of a changed file goes through here: a backup of what the file
+// holds, then the image over it, flushed and read back. `known` is what was
+// read of the file.
+WriteOutcome WriteBack(const std::string& path, std::span<const std::uint8_t> image,
+                       backups::Known known);
 
 // Runs the command line (the arguments after the program's name), printing
 // to out and err; gives the exit code.

@@ -45,13 +45,27 @@ class CliTest : public testing::Test {
     game_ = fixtures::ModderGame().Bytes();
     equipment_ = fixtures::ModderEquipment().Bytes();
     fs::create_directories(dir_ / "home");
+    // A copy of its own, so that its backups lie beside it, in the test's folder.
+    fs::create_directories(dir_ / "bin");
+    fs::copy_file(MURO_CLI, program());
+  }
+  fs::path program() const { return dir_ / "bin" / "muro-cli"; }
+
+  // The program run in the test's folder, with a home of its own and no
+  // settings file unless a test writes one.
+  Outcome Run(std::vector<std::string> args) {
+    return RunProgram(program().string(), dir_.path(), std::move(args),
+                      {"HOME=" + (dir_ / "home").string(), "PATH=/usr/bin:/bin"});
   }
 
-  // The program in the test's folder, with a home of its own and no settings
-  // file unless a test writes one.
-  Outcome Run(std::vector<std::string> args) {
-    return RunProgram(MURO_CLI, dir_.path(), std::move(args),
-                      {"HOME=" + (dir_ / "home").string(), "PATH=/usr/bin:/bin"});
+  // The line of a write: `text`, then the backup it made of the file's bytes
+  // before, which must hold `old`.
+  void ExpectSaved(const Outcome& run, const std::string& text, const Bytes& old) {
+    const std::string lead = text + "; backup: ";
+    ASSERT_TRUE(run.out.starts_with(lead) && run.out.ends_with("\n")) << run.out;
+    const fs::path backup = run.out.substr(lead.size(), run.out.size() - lead.size() - 1);
+    EXPECT_EQ(backup.parent_path().parent_path(), dir_ / "bin" / "backups");
+    EXPECT_EQ(fixtures::ReadGameBytes(backup), old);
   }
 
   Bytes FileBytes(const std::string& name) const { return fixtures::ReadGameBytes(dir_ / name); }
@@ -148,7 +162,7 @@ TEST_F(CliTest, AnEditedValueReachesItsBytes) {
     WriteText(dir_ / "units.csv", Edited(units, c.row, c.column, c.value));
     const Outcome run = Run({"import", "game.sav", "units.csv", "--equipment", "panzequp.eqp"});
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "game.sav: 1 unit changed\n");
+    ExpectSaved(run, "game.sav: 1 unit changed", game_);
     EXPECT_EQ(run.code, 0);
     Bytes expected = game_;
     for (const auto& [offset, value] : c.bytes) expected[Slot(c.side, c.slot) + offset] = value;
@@ -170,7 +184,7 @@ TEST_F(CliTest, ANewEquipmentNumberRenamesAsReplaceDoes) {
   EXPECT_EQ(FileBytes("game.sav"), expected);
 
   fixtures::ModderGame().Write(dir_ / "game.sav");
-  EXPECT_EQ(Run({"import", "game.sav", "units.csv"}).out, "game.sav: 1 unit changed\n");
+  ExpectSaved(Run({"import", "game.sav", "units.csv"}), "game.sav: 1 unit changed", game_);
   expected = game_;
   expected[pos + kEquipmentLow] = 2;
   EXPECT_EQ(FileBytes("game.sav"), expected);
@@ -182,7 +196,7 @@ TEST_F(CliTest, EquipmentStatisticsAndDate) {
   edited = Edited(edited, 3, "date", "12/30");
   WriteText(dir_ / "types.csv", edited);
   const Outcome run = Run({"import", "panzequp.eqp", "types.csv"});
-  EXPECT_EQ(run.out, "panzequp.eqp: 2 types changed\n");
+  ExpectSaved(run, "panzequp.eqp: 2 types changed", equipment_);
   EXPECT_EQ(run.code, 0);
   Bytes expected = equipment_;
   expected[fixtures::EquipmentFile::RecordPos(9) + 41] = 201;
@@ -206,7 +220,7 @@ TEST_F(CliTest, ReadsWhatSpreadsheetsSave) {
     WriteText(dir_ / "units.csv", c.text);
     const Outcome run = Run({"import", "game.sav", "units.csv"});
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "game.sav: 1 unit changed\n");
+    ExpectSaved(run, "game.sav: 1 unit changed", game_);
     Bytes expected = game_;
     expected[Slot(1, 1) + kFuel] = 9;
     EXPECT_EQ(FileBytes("game.sav"), expected);
@@ -304,14 +318,14 @@ TEST_F(CliTest, ThePositionCheckCoversEveryUnit) {
   WriteText(dir_ / "units.csv", "side,slot,fuel,y\nallies,0,3,255\n");
   run = Run({"import", "game.sav", "units.csv"});
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "game.sav: 1 unit changed\n");
+  ExpectSaved(run, "game.sav: 1 unit changed", game.Bytes());
 }
 
 TEST_F(CliTest, Prestige) {
   Outcome run = Run({"prestige", "game.sav"});
   EXPECT_EQ(run.out, "allies: 1200\naxis: 800\n");
   run = Run({"prestige", "game.sav", "axis", "65535"});
-  EXPECT_EQ(run.out, "game.sav: axis prestige 800 -> 65535\n");
+  ExpectSaved(run, "game.sav: axis prestige 800 -> 65535", game_);
   EXPECT_EQ(run.code, 0);
   Bytes expected = game_;
   common::Put16(expected, fixtures::ModderGame().PrestigePos(0), 65535);

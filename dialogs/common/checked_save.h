@@ -14,9 +14,6 @@
 
 namespace checked_save {
 
-// Where the backups are kept: settings::BackupsDir() as text.
-std::string BackupRoot();
-
 // Writes `image` over `path`. When the file changed on disk since `known`,
 // the user is asked first; No writes nothing and gives false. `known`
 // becomes what the save leaves on disk. `cannot_open` is the text for a file
@@ -28,9 +25,5 @@ bool Save(toolkit::Dialog* owner, const std::string& path, std::span<const std::
 // Save does. True when restored.
 bool Restore(toolkit::Dialog* owner, const std::string& path, const std::string& backup,
              backups::Known& known, std::string_view cannot_open);
-
-// The message a failed save or restore of `path` gives; empty for none.
-std::string FailureText(const std::string& path, const backups::SaveResult& result,
-                        std::string_view cannot_open);
 
 }  // namespace checked_save

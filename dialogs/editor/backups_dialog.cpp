@@ -12,6 +12,7 @@
 #include "dialogs/stats/stats_dialog.h"
 #include "model/backups/store.h"
 #include "model/equipment/catalogue.h"
+#include "settings/backup_messages.h"
 #include "settings/settings.h"
 
 namespace editor {
@@ -60,7 +61,7 @@ std::string PathOf(Restored file) {
 
 void Fill(toolkit::Dialog& dialog) {
   lines.clear();
-  const std::string root = checked_save::BackupRoot();
+  const std::string root = settings::BackupRoot();
   const auto add = [&](Restored file) {
     const std::string path = PathOf(file);
     if (path.empty()) return;

@@ -15,6 +15,7 @@
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "model/equipment/catalogue.h"
+#include "settings/backup_messages.h"
 #include "settings/settings.h"
 
 namespace stats {
@@ -238,7 +239,7 @@ int LoadAllEqp(EqpFailure* why) {
 
 int SaveEqp(backups::SaveResult* result) {
   backups::SaveResult saved = backups::Save(settings::szEqpName.c_str(), eqpImage, eqpKnown,
-                                            checked_save::BackupRoot());
+                                            settings::BackupRoot());
   eqpKnown = saved.known;
   const int ok = saved.ok() ? 1 : 0;
   if (result != nullptr) *result = std::move(saved);

@@ -1,0 +1,42 @@
+#include "settings/backup_messages.h"
+
+#include "common/file.h"
+#include "model/backups/store.h"
+#include "settings/settings.h"
+
+namespace settings {
+
+std::string BackupRoot() { return common::TextFromPath(settings::BackupsDir()); }
+
+std::string SaveFailureText(const std::string& path, const backups::SaveResult& result,
+                            std::string_view cannot_open) {
+  using backups::Failure;
+  const std::string name(common::FileNameOf(path));
+  switch (result.failure) {
+    case Failure::None: return {};
+    case Failure::Unreadable:
+    case Failure::Open: return std::string(cannot_open);
+    case Failure::BackupFolder:
+    case Failure::BackupWrite:
+      return "A backup of " + name + " could not be written to " + result.backup_folder + ", so " +
+             name + " was not saved.";
+    case Failure::BackupUnreadable:
+      return "The backup of " + name + " cannot be read, so " + name + " was not restored.";
+    case Failure::Write:
+    case Failure::Flush:
+    case Failure::ReadBack:
+    case Failure::Mismatch: break;
+  }
+  // The file may be cut short now: say where its previous content is. When
+  // this save made no backup, the file held our own last save; the newest
+  // backup is the nearest to it there is.
+  std::string previous = result.backup_path;
+  if (previous.empty()) {
+    const auto listed = backups::List(BackupRoot(), path);
+    if (!listed.empty()) previous = listed.front().path;
+  }
+  if (previous.empty()) return name + " could not be written completely.";
+  return name + " could not be saved completely. Its previous content is in " + previous + ".";
+}
+
+}  // namespace settings

@@ -105,18 +105,12 @@ Failure WriteOver(std::FILE* file, std::span<const std::uint8_t> image, std::uin
                   Meanwhile&& meanwhile) {
   if (!common::WriteAll(file, image.data(), image.size())) return Failure::Write;
   if (length != image.size() && !common::SetFileLength(file, image.size())) return Failure::Write;
-  std::thread beside;
+  std::jthread beside;  // joined however this returns
   try {
-    beside = std::thread(meanwhile);
+    beside = std::jthread(meanwhile);
   } catch (const std::system_error&) {
     meanwhile();
   }
-  struct Join {
-    std::thread& thread;
-    ~Join() {
-      if (thread.joinable()) thread.join();
-    }
-  } join{beside};
   if (!common::FlushToDisk(file)) return Failure::Flush;
   if (std::fseek(file, 0, SEEK_SET) != 0) return Failure::ReadBack;
   switch (CompareRest(file, image)) {

@@ -1,10 +1,12 @@
 #include "toolkit/headless/headless.h"
-#include "common/file.h"
-#include "toolkit/dialog_core.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <utility>
+
+#include "common/file.h"
+#include "common/scope_exit.h"
+#include "toolkit/dialog_core.h"
 
 namespace toolkit::headless {
 namespace {
@@ -165,10 +167,7 @@ int Backend::RunModal(const Template& tmpl, Dialog* /*owner*/, DialogProc proc,
   HeadlessDialog dialog(*this, tmpl, proc, param);
   opened_.emplace_back(tmpl.name);
   stack_.push_back(&dialog);
-  struct Pop {
-    std::vector<HeadlessDialog*>& stack;
-    ~Pop() { stack.pop_back(); }
-  } pop{stack_};
+  const common::ScopeExit pop([this] { stack_.pop_back(); });
 
   dialog.Receive(Message::Init(param));
   if (dialog.focus_ == kNoId) {
@@ -311,7 +310,7 @@ std::optional<OpenFileResult> Backend::ChooseFile(const OpenFileRequest& request
   const Step& step = NextStep("the file chooser");
   if (step.kind == Step::Kind::CancelChooser) return std::nullopt;
   if (step.kind == Step::Kind::ChooseInexact) {
-    const std::size_t name = step.text.size() - step.text.find_last_of("/\\") - 1;
+    const std::size_t name = common::FileNameOf(step.text).size();
     return OpenFileResult{step.text, step.text.size() - name, false};
   }
   if (step.kind != Step::Kind::Choose)

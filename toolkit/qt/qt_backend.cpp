@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "common/scope_exit.h"
 #include "toolkit/qt/dialog_window.h"
 #include "toolkit/qt/instance_lock.h"
 #include "toolkit/qt/text_codec.h"
@@ -155,10 +156,7 @@ int QtBackend::RunModal(const Template& tmpl, Dialog* owner, DialogProc proc,
                         std::intptr_t param) {
   DialogWindow window(tmpl, proc, param, WindowOf(owner));
   state_->open.push_back(&window);
-  struct Pop {
-    std::vector<DialogWindow*>& open;
-    ~Pop() { open.pop_back(); }
-  } pop{state_->open};
+  const common::ScopeExit pop([this] { state_->open.pop_back(); });
   return window.Run();
 }
 

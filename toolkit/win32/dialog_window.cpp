@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "common/scope_exit.h"
 #include "toolkit/dialog_core.h"
 #include "toolkit/win32/text_codec.h"
 #include "toolkit/win32/windows_api.h"
@@ -246,9 +247,7 @@ int DialogWindow::Run() {
   TemplateWriter writer;
   WriteTemplate(Tmpl(), writer);
   open_dialogs.push_back(this);
-  struct Pop {
-    ~Pop() { open_dialogs.pop_back(); }
-  } pop;
+  const common::ScopeExit pop([] { open_dialogs.pop_back(); });
   const INT_PTR closed_with = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), writer.Get(),
                                                       owner_, DlgProc, reinterpret_cast<LPARAM>(this));
   hwnd_ = nullptr;

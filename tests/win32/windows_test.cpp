@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/file.h"
+#include "dialogs/editor/backups_dialog_ids.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/main_window_ids.h"
@@ -462,6 +463,34 @@ void RunProgram(const fs::path& muro, const fs::path& shots) {
   EXPECT_TRUE(ListSelection(list) == 1) << "the selection stays on the unit with the refused value";
   EXPECT_TRUE(fixtures::ReadGameBytes(sav) == expected) << "nothing is saved";
   SendMessageW(strength, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"77"));
+
+  // ---- The Save kept a backup of the game as loaded; restoring it.
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::recursive_directory_iterator(folder / "backups", error))
+    if (entry.is_regular_file()) kept.push_back(entry.path());
+  EXPECT_TRUE(kept.size() == 1 && fixtures::ReadGameBytes(kept[0]) == original)
+      << "one backup beside muro.exe, holding the game as loaded";
+  Click(main, window_ids::kBackupsButton);
+  HWND backups = WaitForDialog(pid, L"Backups");
+  EXPECT_TRUE(backups != nullptr) << "Backups opens its dialog";
+  if (backups != nullptr) {
+    HWND lines = GetDlgItem(backups, editor::backups_ids::kList);
+    EXPECT_TRUE(SendMessageW(lines, LB_GETCOUNT, 0, 0) == 1) << "it lists the one backup";
+    EXPECT_TRUE(ListLine(lines, 0).starts_with(L"game.sav  ")) << Narrow(ListLine(lines, 0));
+    Click(backups, editor::backups_ids::kRestore);
+    HWND question = WaitForDialog(pid, L"Restore");
+    EXPECT_TRUE(question != nullptr) << "Restore asks first";
+    if (question != nullptr) Click(question, IDYES);
+    EXPECT_TRUE(WaitFor([&] { return Gone(backups); })) << "the dialog closes after the restore";
+  }
+  EXPECT_TRUE(WaitFor([&] { return fixtures::ReadGameBytes(sav) == original; }))
+      << "the game is back as it was loaded";
+  EXPECT_TRUE(WaitFor([&] { return TextOf(strength) == L"10"; }))
+      << "and shown as after a Load: " + Narrow(TextOf(strength));
+  kept.clear();
+  for (const auto& entry : fs::recursive_directory_iterator(folder / "backups", error))
+    if (entry.is_regular_file()) kept.push_back(entry.path());
+  EXPECT_TRUE(kept.size() == 2) << "the saved content was kept as a backup before the restore";
 
   if (!shots.empty()) {
     Click(main, 132);  // Options

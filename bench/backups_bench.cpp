@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -81,15 +82,17 @@ bool FillBare(const Setup& s) {
   return true;
 }
 
-// Writes over the existing file, flushes it and reads it back in chunks.
+// Writes over the existing file, flushes it and reads it back in chunks,
+// each compared with the image: a read back that checks nothing is no check.
 bool BareWriteFlushReadBack(const Setup& s, std::uint8_t* chunk) {
   const int fd = open(s.file.c_str(), O_RDWR);
   if (fd < 0) return false;
   bool ok = write(fd, s.image.data(), s.image.size()) == static_cast<ssize_t>(s.image.size()) &&
             fsync(fd) == 0;
-  for (off_t at = 0; ok && at < static_cast<off_t>(s.image.size()); at += kChunk)
-    ok = pread(fd, chunk, kChunk, at) > 0;
-  benchmark::DoNotOptimize(chunk);
+  for (off_t at = 0; ok && at < static_cast<off_t>(s.image.size()); at += kChunk) {
+    const ssize_t got = pread(fd, chunk, kChunk, at);
+    ok = got > 0 && std::memcmp(chunk, s.image.data() + at, static_cast<std::size_t>(got)) == 0;
+  }
   return close(fd) == 0 && ok;
 }
 

@@ -122,6 +122,12 @@ bool LoadLargeGame(benchmark::State& state) {
 void BM_Save(benchmark::State& state) {
   if (LoadLargeGame(state)) {
     Guarded(state, [&] {
+      // The first Save after a Load keeps a backup (measured with the backup
+      // store); the Saves timed are the later ones, of a file that is ours.
+      if (editor::Save(nullptr) != 1) {
+        state.SkipWithError("Save failed");
+        return;
+      }
       for (auto _ : state) {
         if (editor::Save(nullptr) != 1) {
           state.SkipWithError("Save failed");

@@ -11,6 +11,7 @@
 #include "bench/peak_memory.h"
 #include "bench/verdict.h"
 #include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 #include "toolkit/headless/headless.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     bench::RemoveFiles();
     return 1;
   }
+  // The editor's saves keep their backups with the files, not beside this program.
+  settings::SetBackupsDir(bench::files().dir / "editor-backups");
   // The catalogue names transports and tells aircraft, as at start-up.
   equipment::EQP = static_cast<std::int16_t>(equipment::LoadEQP(bench::files().equipment.string()));
 

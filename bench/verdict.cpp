@@ -167,7 +167,9 @@ bool PrintVerdicts(const Collector& results, const PeakMemory& memory) {
   v.Speeds("1 MemSearch, 64 MiB, every byte \"A\"", "BM_MemSearch/dense", "BM_Memmem/dense",
            "memmem");
   v.Slower("2 Load, 64 MiB, warm cache", "BM_Load", "BM_ReadWhole", "read()", kFileAtMost);
-  v.Slower("3 Save, 64 MiB", "BM_Save", "BM_WriteOver", "write()", kFileAtMost);
+  // A Save reads the file to compare, writes, flushes and reads back.
+  v.Slower("3 Save, 64 MiB", "BM_Save", "BM_BareReadWriteFlushReadBack", "bare", kFileAtMost);
+  v.Times("3 ... against one write()", "BM_Save", "BM_WriteOver", "write()");
 
   const auto units = results.Counter("BM_TypicalCycle", "units");
   const auto bytes = results.Counter("BM_TypicalCycle", "bytes");

@@ -24,7 +24,8 @@ bool Report(toolkit::Dialog* owner, const std::string& path, backups::SaveResult
 
 bool Save(toolkit::Dialog* owner, const std::string& path, std::span<const std::uint8_t> image,
           backups::Known& known, std::string_view cannot_open) {
-  if (backups::Check(path, known) == backups::DiskState::Changed) {
+  const backups::DiskState state = backups::Check(path, known);
+  if (state == backups::DiskState::Changed) {
     const std::string name(common::FileNameOf(path));
     const std::string question =
         name + " has changed on disk since it was loaded (perhaps the game saved it). Save your "
@@ -33,7 +34,11 @@ bool Save(toolkit::Dialog* owner, const std::string& path, std::span<const std::
                             toolkit::Buttons::YesNo) != toolkit::kIdYes)
       return false;
   }
-  return Report(owner, path, backups::Save(path, image, known, settings::BackupRoot()), known, cannot_open);
+  // Asked and answered Yes, the file is backed up whoever wrote it.
+  return Report(owner, path,
+                backups::Save(path, image, known, settings::BackupRoot(),
+                              backups::BackupRule::WhenNotOurs, state),
+                known, cannot_open);
 }
 
 bool Restore(toolkit::Dialog* owner, const std::string& path, const std::string& backup,

@@ -47,6 +47,7 @@ Comparison CompareRest(std::FILE* file, std::span<const std::uint8_t> expected) 
 Comparison CompareFile(const std::string& path, const Known& known) {
   File file(common::OpenFile(path.c_str(), "rb"));
   if (!file) return Comparison::Unreadable;
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);  // each chunk one read, no copy through a buffer
   const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
   Digest digest;
   std::uint64_t length = 0;
@@ -199,9 +200,11 @@ ReadResult Read(const std::string& path) {
 DiskState Check(const std::string& path, const Known& known) {
   const Stamp stamp = StampOf(path);
   if (!stamp.ok) return DiskState::Unreadable;
-  if (stamp.length != known.length) return DiskState::Changed;
+  // Another length or time is another file; the same ones are not proof
+  // of the same bytes.
+  if (!SameStamp(stamp, known)) return DiskState::Changed;
   switch (CompareFile(path, known)) {
-    case Comparison::Same: return SameStamp(stamp, known) ? DiskState::Same : DiskState::Changed;
+    case Comparison::Same: return DiskState::Same;
     case Comparison::Differs: return DiskState::Changed;
     case Comparison::Unreadable: break;
   }
@@ -209,7 +212,8 @@ DiskState Check(const std::string& path, const Known& known) {
 }
 
 SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Known known,
-                const std::string& backup_root, BackupRule rule) {
+                const std::string& backup_root, BackupRule rule,
+                std::optional<DiskState> checked) {
   SaveResult result;
   const Stamp stamp = StampOf(path);
   const auto fail = [&](Failure failure) {
@@ -223,7 +227,11 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
   // the time alone does not prove it unchanged.
   bool backup = true;
   if (rule == BackupRule::WhenNotOurs && known.written_by_us && SameStamp(stamp, known)) {
-    switch (CompareFile(path, known)) {
+    const Comparison compared = !checked                        ? CompareFile(path, known)
+                                : *checked == DiskState::Same    ? Comparison::Same
+                                : *checked == DiskState::Changed ? Comparison::Differs
+                                                                 : Comparison::Unreadable;
+    switch (compared) {
       case Comparison::Same: backup = false; break;
       case Comparison::Differs: break;
       case Comparison::Unreadable: return fail(Failure::Unreadable);
@@ -243,6 +251,7 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
   // In place, so that links, permissions and the file's identity stay.
   File file(common::OpenFile(path.c_str(), "r+b"));
   if (!file) return fail(Failure::Open);
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);  // the image and the chunks read back go straight
   // The new Known's digest is taken while the disk flushes.
   std::uint64_t digest = 0;
   Failure written =

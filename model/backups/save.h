@@ -104,8 +104,11 @@ struct SaveResult {
 // a failed backup stops the save before anything is written. The file keeps
 // its identity (links, permissions): it is written in place and then cut or
 // extended to the image's length, flushed to the disk and read back.
+// `checked` is what a Check just before found, if the caller made one: the
+// file is then not read a second time to tell whether it is still ours.
 SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Known known,
-                const std::string& backup_root, BackupRule rule = BackupRule::WhenNotOurs);
+                const std::string& backup_root, BackupRule rule = BackupRule::WhenNotOurs,
+                std::optional<DiskState> checked = std::nullopt);
 
 // Puts a backup's bytes back over `path` as Save does, after a backup of the
 // present content, whoever wrote it.

@@ -1,5 +1,6 @@
 // The saved-game image at 64 MiB: the marker search against memmem on the same
-// buffer, Load against one read() of the file, Save against one write().
+// buffer, Load against one read() of the file, and Save (which checks, writes,
+// flushes and reads back) against the same calls bare and one write().
 #include <benchmark/benchmark.h>
 
 #include <cstring>

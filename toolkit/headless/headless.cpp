@@ -66,6 +66,7 @@ Step Inspect(std::function<void(HeadlessDialog&)> check) {
   step.inspect = std::move(check);
   return step;
 }
+Step Drop(std::string path) { return Make(Step::Kind::Drop, kNoId, -1, std::move(path)); }
 }  // namespace user
 
 // ---- HeadlessDialog ---------------------------------------------------------

@@ -14,11 +14,12 @@ namespace app {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: muro [--help | --version]\n"
+    "Usage: muro [--help | --version] [FILE.sav]\n"
     "\n"
     "Muro edits the data files of the Windows 3.1 wargame Allied General: its\n"
     "saved games (*.sav) and its equipment file panzequp.eqp. The files are\n"
-    "chosen in its windows, not on the command line.\n"
+    "chosen in its windows; a saved game named here opens at the start, as if\n"
+    "chosen in Load.\n"
     "\n"
     "Its settings are kept in muro.ini. An installed Muro keeps them in\n"
     "$XDG_CONFIG_HOME/muro/muro.ini (by default ~/.config/muro/muro.ini); run\n"
@@ -56,18 +57,25 @@ bool HasDisplay(const char* display, const char* wayland_display, const char* qp
 }
 
 std::optional<int> CheckCommandLine(std::span<char* const> args, std::ostream& out,
-                                    std::ostream& err) {
+                                    std::ostream& err, std::optional<std::string>& file) {
   bool help = false;
   bool version = false;
+  file.reset();
   for (const char* arg : args) {
     const std::string_view text = arg;
     if (text == "--help") {
       help = true;
     } else if (text == "--version") {
       version = true;
-    } else {
+    } else if (text.empty() || text.starts_with('-')) {
       err << "muro: unknown argument '" << text << "'\n\n" << kUsage;
       return 2;
+    } else if (file) {
+      err << "muro: one saved game at a time, not '" << *file << "' and '" << text << "'\n\n"
+          << kUsage;
+      return 2;
+    } else {
+      file = std::string(text);
     }
   }
   if (help) {

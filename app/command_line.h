@@ -5,14 +5,17 @@
 #include <optional>
 #include <ostream>
 #include <span>
+#include <string>
 
 namespace app {
 
 // Prints what --version, --help or a wrong argument ask for, or that there is
 // no display, and gives the exit code to end with (0, 2 or 1); nothing when the
-// editor is to start. `args` are the arguments after the program's name.
+// editor is to start. `args` are the arguments after the program's name; an
+// argument that is no option names a saved game to open, held in `file` (at
+// most one).
 std::optional<int> CheckCommandLine(std::span<char* const> args, std::ostream& out,
-                                    std::ostream& err);
+                                    std::ostream& err, std::optional<std::string>& file);
 
 // Whether a window can be shown, judged from DISPLAY, WAYLAND_DISPLAY and
 // QT_QPA_PLATFORM (each null when not set). A platform that draws without a

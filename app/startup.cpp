@@ -1,10 +1,12 @@
 #include "app/startup.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "app/location_dialogs.h"
 #include "common/file.h"
+#include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
@@ -12,7 +14,14 @@
 
 namespace app {
 
-int WinMain() {
+toolkit::OpenFileResult CommandLineFile(std::string_view text, bool exact) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(common::PathFromText(text), error);
+  return editor::GivenFile(error ? std::string(text) : common::TextFromPath(path.lexically_normal()),
+                           exact);
+}
+
+int WinMain(const std::optional<toolkit::OpenFileResult>& given) {
   // A second start only brings the running editor to the front; it must not
   // touch the settings the first one will write when it ends.
   if (!toolkit::ClaimSingleInstance("Muro")) return 0;
@@ -25,7 +34,7 @@ int WinMain() {
   else
     equipment::EQP = static_cast<std::int16_t>(UnableDlg(nullptr));
 
-  editor::MainDlg(nullptr);
+  editor::MainDlg(nullptr, given);
   if (!settings::SaveIni()) {
     // Said once, since the settings of this run are lost; the program still ends.
     const std::string target = common::TextFromPath(settings::IniWritePath());

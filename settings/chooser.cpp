@@ -40,31 +40,34 @@ std::string ChosenDirectory(std::string_view path, std::size_t name_offset) {
   return std::string(directory);
 }
 
-int OpenFileName(std::string& destination, std::string_view filter, toolkit::Dialog* owner) {
-  const toolkit::OpenFileRequest request{SplitFilter(filter), szDirName.str()};
-  const std::optional<toolkit::OpenFileResult> chosen = toolkit::GetOpenFileName(request);
-  if (!chosen) return 0;
-  if (!chosen->exact) {
+int TakeFileName(std::string& destination, const toolkit::OpenFileResult& file,
+                 toolkit::Dialog* owner) {
+  const std::string name(
+      std::string_view(file.path).substr(std::min(file.name_offset, file.path.size())));
+  if (!file.exact) {
     // Its name has no text of ours: used, it would name another file.
-    const std::string name(
-        std::string_view(chosen->path).substr(std::min(chosen->name_offset, chosen->path.size())));
     toolkit::MessageBox(owner, "The name of the file \"" + name + "\" cannot be used.", "Error",
                         toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
     return 0;
   }
-  if (chosen->path.size() > PathText::kCapacity) {
+  if (file.path.size() > PathText::kCapacity) {
     // No field of ours could hold it; a silent failure would look like a lost click.
-    const std::string name(
-        std::string_view(chosen->path).substr(std::min(chosen->name_offset, chosen->path.size())));
     toolkit::MessageBox(owner,
                         "The path of the file \"" + name + "\" is too long to be used (at most " +
                             std::to_string(PathText::kCapacity) + " characters).",
                         "Error", toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
     return 0;
   }
-  destination = chosen->path;
-  szDirName = ChosenDirectory(chosen->path, chosen->name_offset);
+  destination = file.path;
+  szDirName = ChosenDirectory(file.path, file.name_offset);
   return 1;
+}
+
+int OpenFileName(std::string& destination, std::string_view filter, toolkit::Dialog* owner) {
+  const toolkit::OpenFileRequest request{SplitFilter(filter), szDirName.str()};
+  const std::optional<toolkit::OpenFileResult> chosen = toolkit::GetOpenFileName(request);
+  if (!chosen) return 0;
+  return TakeFileName(destination, *chosen, owner);
 }
 
 }  // namespace settings

@@ -20,6 +20,14 @@ namespace settings {
 int OpenFileName(std::string& destination, std::string_view filter,
                  toolkit::Dialog* owner = nullptr);
 
+// A file named to the program, by the chooser or from outside it (the
+// command line, a drop), checked as the chooser checks its choice. 1: it can
+// be used; `destination` holds its path and szDirName its directory. 0: its
+// name has no exact text here or its path is longer than 79 characters (the
+// user is told, in a box owned by `owner`); nothing changes.
+int TakeFileName(std::string& destination, const toolkit::OpenFileResult& file,
+                 toolkit::Dialog* owner = nullptr);
+
 template <std::size_t N>
 int OpenFileName(common::FixedText<N>& destination, std::string_view filter,
                  toolkit::Dialog* owner = nullptr) {

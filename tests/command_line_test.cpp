@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,27 +49,33 @@ TEST(HasDisplay, NeedsADisplayServerUnlessThePlatformDrawsByItself) {
   }
 }
 
-TEST(CheckCommandLine, AnswersHelpAndVersionAndRefusesEverythingElse) {
+TEST(CheckCommandLine, AnswersHelpAndVersionTakesOneFileAndRefusesEverythingElse) {
   const struct {
     std::vector<std::string> args;
     int code;
     std::string out_starts;  // empty: nothing printed there
     std::string err_starts;
+    std::optional<std::string> file;  // when the code is not 2
   } cases[] = {
-      {{"--version"}, 0, "Muro " MURO_VERSION "\n", ""},
-      {{"--help"}, 0, "Usage: muro [--help | --version]\n", ""},
-      {{"--version", "--help"}, 0, "Usage: muro", ""},
-      {{"-h"}, 2, "", "muro: unknown argument '-h'\n\nUsage: muro"},
-      {{"game.sav"}, 2, "", "muro: unknown argument 'game.sav'\n\nUsage: muro"},
-      {{"--version", "--versions"}, 2, "", "muro: unknown argument '--versions'"},
-      {{""}, 2, "", "muro: unknown argument ''"},
+      {{"--version"}, 0, "Muro " MURO_VERSION "\n", "", {}},
+      {{"--help"}, 0, "Usage: muro [--help | --version] [FILE.sav]\n", "", {}},
+      {{"--version", "--help"}, 0, "Usage: muro", "", {}},
+      {{"GAME01.SAV", "--version"}, 0, "Muro ", "", "GAME01.SAV"},
+      {{"--help", "dir/with space.sav"}, 0, "Usage: muro", "", "dir/with space.sav"},
+      {{"-h"}, 2, "", "muro: unknown argument '-h'\n\nUsage: muro", {}},
+      {{"--version", "--versions"}, 2, "", "muro: unknown argument '--versions'", {}},
+      {{""}, 2, "", "muro: unknown argument ''", {}},
+      {{"a.sav", "b.sav"}, 2, "", "muro: one saved game at a time, not 'a.sav' and 'b.sav'\n\nUsage: muro", {}},
+      {{"a.sav", "--bogus"}, 2, "", "muro: unknown argument '--bogus'", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     std::vector<char*> argv;
     for (const auto& arg : c.args) argv.push_back(const_cast<char*>(arg.c_str()));
     std::ostringstream out, err;
-    EXPECT_EQ(app::CheckCommandLine(argv, out, err), c.code);
+    std::optional<std::string> file;
+    EXPECT_EQ(app::CheckCommandLine(argv, out, err, file), c.code);
+    if (c.code != 2) EXPECT_EQ(file, c.file);
     EXPECT_EQ(out.str().substr(0, c.out_starts.size()), c.out_starts);
     EXPECT_EQ(out.str().empty(), c.out_starts.empty());
     EXPECT_EQ(err.str().substr(0, c.err_starts.size()), c.err_starts);
@@ -104,6 +111,7 @@ TEST(ProgramCommandLine, ExitCodesAndOutputWithoutTouchingSettingsOrTheLock) {
       {{"--version"}, 0, "Muro " MURO_VERSION "\n", ""},
       {{"--help"}, 0, "Usage: muro", ""},
       {{"--bogus"}, 2, "", "muro: unknown argument '--bogus'\n\nUsage: muro"},
+      {{"one.sav", "two.sav"}, 2, "", "muro: one saved game at a time, not 'one.sav' and 'two.sav'"},
       {{}, 1,
        "",
        "muro: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set); xvfb-run can "

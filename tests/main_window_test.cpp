@@ -437,6 +437,88 @@ TEST_F(MainWindow, AnAcceptedTransportIsShownWithoutTouchingTheOtherFields) {
        })});
 }
 
+// ---- Files from outside the chooser: dropped, or named on the command line --------
+
+TEST_F(MainWindow, ADroppedSavedGameLoadsAsIfChosenInLoadAndItsFolderIsRemembered) {
+  fs::create_directories(dir_ / "games");
+  const std::string path = Write(TwoSides(), "games/Game01.Sav");
+  settings::szDirName = "/elsewhere";
+  Run({user::Drop(path), Check([](HeadlessDialog& d) {
+         EXPECT_EQ(d.Lines(kUnitList), (std::vector<std::string>{"1 Alpha", "2 Bravo"}));
+         EXPECT_EQ(d.Text(kPrestigeField), "40000");
+         EXPECT_EQ(d.Caption(), "Game01.Sav - Allies");
+       })});
+  EXPECT_EQ(LOAD, 1);
+  EXPECT_EQ(settings::szDirName, (dir_ / "games").string());
+  EXPECT_TRUE(backend.messages().empty());
+  EXPECT_TRUE(backend.chooser_requests().empty());
+}
+
+TEST_F(MainWindow, ARefusedDropIsToldOverTheMainWindowAndKeepsTheGameAndTheFolder) {
+  const std::string path = Write(TwoSides());
+  const std::string short_file = Write(SavedGame().TotalSize(100), "SHORT.SAV");
+  const std::string other = Write(TwoSides(), "notes.txt");
+  const std::string long_path = (dir_ / std::string(80, 'x')).string() + ".sav";
+  const struct {
+    std::string dropped;
+    std::string message;
+    std::string dir;  // szDirName afterwards
+  } cases[] = {
+      {short_file, "SHORT.SAV is too short to be a saved game.", dir_.path().string()},
+      {other, "notes.txt is not a saved game (*.sav).", "/start"},
+      {long_path, "The path of the file \"" + std::string(80, 'x') +
+                      ".sav\" is too long to be used (at most 79 characters).", "/start"},
+      {(dir_ / "MISSING.SAV").string(), "MISSING.SAV cannot be opened for editing.",
+       dir_.path().string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dropped);
+    const std::size_t before = backend.messages().size();
+    Run({user::Click(kLoadButton), user::Choose(path), Check([](HeadlessDialog&) {
+           settings::szDirName = "/start";
+         }),
+         user::Drop(c.dropped), user::Answer(), Check([](HeadlessDialog& d) {
+           EXPECT_EQ(d.Caption(), "GAME01.SAV - Allies");
+           EXPECT_EQ(d.ListCount(kUnitList), 2);
+         })});
+    ASSERT_EQ(backend.messages().size(), before + 1);
+    EXPECT_EQ(backend.messages().back().text, c.message);
+    EXPECT_EQ(backend.messages().back().owner, "EDITOR");
+    EXPECT_EQ(settings::szDirName, c.dir);
+  }
+}
+
+TEST_F(MainWindow, AFileDroppedWhileAMessageBoxIsOpenLoadsOnceItIsAnswered) {
+  const std::string path = Write(TwoSides());
+  SavedGame second;
+  second.Unit(1, 0).Name("9 Zulu");
+  const std::string later = Write(second, "LATER.SAV");
+  Run({user::Click(kLoadButton), user::Choose(path), user::Type(kStrengthField, "300"),
+       user::Select(kUnitList, 1), user::Drop(later), user::Answer(),
+       Check([](HeadlessDialog& d) {
+         EXPECT_EQ(d.Caption(), "LATER.SAV - Allies");
+         EXPECT_EQ(d.Lines(kUnitList), std::vector<std::string>{"9 Zulu"});
+       })});
+  ASSERT_EQ(backend.messages().size(), 1u);
+  EXPECT_EQ(backend.messages()[0].text, "Illegal Value!");
+}
+
+TEST_F(MainWindow, AFileGivenAtTheOpeningLoadsOnceTheWindowShows) {
+  const std::string path = Write(TwoSides(), "GIVEN.SAV");
+  Script({Check([](HeadlessDialog& d) {
+            EXPECT_EQ(d.Caption(), "GIVEN.SAV - Allies");
+            EXPECT_EQ(d.ListCount(kUnitList), 2);
+          }),
+          user::Click(kExitButton)});
+  EXPECT_EQ(MainDlg(nullptr, GivenFile(path)), 0);
+  EXPECT_EQ(settings::szDirName, dir_.path().string());
+  Script({user::Answer(), Check([](HeadlessDialog& d) { EXPECT_EQ(d.Caption(), "Axis"); }),
+          user::Click(kExitButton)});
+  MainDlg(nullptr, GivenFile(path, false));
+  ASSERT_EQ(backend.messages().size(), 1u);
+  EXPECT_EQ(backend.messages()[0].text, "The name of the file \"GIVEN.SAV\" cannot be used.");
+}
+
 TEST(MainCaption, IsTheFileNameAfterTheLastSeparatorAndTheSide) {
   EXPECT_EQ(MainCaption("/games/ag/GAME01.SAV", 1), "GAME01.SAV - Allies");
   EXPECT_EQ(MainCaption("/games/ag/GAME01.SAV", 0), "GAME01.SAV - Axis");

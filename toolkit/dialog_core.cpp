@@ -34,6 +34,11 @@ void DialogCore::DeliverWhenFree(const Message& message) {
   posted_.push_back(message);  // asked for when the call under way returns
 }
 
+void DialogCore::Dropped(std::string path, bool exact) {
+  if ((tmpl_->frame & frame::kAcceptFiles) == 0) return;
+  DeliverWhenFree(Message::Drop(std::move(path), exact));
+}
+
 void DialogCore::Post(int id, Notify code) {
   if (ended_) return;
   posted_.push_back(Message::Command(id, code));

@@ -120,6 +120,9 @@ class DialogCore : public Dialog {
   // to the procedure; a close request waits for a call under way.
   void Cancel() { Deliver(Message::Command(kIdCancel)); }
   void CloseRequested() { DeliverWhenFree(Message::Command(kIdCancel)); }
+  // A file the user dropped on the window: to the procedure when its
+  // template accepts files, once a call under way has returned; else nothing.
+  void Dropped(std::string path, bool exact = true);
 
   // The procedure's changes of a list's lines: the state after them. The
   // selection stays on its line, or goes with a deleted one.

@@ -58,6 +58,7 @@ namespace frame {
 inline constexpr unsigned kCaption = 1u << 0;
 inline constexpr unsigned kModalFrame = 1u << 1;
 inline constexpr unsigned kSystemMenu = 1u << 2;  // a close box; none of ours has it
+inline constexpr unsigned kAcceptFiles = 1u << 3;  // files dropped on it reach its procedure
 }  // namespace frame
 
 // Rectangles of a template are in dialog units.
@@ -106,13 +107,23 @@ inline bool IsPushButton(const Control& control) {
 enum class Notify { Clicked, SelChange, DblClick };
 
 struct Message {
-  enum class Type { Init, Command };
+  // Drop: a file dropped on a window whose template has frame::kAcceptFiles
+  // (the first, when several were); it waits for a call under way, as the
+  // close request does.
+  enum class Type { Init, Command, Drop };
   Type type = Type::Command;
   int id = 0;                         // Command: the control id
   Notify code = Notify::Clicked;      // Command: the notification
   std::intptr_t param = 0;            // Init: the creation parameter
+  std::string text;                   // Drop: the file's path (TextKind::FileName)
+  // Drop: false when the system's name has no exact text here (see
+  // OpenFileResult::exact); `text` then only shows it.
+  bool exact = true;
   static Message Init(std::intptr_t p) { return {Type::Init, 0, Notify::Clicked, p}; }
   static Message Command(int id, Notify n = Notify::Clicked) { return {Type::Command, id, n, 0}; }
+  static Message Drop(std::string path, bool exact = true) {
+    return {Type::Drop, 0, Notify::Clicked, 0, std::move(path), exact};
+  }
 };
 
 // The handle a dialog procedure works through. Every call addresses a control

@@ -1,6 +1,7 @@
 #include "dialogs/editor/game_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -48,6 +49,34 @@ int Load(toolkit::Dialog* owner) {
   common::FixedText<120> chosen;
   if (!settings::OpenFileName(chosen, kSavedGameFilter, owner)) return 0;
   return LoadFile(chosen.view(), owner);
+}
+
+namespace {
+
+bool NamesASavedGame(std::string_view path) {
+  const std::string_view name = common::FileNameOf(path);
+  if (name.size() < 4) return false;
+  std::string extension(name.substr(name.size() - 4));
+  std::ranges::transform(extension, extension.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".sav";
+}
+
+}  // namespace
+
+toolkit::OpenFileResult GivenFile(std::string path, bool exact) {
+  const std::size_t offset = path.size() - common::FileNameOf(path).size();
+  return {std::move(path), offset, exact};
+}
+
+int LoadGiven(const toolkit::OpenFileResult& file, toolkit::Dialog* owner) {
+  if (!NamesASavedGame(file.path)) {
+    Refuse(owner, std::string(common::FileNameOf(file.path)) + " is not a saved game (*.sav).");
+    return 0;
+  }
+  std::string path;
+  if (!settings::TakeFileName(path, file, owner)) return 0;
+  return LoadFile(path, owner);
 }
 
 int LoadFile(std::string_view path, toolkit::Dialog* owner) {

@@ -30,6 +30,14 @@ extern backups::Known gameKnown;  // what was last read from or written to szFil
 int Load(toolkit::Dialog* owner);
 // Reads the file at path as the new game, as Load does after the chooser.
 int LoadFile(std::string_view path, toolkit::Dialog* owner);
+// Reads a saved game named from outside the chooser (the command line, a
+// drop) as Load reads a chosen one, with the chooser's checks, and szDirName
+// then remembers its folder. A name that does not end in ".sav" (in any case)
+// is refused: the chooser offers no other. 1 when read; 0 when refused.
+int LoadGiven(const toolkit::OpenFileResult& file, toolkit::Dialog* owner);
+// The file at `path` as the chooser gives one, `exact` as the system's
+// name converted.
+toolkit::OpenFileResult GivenFile(std::string path, bool exact = true);
 // Writes the image over szFileName, after asking when the file changed on
 // disk since it was loaded or saved, and after a backup of a content not our
 // own. 1 when written; 0 when the user said No or on failure (reported).

@@ -1,7 +1,9 @@
 #include "dialogs/editor/main_window.h"
 
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/file.h"
 #include "dialogs/editor/backups_dialog.h"
@@ -88,14 +90,19 @@ constexpr std::array kEditorControls{
     Control{kBackupsButton, Kind::PushButton, "Backups", {220, 215, 38, 14}, kButton},
 };
 
-// No system menu: "Exit" is the only way out.
+// Posted at the opening when a file was named on the command line.
+constexpr int kOpenGiven = 0x7F00;
+
+// No system menu: "Exit" is the only way out. A saved game dropped on it is
+// loaded.
 constexpr toolkit::Template kEditor{
     .name = "EDITOR",
     .caption = "Axis",
     .rect = {0, 0, 337, 231},
     .font = "MS Sans Serif",
     .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,
+    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame |
+             toolkit::frame::kAcceptFiles,
     .window_name = "Muro",
     .controls = kEditorControls,
 };
@@ -165,6 +172,13 @@ void ShowLoaded(toolkit::Dialog& window) {
 void LoadFlow(toolkit::Dialog& window) {
   if (editor::Load(&window)) ShowLoaded(window);
 }
+
+// A file named on the command line, or dropped: as if chosen in Load.
+void LoadGivenFlow(toolkit::Dialog& window, const toolkit::OpenFileResult& file) {
+  if (editor::LoadGiven(file, &window)) ShowLoaded(window);
+}
+
+std::optional<toolkit::OpenFileResult> given_file;  // for the window opening
 
 void SelectionFlow(toolkit::Dialog& window) {
   if (!editor::HasCurrentUnit(window)) return;
@@ -277,6 +291,9 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
     case kBackupsButton:
       if (clicked) BackupsFlow(window);
       return true;
+    case kOpenGiven:
+      if (given_file) LoadGivenFlow(window, *std::exchange(given_file, std::nullopt));
+      return true;
     case toolkit::kIdCancel:
       return true;  // Escape and the close request: only "Exit" leaves
     default:
@@ -292,8 +309,11 @@ std::string MainCaption(std::string_view path, int axis) {
   return caption;
 }
 
-int MainDlg(toolkit::Dialog* owner) {
-  return toolkit::DialogBoxParam(kEditor.name, owner, MAINDLGPROC);
+int MainDlg(toolkit::Dialog* owner, std::optional<toolkit::OpenFileResult> given) {
+  given_file = std::move(given);
+  const int result = toolkit::DialogBoxParam(kEditor.name, owner, MAINDLGPROC);
+  given_file.reset();
+  return result;
 }
 
 bool MAINDLGPROC(toolkit::Dialog& window, const toolkit::Message& message) {
@@ -301,6 +321,12 @@ bool MAINDLGPROC(toolkit::Dialog& window, const toolkit::Message& message) {
     editor::InitLim();
     window.CheckRadio(kFirstClass, kLastClass, kFirstClass);
     FillReplaceList(window);
+    // Once the window shows, so that a failure's message is over it.
+    if (given_file) window.Post(kOpenGiven);
+    return true;
+  }
+  if (message.type == toolkit::Message::Type::Drop) {
+    LoadGivenFlow(window, editor::GivenFile(message.text, message.exact));
     return true;
   }
   return OnCommand(window, message.id, message.code);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,11 @@ namespace editor {
 
 extern std::int16_t LOAD;  // 1 once a game has been loaded
 
-// Runs the window modally until "Exit"; returns 0.
-int MainDlg(toolkit::Dialog* owner);
+// Runs the window modally until "Exit"; returns 0. A `given` file (named on
+// the command line) is read once the window shows, as a dropped one is: as
+// if chosen in Load.
+int MainDlg(toolkit::Dialog* owner,
+            std::optional<toolkit::OpenFileResult> given = std::nullopt);
 bool MAINDLGPROC(toolkit::Dialog& window, const toolkit::Message& message);
 
 // The caption for a saved game at `path` on side `axis`: the file name, then

@@ -2,18 +2,22 @@
 // an unchanged `muro` by Qt itself (QT_PLUGIN_PATH pointing at the folder
 // above "generic/", QT_QPA_GENERIC_PLUGINS=murodriver), it opens the file
 // chooser twice from the main window, the first time moving it to another
-// folder, and leaves by Exit. A window that never comes ends the program
-// with exit code 3 and a line on stderr.
+// folder, and leaves by Exit (or only reports, see Reporter). A window that
+// never comes ends the program with exit code 3 and a line on stderr.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGenericPlugin>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +37,51 @@ QWidget* MainWindowButton(int id) {
 }
 
 QFileDialog* Chooser() { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }
+
+// With MURODRIVER_REPORT naming a file, the driver only looks: it writes each
+// message box's text there and answers it, then the main window's caption and
+// unit list, and leaves by Exit.
+class Reporter : public QObject {
+ public:
+  explicit Reporter(QString path) : report_(std::move(path)) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          since_ = Clock::now();
+          connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+          timer_.start(20);
+        },
+        Qt::QueuedConnection);
+  }
+
+ private:
+  void Tick() {
+    QWidget* top = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(top)) {
+      Write("message: " + box->text());
+      box->accept();
+    } else if (QWidget* exit = MainWindowButton(window_ids::kExitButton)) {
+      timer_.stop();
+      Write("caption: " + top->windowTitle());
+      if (auto* list = top->findChild<QListWidget*>(QStringLiteral("id%1").arg(window_ids::kUnitList)))
+        for (int i = 0; i < list->count(); ++i) Write("unit: " + list->item(i)->text());
+      QMetaObject::invokeMethod(
+          this, [exit] { QTest::mouseClick(exit, Qt::LeftButton); }, Qt::QueuedConnection);
+      return;
+    } else if (Clock::now() - since_ > std::chrono::seconds(20)) {
+      std::fprintf(stderr, "murodriver: the main window never came\n");
+      std::_Exit(3);
+    }
+  }
+  void Write(const QString& line) {
+    QFile file(report_);
+    if (file.open(QIODevice::Append)) file.write((line + QLatin1Char('\n')).toUtf8());
+  }
+
+  QString report_;
+  QTimer timer_;
+  Clock::time_point since_;
+};
 
 class Driver : public QObject {
  public:
@@ -97,7 +146,10 @@ class DriverPlugin : public QGenericPlugin {
 
  public:
   QObject* create(const QString& key, const QString&) override {
-    return key == QStringLiteral("murodriver") ? new Driver : nullptr;
+    if (key != QStringLiteral("murodriver")) return nullptr;
+    const QString report = qEnvironmentVariable("MURODRIVER_REPORT");
+    if (!report.isEmpty()) return new Reporter(report);
+    return new Driver;
   }
 };
 

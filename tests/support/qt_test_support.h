@@ -51,6 +51,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include "toolkit/qt/qt_backend.h"
@@ -85,6 +86,9 @@ void Click(QWidget& dialog, int id);                      // button, check box, 
 void ClickLine(QWidget& dialog, int id, int line);        // a list box line
 void DoubleClickLine(QWidget& dialog, int id, int line);
 void Type(QWidget& dialog, int id, const QString& text);  // replaces an edit's text by typing
+// A drag of the URLs from outside entering the dialog's middle, and their
+// drop there when the dialog accepts the drag.
+void DropUrls(QWidget& dialog, const QList<QUrl>& urls);
 // A key to a control (kNoId: the dialog), with the modifiers held.
 void Press(QWidget& dialog, int id, Qt::Key key,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -189,6 +189,39 @@ TEST_F(Behaviour, EscapeAndTheCloseRequestAreCommandTwoAndAnIgnoringProcedureKee
   EXPECT_EQ(CommandIds(), (std::vector<int>{2, 2, 1}));
 }
 
+// A window that takes dropped files, as the main window does.
+constexpr std::array kDropsControls{
+    toolkit::Control{1, Kind::PushButton, "Exit", {60, 30, 40, 14}, st::kTabStop},
+};
+const toolkit::Template kDrops{"DROPS", "Drops", {20, 20, 110, 50}, "MS Sans Serif", 8,
+                               toolkit::frame::kCaption | toolkit::frame::kModalFrame |
+                                   toolkit::frame::kAcceptFiles,
+                               "", kDropsControls};
+const bool drops_registered = toolkit::RegisterTemplate(kDrops);
+
+std::vector<std::string> DroppedPaths() {
+  std::vector<std::string> paths;
+  for (const Message& m : probe::Record().messages)
+    if (m.type == Message::Type::Drop) paths.push_back(m.exact ? m.text : "inexact " + m.text);
+  return paths;
+}
+
+TEST_F(Behaviour, ADroppedFileReachesOnlyAWindowThatTakesFilesAndOfSeveralTheFirst) {
+#ifdef _WIN32
+  const std::string root = "C:\\Spiele\\";
+#else
+  const std::string root = "/spiele/";
+#endif
+  const std::string one = root + "G\xc3\xa9n\xc3\xa9ral 1.sav", two = root + "ZWEI.SAV";
+  EXPECT_EQ(Run("drops", {user::Drop({one}), user::Drop({two, one}), user::Click(1)}), 1);
+  EXPECT_EQ(DroppedPaths(), (std::vector<std::string>{one, two}));
+  probe::Record() = {};
+  probe::Record().end_on = {1};
+  EXPECT_EQ(Run("bare", {user::Drop({one}), user::Click(1)}), 1);
+  EXPECT_EQ(DroppedPaths(), std::vector<std::string>{});
+  EXPECT_EQ(CommandIds(), std::vector<int>{1});
+}
+
 constexpr std::array kButtonsControls{
     toolkit::Control{probe::kPress, Kind::PushButton, "Press", {10, 30, 40, 14}, st::kTabStop},
     toolkit::Control{1, Kind::DefPushButton, "OK", {60, 30, 40, 14}, st::kTabStop},

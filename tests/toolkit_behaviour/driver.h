@@ -22,11 +22,12 @@ enum class Key { Enter, Escape, Tab };
 // One act of the user's on the dialog on top (or its message box), or a
 // look at that dialog through its handle.
 struct Act {
-  enum class Kind { Click, Type, Press, Select, DoubleClick, Close, Focus, Answer, Inspect };
+  enum class Kind { Click, Type, Press, Select, DoubleClick, Close, Focus, Answer, Inspect, Drop };
   Kind kind = Kind::Inspect;
   int id = toolkit::kNoId;
   int line = -1;
   std::string text;  // Type: UTF-8, as typed
+  std::vector<std::string> files;  // Drop: the paths, UTF-8
   Key key = Key::Enter;
   std::function<void(toolkit::Dialog&)> inspect;
 };
@@ -41,6 +42,7 @@ Act Close();                           // the window system's close request
 Act Focus(int id);                     // moves the focus there
 Act Answer(int button = toolkit::kIdOk);  // the message box showing
 Act Inspect(std::function<void(toolkit::Dialog&)> look);
+Act Drop(std::vector<std::string> files);  // files dragged from the desktop onto the dialog
 }  // namespace user
 
 // A message box as the user saw it.

@@ -67,6 +67,7 @@ class HeadlessDriver : public Driver {
       case Act::Kind::Close: return u::Close();
       case Act::Kind::Focus: return u::Focus(act.id);
       case Act::Kind::Answer: return u::Answer(act.id);
+      case Act::Kind::Drop: return u::Drop(act.files.empty() ? std::string() : act.files.front());
       case Act::Kind::Inspect:
         return u::Inspect(
             [look = std::move(act.inspect)](headless::HeadlessDialog& d) { look(d); });

@@ -77,6 +77,13 @@ class QtDriver : public Driver {
           return;
         case Act::Kind::Inspect: act.inspect(dialog); return;
         case Act::Kind::Answer: return;
+        case Act::Kind::Drop: {
+          QList<QUrl> urls;
+          for (const std::string& file : act.files)
+            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
+          qt_test::DropUrls(d, urls);
+          return;
+        }
       }
     });
   }

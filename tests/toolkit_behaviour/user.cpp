@@ -35,4 +35,10 @@ Act Inspect(std::function<void(toolkit::Dialog&)> look) {
   return act;
 }
 
+Act Drop(std::vector<std::string> files) {
+  Act act = Make(Act::Kind::Drop);
+  act.files = std::move(files);
+  return act;
+}
+
 }  // namespace behaviour::user

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <cstring>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "tests/toolkit_behaviour/driver.h"
 #include "tests/win32/test_support.h"
@@ -18,6 +20,8 @@
 #include "toolkit/win32/text_codec.h"
 #include "toolkit/win32/win32_backend.h"
 #include "toolkit/win32/windows_api.h"
+
+#include <shlobj.h>
 
 namespace behaviour {
 namespace {
@@ -34,6 +38,26 @@ std::wstring TextOf(HWND window) {
   wchar_t text[512] = {};
   GetWindowTextW(window, text, 512);
   return text;
+}
+
+// What the shell posts for files dropped on a window that accepts them: a
+// DROPFILES block, then the names, each ended by a null, and a null. The
+// window's DragFinish frees it.
+HGLOBAL DropBlock(const std::vector<std::string>& files) {
+  std::wstring names;
+  for (const std::string& file : files)
+    names += toolkit::win32::ToWide(file, toolkit::TextKind::FileName) + L'\0';
+  names += L'\0';
+  const std::size_t bytes = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  if (block == nullptr) return nullptr;
+  auto* head = static_cast<DROPFILES*>(GlobalLock(block));
+  head->pFiles = sizeof(DROPFILES);
+  head->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(head) + sizeof(DROPFILES), names.data(),
+              names.size() * sizeof(wchar_t));
+  GlobalUnlock(block);
+  return block;
 }
 
 class Win32Driver;
@@ -238,6 +262,12 @@ class Win32Driver : public Driver {
         return;
       case Act::Kind::Inspect:
         SendMessageW(helper_, kInspectMessage, 0, reinterpret_cast<LPARAM>(&act.inspect));
+        return;
+      case Act::Kind::Drop:
+        // The shell drops only on a window that accepts files.
+        if ((GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) == 0) return;
+        if (HGLOBAL block = DropBlock(act.files))
+          PostMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
         return;
     }
   }

@@ -167,10 +167,11 @@ struct Program {
   PROCESS_INFORMATION info{};
   bool running = false;
 
-  bool Start(const fs::path& exe, const fs::path& folder) {
+  bool Start(const fs::path& exe, const fs::path& folder, const std::wstring& arguments = {}) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::wstring command = L"\"" + exe.wstring() + L"\"";
+    if (!arguments.empty()) command += L" " + arguments;
     running = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              folder.c_str(), &startup, &info) != 0;
     return running;
@@ -589,6 +590,55 @@ void RunReadOnly(const fs::path& exe) {
   fs::remove_all(settings.parent_path(), error);
 }
 
+// A saved game given on the command line, as a file dropped onto muro.exe
+// arrives: the main window shows its units once it opens, and a second start
+// with another file only raises the first.
+void RunWithFile(const fs::path& muro) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const fs::path folder =
+      fs::path(temp) / (L"muro-w32-arg-\u00E9-" + std::to_wstring(GetCurrentProcessId()));
+  std::error_code error;
+  fs::remove_all(folder, error);
+  fs::create_directories(folder);
+  const fs::path exe = folder / "muro.exe";
+  EXPECT_TRUE(CopyFileW(muro.c_str(), exe.c_str(), FALSE) != 0) << "muro.exe copied";
+  const fs::path eqp = folder / "panzequp.eqp";
+  EXPECT_TRUE(fixtures::EquipmentFile().Write(eqp)) << "equipment file written";
+  {
+    std::ofstream ini(folder / "muro.ini", std::ios::binary);
+    ini << common::TextFromPath(eqp) << "\r\n" << common::TextFromPath(folder)
+        << "\r\n599 15 255 255 8 5 1 1 1 1 1 1 0 ";
+  }
+  fixtures::SavedGame game;
+  for (int i = 0; i < 3; ++i)
+    game.Unit(kSide, kSlots[i]).Name(kNames[i]).Strength(kStrengths[i]);
+  const fs::path sav = folder / L"Sp\u00E9l 1.SAV";
+  EXPECT_TRUE(game.Write(sav)) << "saved game written";
+
+  Program first;
+  EXPECT_TRUE(first.Start(exe, folder, L"\"" + sav.wstring() + L"\"")) << "muro.exe started";
+  HWND main = nullptr;
+  EXPECT_TRUE(WaitFor([&] {
+    return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main);
+  })) << "the main window opens";
+  if (main == nullptr) return;
+  HWND list = GetDlgItem(main, window_ids::kUnitList);
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 3; }))
+      << "the given game's three units are listed";
+  EXPECT_TRUE(ListLine(list, 1) == L"Br\u00FCcke Zwei") << "its second unit";
+  EXPECT_TRUE(TextOf(main) == L"Sp\u00E9l 1.SAV - Allies")
+      << "the caption names the game: " + Narrow(TextOf(main));
+
+  Program second;
+  EXPECT_TRUE(second.Start(exe, folder, L"\"" + sav.wstring() + L"\"")) << "a second start";
+  EXPECT_TRUE(second.Wait() == 0) << "the second start with a file ends by itself";
+  EXPECT_TRUE(first.Wait(0) == -1) << "the first still runs";
+  Click(main, 1);  // Exit
+  EXPECT_TRUE(first.Wait() == 0) << "Exit ends the program";
+  fs::remove_all(folder, error);
+}
+
 // What the command line names (GoogleTest's flags left out).
 struct Arguments {
   bool read_only = false;
@@ -603,6 +653,8 @@ Arguments& Given() {
 TEST(Win32Program, TheRealWindowsOfAFirstRunALoadedGameAndASecondStart) {
   RunProgram(Given().muro, Given().shots);
 }
+
+TEST(Win32Program, ASavedGameOnTheCommandLineShowsItsUnits) { RunWithFile(Given().muro); }
 
 TEST(Win32Program, InAReadOnlyFolderTheSettingsGoToTheLocalApplicationData) {
   RunReadOnly(Given().muro);

@@ -27,6 +27,7 @@ std::string StepName(Step::Kind kind) {
     case Step::Kind::ChooseInexact: return "ChooseInexact";
     case Step::Kind::CancelChooser: return "CancelChooser";
     case Step::Kind::Inspect: return "Inspect";
+    case Step::Kind::Drop: return "Drop";
   }
   return "?";
 }
@@ -67,6 +68,7 @@ Step Inspect(std::function<void(HeadlessDialog&)> check) {
   step.inspect = std::move(check);
   return step;
 }
+Step Drop(std::string path) { return Make(Step::Kind::Drop, kNoId, -1, std::move(path)); }
 }  // namespace user
 
 // ---- HeadlessDialog ---------------------------------------------------------
@@ -160,6 +162,14 @@ const Step& Backend::NextStep(std::string_view waiting_for) {
   if (next_ >= script_.size())
     throw ScriptError("the script ended while " + std::string(waiting_for) + " was open");
   return script_[next_++];
+}
+
+const Step& Backend::NextStepAfterDrops(std::string_view waiting_for) {
+  while (true) {
+    const Step& step = NextStep(waiting_for);
+    if (step.kind != Step::Kind::Drop || stack_.empty()) return step;
+    stack_.back()->Dropped(step.text);
+  }
 }
 
 int Backend::RunModal(const Template& tmpl, Dialog* /*owner*/, DialogProc proc,
@@ -279,6 +289,10 @@ void Backend::Apply(HeadlessDialog& dialog, const Step& step) {
     case Step::Kind::Inspect:
       step.inspect(dialog);
       return;
+    case Step::Kind::Drop:
+      dialog.Dropped(step.text);
+      dialog.DrainPosted();
+      return;
     case Step::Kind::Answer:
     case Step::Kind::Choose:
     case Step::Kind::ChooseInexact:
@@ -293,7 +307,7 @@ int Backend::ShowMessage(Dialog* owner, std::string_view text, std::string_view 
   messages_.push_back({owner ? std::string(owner->Tmpl().name) : std::string(),
                        std::string(text), std::string(caption), icon, buttons});
   const std::string what = "the message box \"" + std::string(text) + "\"";
-  const Step& step = NextStep(what);
+  const Step& step = NextStepAfterDrops(what);
   if (step.kind != Step::Kind::Answer)
     throw ScriptError("step " + StepName(step.kind) + " came while " + what + " was shown");
   const int button = step.id;
@@ -307,7 +321,7 @@ int Backend::ShowMessage(Dialog* owner, std::string_view text, std::string_view 
 
 std::optional<OpenFileResult> Backend::ChooseFile(const OpenFileRequest& request) {
   chooser_requests_.push_back(request);
-  const Step& step = NextStep("the file chooser");
+  const Step& step = NextStepAfterDrops("the file chooser");
   if (step.kind == Step::Kind::CancelChooser) return std::nullopt;
   if (step.kind == Step::Kind::ChooseInexact) {
     const std::size_t name = common::FileNameOf(step.text).size();

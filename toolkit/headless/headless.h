@@ -29,7 +29,7 @@ enum class Key { Enter, Escape, Tab };
 
 struct Step {
   enum class Kind { Type, Click, Select, DoubleClick, Press, Close, Focus, Answer, Choose,
-                    ChooseInexact, CancelChooser, Inspect };
+                    ChooseInexact, CancelChooser, Inspect, Drop };
   Kind kind = Kind::Inspect;
   int id = kNoId;
   int index = -1;
@@ -56,6 +56,9 @@ Step CancelChooser();
 // text (shown as `shown`), as a lone surrogate on Windows.
 Step ChooseInexact(std::string shown);
 Step Inspect(std::function<void(HeadlessDialog&)> check);  // reads the dialog on top
+// Drops the file at `path` on the dialog on top, also while a message box or
+// the file chooser shows over it (the drop then waits for that call).
+Step Drop(std::string path);
 }  // namespace user
 
 struct ShownMessage {
@@ -145,6 +148,8 @@ class Backend : public toolkit::Backend {
  private:
   friend class HeadlessDialog;
   const Step& NextStep(std::string_view waiting_for);
+  // The next step, after dropping any files that come first on the dialog on top.
+  const Step& NextStepAfterDrops(std::string_view waiting_for);
   void Apply(HeadlessDialog& dialog, const Step& step);
   void Click(HeadlessDialog& dialog, int id);
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -13,11 +16,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QUrl>
 
 #include "toolkit/qt/text_codec.h"
 
@@ -36,6 +41,16 @@ Qt::WindowFlags FrameFlags(const Template& tmpl) {
   if (tmpl.frame & frame::kCaption) flags |= Qt::WindowTitleHint;
   if (tmpl.frame & frame::kSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   return flags;
+}
+
+// The first file of a drag, when it is a local one.
+std::optional<QString> DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  const QList<QUrl> urls = data->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return std::nullopt;
+  const QString path = urls.first().toLocalFile();
+  if (path.isEmpty()) return std::nullopt;
+  return path;
 }
 
 int SelectedRow(const QListWidget* list) {
@@ -92,6 +107,12 @@ DialogWindow::DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t 
   const BaseUnits base = UnitsOf(QFontMetrics(font));
 
   for (ControlState& state : controls()) state.window = Create(state, base);
+  if (tmpl.frame & frame::kAcceptFiles) {
+    // An edit would take a dropped file as text; the window takes it instead.
+    setAcceptDrops(true);
+    for (const ControlState& state : controls())
+      if (state.control->kind == Kind::Edit) WidgetOf(state)->setAcceptDrops(false);
+  }
   // Some templates list a group box after the controls it frames; it must
   // not cover them, neither on screen nor for the mouse.
   for (const ControlState& state : controls())
@@ -233,6 +254,26 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
     event->accept();
   else
     event->ignore();  // the procedure ignored it: the window stays
+}
+
+void DialogWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if ((Tmpl().frame & frame::kAcceptFiles) && DroppedFile(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void DialogWindow::dropEvent(QDropEvent* event) {
+  const std::optional<QString> path = DroppedFile(event->mimeData());
+  if (!(Tmpl().frame & frame::kAcceptFiles) || !path) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  // From the loop, once the drag has ended: the procedure may open a window.
+  QMetaObject::invokeMethod(
+      this, [this, text = FromUnicode(*path, TextKind::FileName)] { Dropped(text); },
+      Qt::QueuedConnection);
 }
 
 // ---- Keys -------------------------------------------------------------------

@@ -43,6 +43,9 @@ class DialogWindow : public QDialog, public DialogCore {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Local files only; the first of several.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  public slots:
   // Qt's ways of cancelling a dialog go to the procedure as command 2.

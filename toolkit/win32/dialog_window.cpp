@@ -6,6 +6,7 @@
 
 #include "common/scope_exit.h"
 #include "toolkit/dialog_core.h"
+#include "toolkit/win32/shell.h"
 #include "toolkit/win32/text_codec.h"
 #include "toolkit/win32/windows_api.h"
 
@@ -105,7 +106,8 @@ void WriteTemplate(const Template& tmpl, TemplateWriter& out) {
   out.Word(1);       // dlgVer
   out.Word(0xFFFF);  // signature
   out.Dword(0);      // helpID
-  out.Dword(0);      // exStyle
+  // Accepting files by its style spares shell32 until a file is dropped.
+  out.Dword((tmpl.frame & frame::kAcceptFiles) ? WS_EX_ACCEPTFILES : 0);  // exStyle
   out.Dword(DialogStyle(tmpl));
   out.Word(static_cast<unsigned>(tmpl.controls.size()));
   out.Short(tmpl.rect.x);
@@ -224,6 +226,7 @@ class DialogWindow final : public DialogCore {
   INT_PTR OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void OnCommand(WPARAM wparam, LPARAM lparam);
   void OnKey(WPARAM key, HWND target);
+  void OnDropFiles(HDROP drop);
   void AfterListInput(ControlState& list, bool pressed_on_line, bool double_click);
   void RaiseSelf();
   void KeepOnScreen();
@@ -361,6 +364,9 @@ INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case kPostedMessage:
       OnPostedDue();
       return TRUE;
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wparam));
+      return TRUE;
     case kKeyMessage:
       OnKey(wparam, reinterpret_cast<HWND>(lparam));
       return TRUE;
@@ -387,6 +393,23 @@ void DialogWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
   if (kind == Kind::ListBox || kind == Kind::Edit || kind == Kind::Static || kind == Kind::GroupBox)
     return;
   if (code == BN_CLICKED) Deliver(Message::Command(state->control->id));
+}
+
+// The first file only; its name converted exactly, or shown and refused.
+void DialogWindow::OnDropFiles(HDROP drop) {
+  using QueryFile = UINT(WINAPI*)(HDROP, UINT, LPWSTR, UINT);
+  using Finish = void(WINAPI*)(HDROP);
+  const auto query = ShellCall<QueryFile>("DragQueryFileW");
+  const auto finish = ShellCall<Finish>("DragFinish");
+  std::wstring name;
+  if (query != nullptr && query(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+    name.resize(query(drop, 0, nullptr, 0));
+    name.resize(query(drop, 0, name.data(), static_cast<UINT>(name.size() + 1)));
+  }
+  if (finish != nullptr) finish(drop);
+  if (name.empty()) return;
+  const std::optional<std::string> exact = ExactFileName(name);
+  Dropped(exact ? *exact : FromWide(name, TextKind::FileName), exact.has_value());
 }
 
 void DialogWindow::OnKey(WPARAM key, HWND target) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "toolkit/win32/dialog_window.h"
+#include "toolkit/win32/shell.h"
 #include "toolkit/win32/text_codec.h"
 #include "toolkit/win32/windows_api.h"
 
@@ -203,6 +204,34 @@ bool Win32Backend::ClaimSingleInstance(std::string_view name) {
   }
   state_->instances.push_back(instance);
   return true;
+}
+
+std::vector<Argument> CommandLineArguments() {
+  const std::wstring_view line = GetCommandLineW();
+  // The program's name ends at its closing quote, or unquoted at a blank;
+  // without more than blanks after it, shell32 is not needed.
+  std::size_t end = 0;
+  if (!line.empty() && line[0] == L'"') {
+    end = line.find(L'"', 1);
+    end = end == std::wstring_view::npos ? line.size() : end + 1;
+  } else {
+    end = std::min(line.find_first_of(L" \t"), line.size());
+  }
+  if (line.find_first_not_of(L" \t", end) == std::wstring_view::npos) return {};
+
+  using Split = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+  const auto split = ShellCall<Split>("CommandLineToArgvW");
+  int count = 0;
+  LPWSTR* words = split != nullptr ? split(GetCommandLineW(), &count) : nullptr;
+  if (words == nullptr) return {};
+  std::vector<Argument> arguments;
+  for (int i = 1; i < count; ++i) {
+    const std::optional<std::string> exact = ExactFileName(words[i]);
+    arguments.push_back(exact ? Argument{*exact, true}
+                              : Argument{FromWide(words[i], TextKind::FileName), false});
+  }
+  LocalFree(words);
+  return arguments;
 }
 
 int RunApplication(int (*body)()) {

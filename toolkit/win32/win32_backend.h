@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/toolkit.h"
 
@@ -36,6 +37,16 @@ class Win32Backend : public Backend {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// One argument of the program's command line.
+struct Argument {
+  std::string text;   // UTF-8
+  bool exact = true;  // false: a lone surrogate was replaced (see ExactFileName)
+};
+
+// The arguments after the program's name on the wide command line, split as
+// CommandLineToArgvW splits it.
+std::vector<Argument> CommandLineArguments();
 
 // Installs a Win32Backend, runs `body` and returns its result; the back end
 // is uninstalled before it returns.

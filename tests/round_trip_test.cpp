@@ -450,6 +450,7 @@ void Spoil(const fs::path& path) {
 void Restore(const fs::path& path, const Bytes& bytes) {
   fs::remove(path);
   ASSERT_TRUE(fixtures::WriteGameBytes(path, bytes));
+  WrittenLater(path);
 }
 
 // ---- Saved games ---------------------------------------------------------------

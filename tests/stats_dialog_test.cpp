@@ -672,6 +672,7 @@ TEST_F(StatsDialog, SaveThatCannotOpenTheFileSaysSoCreatesNothingAndKeepsTheChan
             EXPECT_FALSE(fs::exists(path_));
             EXPECT_EQ(eqpImage[RecordPos(0) + std::size_t(Stat::Val)], 77);
             ASSERT_TRUE(file.Write(path_));
+            WrittenLater(path_);
           }),
           user::Click(kSave), user::Answer(toolkit::kIdOk),
           user::Answer(toolkit::kIdYes),  // written anew: changed on disk

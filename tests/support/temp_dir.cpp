@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <system_error>
@@ -43,4 +44,10 @@ TempDir::~TempDir() {
   error.clear();
   fs::remove_all(path_, error);
   if (error) ADD_FAILURE() << "cannot remove " << path_ << ": " << error.message();
+}
+
+void WrittenLater(const std::filesystem::path& file) {
+  std::error_code error;
+  const auto written = std::filesystem::last_write_time(file, error);
+  if (!error) std::filesystem::last_write_time(file, written + std::chrono::seconds(5), error);
 }

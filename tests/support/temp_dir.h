@@ -20,3 +20,8 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Dates a file just written a few seconds later, as when another program
+// writes it anew: some file systems keep its time in whole seconds, so a
+// write within the same second would otherwise look like no write at all.
+void WrittenLater(const std::filesystem::path& file);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/utf8.h"
 #include "settings/settings.h"
 
 namespace settings {
@@ -52,7 +53,7 @@ int OpenFileName(std::string& destination, std::string_view filter, toolkit::Dia
                         toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
     return 0;
   }
-  if (chosen->path.size() > PathText::kCapacity) {
+  if (common::Utf8Chars(chosen->path) > PathText::kCapacity) {
     // No field of ours could hold it; a silent failure would look like a lost click.
     const std::string name(
         std::string_view(chosen->path).substr(std::min(chosen->name_offset, chosen->path.size())));

@@ -5,7 +5,10 @@
 // with everything in it, when the TempDir goes.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 class TempDir {
  public:
@@ -20,3 +23,8 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The text of a path in dir of exactly `chars` characters (code points): a
+// name of accented letters, two bytes each in UTF-8, then `ending`.
+std::string AccentedPath(const std::filesystem::path& dir, std::size_t chars,
+                         std::string_view ending);

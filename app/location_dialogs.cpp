@@ -142,6 +142,7 @@ bool NEWDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
 bool UNABLEDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
   if (message.type == toolkit::Message::Type::Init) {
     dialog.SetText(unable_ids::kPath, settings::szEqpName.view());
+    dialog.LimitText(unable_ids::kPath, settings::PathText::kCapacity);
     // The failing path is what the user most likely wants to correct.
     dialog.SetFocus(unable_ids::kPath);
     return true;

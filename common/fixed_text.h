@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/utf8.h"
+
 namespace common {
 
 template <std::size_t N>
@@ -42,6 +44,44 @@ class FixedText {
 
  private:
   std::array<char, N> chars_{};
+  std::size_t size_ = 0;
+};
+
+// A field of text that names a file: at most Chars characters of UTF-8 (see
+// common/utf8.h), so up to four bytes each, with its end mark. Game text
+// keeps FixedText, one byte a character.
+template <std::size_t Chars>
+class FileNameText {
+ public:
+  static constexpr std::size_t kCapacity = Chars;  // characters
+  static constexpr std::size_t kBytes = Chars * 4;
+
+  constexpr FileNameText() = default;
+  FileNameText(std::string_view text) { Assign(text); }  // NOLINT: a field takes text
+
+  // Stores at most the first Chars characters of text.
+  void Assign(std::string_view text) {
+    const std::string_view kept = Utf8Prefix(text, kCapacity);
+    size_ = kept.size();
+    std::copy_n(kept.begin(), size_, bytes_.begin());
+    bytes_[size_] = '\0';
+  }
+  FileNameText& operator=(std::string_view text) {
+    Assign(text);
+    return *this;
+  }
+
+  std::string_view view() const { return {bytes_.data(), size_}; }
+  std::string str() const { return std::string(view()); }
+  const char* c_str() const { return bytes_.data(); }
+  std::size_t size() const { return size_; }  // bytes
+  bool empty() const { return size_ == 0; }
+  void clear() { Assign({}); }
+
+  friend bool operator==(const FileNameText& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::array<char, kBytes + 1> bytes_{};
   std::size_t size_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "common/utf8.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/value_fields.h"
@@ -115,7 +116,7 @@ const std::filesystem::path& ScratchDir() {
 }
 
 void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  if (path.string().size() > settings::PathText::kCapacity) {
+  if (common::Utf8Chars(path.string()) > settings::PathText::kCapacity) {
     std::fprintf(stderr,
                  "\nERROR: the scratch file %s is longer than the editor's %zu characters;"
                  " set TMPDIR to a shorter folder\n",

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/utf8.h"
 #include "fuzz/fuzz_support.h"
 #include "settings/settings.h"
 
@@ -33,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string rest = text.substr(first_end + 1);
     line2 = rest.substr(0, rest.find('\n'));
   }
-  Require(settings::szEqpName == std::string_view(line1).substr(0, settings::PathText::kCapacity),
+  Require(settings::szEqpName == common::Utf8Prefix(line1, settings::PathText::kCapacity),
           "line 1, cut to 79 characters, is the equipment file's path");
-  Require(settings::szDirName == std::string_view(line2).substr(0, settings::PathText::kCapacity),
+  Require(settings::szDirName == common::Utf8Prefix(line2, settings::PathText::kCapacity),
           "line 2, cut to 79 characters, is the directory");
   for (const settings::PresetText& preset : settings::MaxArr) {
     Require(preset.size() <= settings::PresetText::kCapacity, "a preset holds at most 9 characters");

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/utf8.h"
 #include "settings/settings.h"
 
 namespace settings {
@@ -50,7 +51,7 @@ int TakeFileName(std::string& destination, const toolkit::OpenFileResult& file,
                         toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
     return 0;
   }
-  if (file.path.size() > PathText::kCapacity) {
+  if (common::Utf8Chars(file.path) > PathText::kCapacity) {
     // No field of ours could hold it; a silent failure would look like a lost click.
     toolkit::MessageBox(owner,
                         "The path of the file \"" + name + "\" is too long to be used (at most " +

@@ -16,22 +16,24 @@ namespace settings {
 // (pairs of description and pattern, each ended by the text's last
 // character). 1: an existing file was chosen; `destination` holds its path
 // and szDirName its directory. 0: cancelled, or the path was longer than 79
-// characters (the user is told, in a box owned by `owner`); nothing changes.
+// characters, counted as code points (the user is told, in a box owned by
+// `owner`); nothing changes.
 int OpenFileName(std::string& destination, std::string_view filter,
                  toolkit::Dialog* owner = nullptr);
 
 // A file named to the program, by the chooser or from outside it (the
 // command line, a drop), checked as the chooser checks its choice. 1: it can
 // be used; `destination` holds its path and szDirName its directory. 0: its
-// name has no exact text here or its path is longer than 79 characters (the
-// user is told, in a box owned by `owner`); nothing changes.
+// name has no exact text here or its path is longer than 79 characters,
+// counted as code points (the user is told, in a box owned by `owner`);
+// nothing changes.
 int TakeFileName(std::string& destination, const toolkit::OpenFileResult& file,
                  toolkit::Dialog* owner = nullptr);
 
-template <std::size_t N>
-int OpenFileName(common::FixedText<N>& destination, std::string_view filter,
+template <std::size_t Chars>
+int OpenFileName(common::FileNameText<Chars>& destination, std::string_view filter,
                  toolkit::Dialog* owner = nullptr) {
-  static_assert(N >= 80, "a chooser's destination holds at least 80 characters");
+  static_assert(Chars >= 79, "a chooser's destination holds at least 79 characters");
   std::string path;
   if (!OpenFileName(path, filter, owner)) return 0;
   destination = path;

@@ -12,7 +12,7 @@
 
 namespace settings {
 
-using PathText = common::FixedText<80>;    // at most 79 characters
+using PathText = common::FileNameText<79>;  // at most 79 characters, each of UTF-8
 using PresetText = common::FixedText<10>;  // at most 9 characters
 
 inline constexpr int kPresets = 6;  // experience, strength, fuel, ammo, entrenchment, moves

@@ -74,12 +74,12 @@ TEST_F(Chooser, AChosenFileGivesItsPathAndTheNextChooserOpensInItsDirectory) {
   settings::szDirName = "/start";
   Script({user::Choose(eqp), user::Choose(sav)});
 
-  common::FixedText<80> equipment;
+  settings::PathText equipment;
   EXPECT_EQ(settings::OpenFileName(equipment, "Panzeqp (*.eqp)|*.eqp|"), 1);
   EXPECT_EQ(equipment, eqp);
   EXPECT_EQ(settings::szDirName, (dir_ / "game" / "data").string());
 
-  common::FixedText<120> saved;
+  common::FileNameText<119> saved;
   EXPECT_EQ(settings::OpenFileName(saved, "Saved Games (*.sav)|*.sav|"), 1);
   EXPECT_EQ(saved, sav);
   EXPECT_EQ(settings::szDirName, (dir_ / "game" / "saves").string());

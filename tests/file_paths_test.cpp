@@ -107,6 +107,31 @@ TEST_F(FilePaths, ASavedGameChosenLoadsAndSaves) {
   EXPECT_EQ(ReadBytes(path), editor::DStr);
 }
 
+// The limit of 79 counts characters: a path of 79 accented letters (158
+// bytes and more) opens; one of 80 is refused before anything is read.
+TEST_F(FilePaths, ASavedGamePathOf79CharactersLoadsAndOneOf80IsRefused) {
+  SavedGame game;
+  game.Unit(1, 0).Name("1 Aardvark");
+  const std::string fits = AccentedPath(dir_.path(), 79, ".sav");
+  const std::string too_long = AccentedPath(dir_.path(), 80, ".sav");
+  ASSERT_TRUE(game.Write(common::PathFromText(fits)));
+  ASSERT_TRUE(game.Write(common::PathFromText(too_long)));
+
+  Script({toolkit::headless::user::Choose(too_long), toolkit::headless::user::Answer()});
+  EXPECT_EQ(editor::Load(nullptr), 0);
+  EXPECT_TRUE(editor::DStr.empty());
+  ASSERT_EQ(backend.messages().size(), 1u);
+  EXPECT_NE(backend.messages()[0].text.find("is too long to be used (at most 79 characters)."),
+            std::string::npos)
+      << backend.messages()[0].text;
+
+  Script({toolkit::headless::user::Choose(fits)});
+  ASSERT_EQ(editor::Load(nullptr), 1);
+  EXPECT_EQ(editor::szFileName, fits);
+  EXPECT_EQ(editor::DStr, game.Bytes());
+  EXPECT_EQ(backend.messages().size(), 1u);
+}
+
 TEST_F(FilePaths, TheEquipmentFileLoadsForTheCatalogueAndTheStatisticsEditor) {
   const fs::path path = folder_ / "panzequp.eqp";
   EquipmentFile file;

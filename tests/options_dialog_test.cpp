@@ -244,6 +244,25 @@ TEST_F(OptionsDialog, APathBeyondAsciiIsShownAndStoredAsTheFileSystemNamesIt) {
   EXPECT_EQ(settings::szDirName, common::TextFromPath(folder));
 }
 
+// 79 characters, not bytes: 79 accented letters are stored whole, 80 refused.
+TEST_F(OptionsDialog, APathOf79CharactersIsStoredWholeAndOneOf80Refused) {
+  const std::string fits = AccentedPath(dir_.path(), 79, ".eqp");
+  const std::string too_long = AccentedPath(dir_.path(), 80, ".eqp");
+  for (const std::string& path : {fits, too_long})
+    std::ofstream(common::PathFromText(path), std::ios::binary) << "x";
+  Script({user::Click(kBrowse), user::Choose(too_long), user::Answer(),
+          user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kPath), kOldPath); }),
+          user::Click(kBrowse), user::Choose(fits),
+          user::Inspect([&](HeadlessDialog& d) { EXPECT_EQ(d.Text(kPath), fits); }),
+          user::Click(kIdOk)});
+  EXPECT_EQ(Open(), 1);
+  EXPECT_EQ(settings::szEqpName, fits);
+  ASSERT_EQ(backend.messages().size(), 1u);
+  EXPECT_NE(backend.messages()[0].text.find("is too long to be used (at most 79 characters)."),
+            std::string::npos)
+      << backend.messages()[0].text;
+}
+
 TEST_F(OptionsDialog, ACancelledChooserLeavesThePathFieldAndEveryBrowseOffersEquipmentFiles) {
   Script({user::Click(kBrowse), user::CancelChooser(), user::Click(kBrowse), user::CancelChooser(),
           user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kPath), kOldPath); }),

@@ -252,18 +252,27 @@ TEST_F(Settings, FirstRunSettingsAreWrittenByteForByteAndReadBack) {
   EXPECT_EQ(settings::MaxTrue, kFirstRunFlags);
 }
 
+std::string Repeated(std::string_view letter, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += letter;
+  return text;
+}
+
 TEST_F(Settings, APathOf79CharactersIsWrittenAndReadBackUnchanged) {
-  const std::string path = "c:\\" + std::string(72, 'p') + ".eqp";
-  ASSERT_EQ(path.size(), 79u);
-  settings::szEqpName = path;
-  settings::szDirName = path;
-  settings::DefMax();
-  settings::SaveIni();
-  FillSettings();
-  ASSERT_EQ(settings::LoadIni(), 1);
-  EXPECT_EQ(settings::szEqpName, path);
-  EXPECT_EQ(settings::szDirName, path);
-  EXPECT_EQ(CurrentPresets(), kDefaultPresets);
+  // The second holds 79 characters in 154 bytes.
+  for (const std::string_view letter : {"p", "\xC3\xA9"}) {
+    SCOPED_TRACE(letter);
+    const std::string path = "c:\\" + Repeated(letter, 72) + ".eqp";
+    settings::szEqpName = path;
+    settings::szDirName = path;
+    settings::DefMax();
+    settings::SaveIni();
+    FillSettings();
+    ASSERT_EQ(settings::LoadIni(), 1);
+    EXPECT_EQ(settings::szEqpName, path);
+    EXPECT_EQ(settings::szDirName, path);
+    EXPECT_EQ(CurrentPresets(), kDefaultPresets);
+  }
 }
 
 struct ReadCase {
@@ -278,6 +287,8 @@ struct ReadCase {
 TEST_F(Settings, ReadingTakesEachItemByItsRule) {
   const std::string long_line(100, 'a');
   const std::string cut_line(79, 'a');
+  const std::string accented_79 = "/" + Repeated("\xC3\xA9", 77) + "\xE2\x82\xAC";  // é and €
+  const std::string accented_80 = accented_79 + "\xC3\xA9";
   const std::string rest = "599 15 255 255 8 5 1 1 1 1 1 1 0 ";
   const ReadCase cases[] = {
       {"the file the program writes", kFirstRunFile, "c:\\game\\data\\panzequp.eqp",
@@ -320,6 +331,8 @@ TEST_F(Settings, ReadingTakesEachItemByItsRule) {
        kDefaultPresets, kFirstRunFlags},
       {"a line 2 of 100 characters", "p\r\n" + long_line + "\r\n" + rest, "p", cut_line,
        kDefaultPresets, kFirstRunFlags},
+      {"paths of 79 letters in UTF-8, then 80", accented_79 + "\r\n" + accented_80 + "\r\n" + rest,
+       accented_79, accented_79, kDefaultPresets, kFirstRunFlags},
       {"a preset of 13 characters", "p\r\nd\r\n1234567890123 15 255 255 8 5 1 1 1 1 1 1 0 ",
        "p", "d", {"123456789", "15", "255", "255", "8", "5"}, kFirstRunFlags},
       {"paths in UTF-8", "C:\\G\xC3\xA9n\xC3\xA9ral\\p.eqp\r\nC:\\G\xC3\xA9n\xC3\xA9ral\r\n" + rest,
@@ -331,6 +344,9 @@ TEST_F(Settings, ReadingTakesEachItemByItsRule) {
        "C:\\G\xC3\xA9n\xC3\xA9ral\\p.eqp", "C:\\G\xC3\xA9n\xC3\xA9ral", kDefaultPresets,
        kFirstRunFlags},
 #else
+      // A byte of no UTF-8 letter is a character of its own.
+      {"a line 1 of 80 bytes that are not UTF-8", std::string(80, '\xE9') + "\r\nd\r\n" + rest,
+       std::string(79, '\xE9'), "d", kDefaultPresets, kFirstRunFlags},
       {"paths that are not UTF-8 kept as bytes", "/g\xE9n\xE9ral/p.eqp\r\n/g\xE9n\xE9ral\r\n" + rest,
        "/g\xE9n\xE9ral/p.eqp", "/g\xE9n\xE9ral", kDefaultPresets, kFirstRunFlags},
 #endif

@@ -429,6 +429,47 @@ TEST_F(StartupTest, UnableBrowseReplacesThePathWithoutTestingItsName) {
   for (const auto& request : backend.chooser_requests()) EXPECT_EQ(request.filters, kEqpFilters);
 }
 
+// The path's 79 characters are characters, whatever their bytes: NEW and
+// UNABLE take a path of 79 accented letters whole and refuse one of 80.
+TEST_F(StartupTest, NewAndUnableTakePathsOf79CharactersAndRefuseLongerOnes) {
+  const std::string fits = AccentedPath(data(), 79, "panzequp.eqp");
+  const std::string too_long = AccentedPath(data(), 80, "panzequp.eqp");
+  MakeEquipment(common::PathFromText(fits), "Half-track");
+  MakeEquipment(common::PathFromText(too_long), "Pontoon");
+  auto field_is = [](int id, const std::string& expected) {
+    return user::Inspect([=](HeadlessDialog& d) { EXPECT_EQ(d.Text(id), expected); });
+  };
+  auto refused = [&] {
+    ASSERT_EQ(backend.messages().size(), 1u);
+    EXPECT_NE(backend.messages()[0].text.find("is too long to be used (at most 79 characters)."),
+              std::string::npos)
+        << backend.messages()[0].text;
+  };
+
+  Script({user::Click(new_ids::kBrowse), user::Choose(too_long), user::Answer(),
+          field_is(new_ids::kPath, ""), user::Click(new_ids::kBrowse), user::Choose(fits),
+          field_is(new_ids::kPath, fits), user::Click(kIdOk)});
+  EXPECT_EQ(app::NewDlg(nullptr), 1);
+  EXPECT_EQ(settings::szEqpName, fits);
+  refused();
+
+  // Typed, the 80th character does not get in.
+  ResetProgramState();
+  toolkit::headless::Backend unable({user::Click(unable_ids::kBrowse), user::Choose(too_long),
+                                     user::Answer(), field_is(unable_ids::kPath, "/gone.eqp"),
+                                     user::Type(unable_ids::kPath, fits + "\xC3\xA9"),
+                                     field_is(unable_ids::kPath, fits), user::Click(kIdOk)});
+  toolkit::SetBackend(&unable);
+  settings::szEqpName = "/gone.eqp";
+  EXPECT_EQ(app::UnableDlg(nullptr), 1);
+  toolkit::SetBackend(&backend);
+  EXPECT_EQ(unable.steps_left(), 0u);
+  EXPECT_EQ(settings::szEqpName, fits);
+  EXPECT_EQ(equipment::eqpStr[0], "Half-track");
+  ASSERT_EQ(unable.messages().size(), 1u);
+  EXPECT_NE(unable.messages()[0].text.find("(at most 79 characters)."), std::string::npos);
+}
+
 TEST_F(StartupTest, UnableCancelledByButtonOrEscapeShowsTheNoteAndGivesZero) {
   settings::szEqpName = "/no/such/panzequp.eqp";
   for (const auto& cancel : {user::Click(kIdCancel), user::Press(Key::Escape)}) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "common/utf8.h"
+
 namespace toolkit {
 
 DialogCore::DialogCore(const Template& tmpl, DialogProc proc, std::intptr_t param)
@@ -135,6 +137,18 @@ void DialogCore::SetText(int id, std::string_view text) {
   if (state == nullptr) return;
   state->text = text;
   ShowText(*state);
+}
+
+void DialogCore::LimitText(int id, std::size_t max_chars) {
+  ControlState* state = Find(id);
+  if (state == nullptr || state->control->kind != Kind::Edit) return;
+  state->limit = max_chars;
+  ShowLimit(*state);
+}
+
+std::string_view DialogCore::WithinLimit(const ControlState& edit, std::string_view typed) {
+  if (TextKindOf(*edit.control) == TextKind::FileName) return common::Utf8Prefix(typed, edit.limit);
+  return typed.substr(0, edit.limit);
 }
 
 int DialogCore::ListCount(int id) const {

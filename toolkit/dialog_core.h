@@ -33,6 +33,7 @@ struct ControlState {
   int selection = -1;              // list boxes: the selection last shown or reported
   int refused = -1;  // list boxes: the line the procedure put the selection back from,
                      // until the user's next key or click on the list
+  std::size_t limit = SIZE_MAX;  // edits: the most characters the user can type (LimitText)
 };
 
 class DialogCore : public Dialog {
@@ -46,6 +47,7 @@ class DialogCore : public Dialog {
   using Dialog::Text;
   std::string Text(int id) const override;
   void SetText(int id, std::string_view text) override;
+  void LimitText(int id, std::size_t max_chars) override;
   bool IsChecked(int id) const override;
   void Check(int id, bool on) override;
   int ListAdd(int id, std::string_view line) override;
@@ -98,6 +100,8 @@ class DialogCore : public Dialog {
   virtual void ShowCaption(std::string_view /*text*/) {}
   // Shows the text just set; the state holds it already.
   virtual void ShowText(ControlState& state) = 0;
+  // Makes the edit's window refuse what the user types past state.limit.
+  virtual void ShowLimit(ControlState& /*state*/) {}
   // The check a check box or radio button shows, and showing one: nothing
   // (false) for a control whose window holds none, whose check the state
   // keeps.
@@ -110,6 +114,9 @@ class DialogCore : public Dialog {
   virtual std::optional<std::string> TypedText(const ControlState& edit) const = 0;
 
   // ---- The rules ----
+  // What the edit keeps of text typed into it key by key: the characters
+  // before its limit, counted as Dialog::Text counts them.
+  static std::string_view WithinLimit(const ControlState& edit, std::string_view typed);
   // The push button Enter presses: the focused one, else the template's
   // default push button; nullptr when neither (Enter then does nothing).
   const ControlState* EnterTarget(const ControlState* focused) const;

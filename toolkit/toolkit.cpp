@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/utf8.h"
+
 namespace toolkit {
 namespace {
 
@@ -51,7 +53,11 @@ TextKind TextKindOf(const Control& control) {
 
 std::string Dialog::Text(int id, std::size_t max_chars) const {
   std::string text = Text(id);
-  if (text.size() > max_chars) text.resize(max_chars);
+  const Control* control = FindControl(Tmpl(), id);
+  if (control != nullptr && TextKindOf(*control) == TextKind::FileName)
+    text.resize(common::Utf8Prefix(text, max_chars).size());
+  else if (text.size() > max_chars)
+    text.resize(max_chars);
   return text;
 }
 

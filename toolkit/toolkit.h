@@ -136,8 +136,14 @@ class Dialog {
 
   virtual std::string Text(int id) const = 0;
   virtual void SetText(int id, std::string_view text) = 0;
-  // At most the first max_chars bytes of the control's text.
+  // At most the first max_chars characters of the control's text: code
+  // points of a TextKind::FileName control (common/utf8.h), else bytes
+  // (Windows-1252, one a character).
   std::string Text(int id, std::size_t max_chars) const;
+  // The most characters the user can type into the edit, counted as Text
+  // counts them; a key or paste that would go past it is refused. What the
+  // procedure sets is not cut.
+  virtual void LimitText(int id, std::size_t max_chars) = 0;
   // The template's caption until a procedure sets one, which names a file.
   virtual std::string Caption() const = 0;
   virtual void SetCaption(std::string_view text) = 0;

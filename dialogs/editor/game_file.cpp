@@ -18,7 +18,7 @@ using namespace main_window_ids;
 std::vector<std::uint8_t> DStr;
 std::uint32_t Size = 0;
 std::uint32_t Offset = 0;
-common::FixedText<120> szFileName;
+common::FileNameText<119> szFileName;
 std::array<std::uint32_t, 200> PosArr{};
 std::int16_t AXIS = 1;
 backups::Known gameKnown;
@@ -46,7 +46,7 @@ std::string ReadFailureText(savegame::ReadFailure failure, const std::string& na
 }  // namespace
 
 int Load(toolkit::Dialog* owner) {
-  common::FixedText<120> chosen;
+  decltype(szFileName) chosen;
   if (!settings::OpenFileName(chosen, kSavedGameFilter, owner)) return 0;
   return LoadFile(chosen.view(), owner);
 }

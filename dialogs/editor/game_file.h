@@ -20,7 +20,7 @@ inline constexpr const char* kSavedGameFilter = "Saved Games (*.sav)|*.sav|";
 extern std::vector<std::uint8_t> DStr;  // the image; empty when no game is loaded
 extern std::uint32_t Size;
 extern std::uint32_t Offset;
-extern common::FixedText<120> szFileName;
+extern common::FileNameText<119> szFileName;
 extern std::array<std::uint32_t, 200> PosArr;
 extern std::int16_t AXIS;  // side shown: 1 or 0
 extern backups::Known gameKnown;  // what was last read from or written to szFileName

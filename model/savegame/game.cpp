@@ -8,6 +8,7 @@
 
 #include "common/bytes.h"
 #include "common/file.h"
+#include "common/utf8.h"
 #include "model/savegame/unit_record.h"
 
 namespace savegame {
@@ -104,7 +105,7 @@ ReadFailure FailureOf(common::ReadFailure failure) {
 }  // namespace
 
 ReadResult ReadGame(std::string_view path, std::size_t max_path) {
-  if (path.size() > max_path) return {{}, 0, ReadFailure::PathTooLong};
+  if (common::Utf8Chars(path) > max_path) return {{}, 0, ReadFailure::PathTooLong};
   const File file = OpenForUpdate(path);
   if (!file) return {{}, 0, ReadFailure::CannotOpen};
   common::ReadResult read = common::ReadWhole(file.get(), UINT32_MAX);

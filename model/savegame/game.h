@@ -40,7 +40,8 @@ struct ReadResult {
   std::optional<ReadFailure> failure;
 };
 // Reads the file at path whole, opened for editing: a file that cannot be
-// written is refused, as is one whose layout does not fit.
+// written is refused, as is one whose layout does not fit or whose path has
+// more than max_path characters (common/utf8.h).
 ReadResult ReadGame(std::string_view path, std::size_t max_path = SIZE_MAX);
 
 enum class WriteFailure { CannotOpen, Incomplete };

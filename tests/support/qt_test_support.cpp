@@ -114,11 +114,17 @@ void Type(QWidget& dialog, int id, const QString& text) {
   if (edit == nullptr) return;
   edit->setFocus(Qt::MouseFocusReason);
   edit->selectAll();
-  for (const QChar c : text) {
-    if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.unicode() >= 0x20 && c.unicode() < 0x7F) {
       QTest::keyClick(edit, static_cast<char>(c.unicode()));
-    else  // no key of its own: the character alone, as an input method gives it
-      QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      continue;
+    }
+    // No key of its own: the character alone, as an input method gives it,
+    // a surrogate pair whole.
+    const qsizetype units = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
+    i += units - 1;
   }
 }
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <system_error>
 
+#include "common/file.h"
+#include "common/utf8.h"
+
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
@@ -50,4 +53,16 @@ void WrittenLater(const std::filesystem::path& file) {
   std::error_code error;
   const auto written = std::filesystem::last_write_time(file, error);
   if (!error) std::filesystem::last_write_time(file, written + std::chrono::seconds(5), error);
+}
+
+std::string AccentedPath(const fs::path& dir, std::size_t chars, std::string_view ending) {
+  const std::size_t used =
+      common::Utf8Chars(common::TextFromPath(dir)) + 1 + common::Utf8Chars(ending);  // 1: separator
+  EXPECT_GT(chars, used) << "the temporary directory is too long";
+  std::string name;
+  for (std::size_t i = used; i < chars; ++i) name += "\xC3\xA9";  // é
+  name += ending;
+  const std::string path = common::TextFromPath(dir / common::PathFromText(name));
+  EXPECT_EQ(common::Utf8Chars(path), chars);
+  return path;
 }

@@ -5,7 +5,10 @@
 // with everything in it, when the TempDir goes.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 class TempDir {
  public:
@@ -25,3 +28,7 @@ class TempDir {
 // writes it anew: some file systems keep its time in whole seconds, so a
 // write within the same second would otherwise look like no write at all.
 void WrittenLater(const std::filesystem::path& file);
+// The text of a path in dir of exactly `chars` characters (code points): a
+// name of accented letters, two bytes each in UTF-8, then `ending`.
+std::string AccentedPath(const std::filesystem::path& dir, std::size_t chars,
+                         std::string_view ending);

@@ -409,6 +409,37 @@ TEST_F(Behaviour, TextComesBackAsSetAndTypedTextInTheControlsKind) {
                 user::Click(2)});
 }
 
+std::string Repeated(std::string_view letter, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += letter;
+  return text;
+}
+
+// A path's limit counts code points (not bytes, not UTF-16 units); game
+// text's counts its Windows-1252 bytes. Keys past the limit do not get in.
+TEST_F(Behaviour, AnEditTakesNoMoreCharactersThanItsLimitCountedInTheControlsKind) {
+  const std::string e = "\xC3\xA9";          // é: two bytes of UTF-8
+  const std::string map = "\xF0\x9F\x97\xBA";  // U+1F5FA: four bytes, two UTF-16 units
+  const std::string accented_79 = Repeated(e, 79);
+  const std::string astral_79 = Repeated(e, 77) + map + e;
+  Run("probe", {user::Inspect([](toolkit::Dialog& d) {
+                  d.LimitText(probe::kPath, 79);
+                  d.LimitText(probe::kEdit, 3);
+                }),
+                user::Type(probe::kPath, accented_79 + e), user::Type(probe::kEdit, e + e + e + e),
+                user::Inspect([&](toolkit::Dialog& d) {
+                  EXPECT_EQ(d.Text(probe::kPath), accented_79);
+                  EXPECT_EQ(d.Text(probe::kPath, 2), e + e);
+                  EXPECT_EQ(d.Text(probe::kEdit), "\xE9\xE9\xE9");
+                }),
+                user::Type(probe::kPath, astral_79 + map),
+                user::Inspect([&](toolkit::Dialog& d) {
+                  EXPECT_EQ(d.Text(probe::kPath), astral_79);
+                  EXPECT_EQ(d.Text(probe::kPath, 78), Repeated(e, 77) + map);
+                }),
+                user::Click(2)});
+}
+
 // ---- Posted commands, message boxes, nesting ---------------------------------------------
 
 std::vector<std::string> trace;

@@ -228,7 +228,7 @@ void Backend::Apply(HeadlessDialog& dialog, const Step& step) {
         throw ScriptError(where + ": control " + std::to_string(step.id) + " is not an edit");
       if (!state.enabled || (state.control->style & style::kReadOnly)) return;
       dialog.focus_ = step.id;
-      state.text = step.text;
+      state.text = HeadlessDialog::WithinLimit(state, step.text);
       return;
     }
     case Step::Kind::Click:

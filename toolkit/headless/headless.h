@@ -42,7 +42,8 @@ using Script = std::vector<Step>;
 
 // The user's actions, as script steps.
 namespace user {
-Step Type(int id, std::string text);     // replaces an edit's text (if enabled and editable)
+Step Type(int id, std::string text);     // replaces an edit's text (if enabled and editable),
+                                         // up to its limit
 Step Click(int id);                      // button, check box or radio button
 Step Select(int id, int index);          // a list line, as by a mouse click
 Step DoubleClick(int id, int index);

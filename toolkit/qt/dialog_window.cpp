@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QUrl>
+#include <QValidator>
 
 #include "toolkit/qt/text_codec.h"
 
@@ -72,6 +73,20 @@ class AutoRadioButton : public QRadioButton {
 
  private:
   std::function<void()> check_;
+};
+
+// An edit's limit in characters: code points, so a letter outside the Basic
+// Multilingual Plane counts once, as the toolkit counts it (maxLength counts
+// UTF-16 units). Game text has one byte for each code point.
+class CharLimit : public QValidator {
+ public:
+  CharLimit(std::size_t limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+  State validate(QString& input, int& /*pos*/) const override {
+    return static_cast<std::size_t>(input.toUcs4().size()) <= limit_ ? Acceptable : Invalid;
+  }
+
+ private:
+  std::size_t limit_;
 };
 
 }  // namespace
@@ -357,6 +372,13 @@ void DialogWindow::ShowText(ControlState& state) {
       break;
   }
   widget->setAccessibleName(unicode);
+}
+
+void DialogWindow::ShowLimit(ControlState& state) {
+  auto* edit = static_cast<QLineEdit*>(WidgetOf(state));
+  const QValidator* before = edit->validator();  // a limit set before: edits get no other
+  edit->setValidator(new CharLimit(state.limit, edit));
+  delete before;
 }
 
 void DialogWindow::ShowCaption(std::string_view text) {

@@ -65,6 +65,7 @@ class DialogWindow : public QDialog, public DialogCore {
   void CloseWindow(int result) override;
   void ShowCaption(std::string_view text) override;
   void ShowText(ControlState& state) override;
+  void ShowLimit(ControlState& state) override;
   std::optional<bool> ShownCheck(const ControlState& state) const override;
   bool ShowCheck(ControlState& state, bool on) override;
   std::optional<std::string> TypedText(const ControlState& edit) const override;

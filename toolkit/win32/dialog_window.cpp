@@ -26,6 +26,14 @@ bool TakesFocus(const Control& control) {
   return control.kind != Kind::Static && control.kind != Kind::GroupBox;
 }
 
+// Code points: a surrogate pair is one, as the toolkit counts characters.
+std::size_t CodePoints(std::wstring_view text) {
+  std::size_t count = text.size();
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (IS_HIGH_SURROGATE(text[i]) && IS_LOW_SURROGATE(text[i + 1])) --count, ++i;
+  return count;
+}
+
 // ---- The in-memory template -------------------------------------------------
 
 class TemplateWriter {
@@ -235,6 +243,9 @@ class DialogWindow final : public DialogCore {
   bool Exists(const ControlState& state) const override { return state.window != nullptr; }
   void ShowCaption(std::string_view text) override;
   void ShowText(ControlState& state) override;
+  void ShowLimit(ControlState& state) override;
+  void KeepWithinLimit(const ControlState& edit);
+  void RememberText(const ControlState& edit);
   std::optional<bool> ShownCheck(const ControlState& state) const override;
   bool ShowCheck(ControlState& state, bool on) override;
   std::optional<std::string> TypedText(const ControlState& edit) const override;
@@ -243,6 +254,14 @@ class DialogWindow final : public DialogCore {
 
   HWND owner_;
   HWND hwnd_ = nullptr;
+  // Edits with a limit: the text last within it, and its selection, which a
+  // change past the limit is undone to. By control index.
+  struct Kept {
+    std::wstring text;
+    DWORD start = 0, end = 0;
+  };
+  std::vector<Kept> kept_;
+  bool setting_text_ = false;  // a change of ours, not the user's
 };
 
 int DialogWindow::Run() {
@@ -387,6 +406,7 @@ void DialogWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
   }
   const ControlState* state = StateOf(from);
   if (state == nullptr) return;
+  if (state->control->kind == Kind::Edit && code == EN_CHANGE) KeepWithinLimit(*state);
   // List notifications come from ListProc, which sees every click; an
   // edit's notifications are not the procedure's business.
   const Kind kind = state->control->kind;
@@ -506,12 +526,46 @@ void DialogWindow::ShowText(ControlState& state) {
   if (state.control->kind == Kind::ListBox) return;
   HWND window = WindowOf(state);
   const std::wstring wide = ToWide(state.text, TextKindOf(*state.control));
+  setting_text_ = true;
   SetWindowTextW(window, wide.c_str());
   if (state.control->kind == Kind::Edit && (state.control->style & style::kFileName)) {
     // A path shows its end, where the file name is, as on Qt.
     SendMessageW(window, EM_SETSEL, wide.size(), wide.size());
     SendMessageW(window, EM_SCROLLCARET, 0, 0);
   }
+  setting_text_ = false;
+  if (state.limit != SIZE_MAX) RememberText(state);
+}
+
+// EM_LIMITTEXT counts UTF-16 units: it stops a paste at twice the limit,
+// enough for any letters; the count in code points is kept on each change.
+void DialogWindow::ShowLimit(ControlState& state) {
+  const std::size_t units = std::min<std::size_t>(state.limit, 0x7FFFFFFE / 2) * 2;
+  SendMessageW(WindowOf(state), EM_LIMITTEXT, std::max<std::size_t>(units, 1), 0);
+  RememberText(state);
+}
+
+void DialogWindow::RememberText(const ControlState& edit) {
+  if (kept_.size() < controls().size()) kept_.resize(controls().size());
+  Kept& kept = kept_[IndexOf(edit)];
+  kept.text = WindowText(WindowOf(edit));
+  SendMessageW(WindowOf(edit), EM_GETSEL, reinterpret_cast<WPARAM>(&kept.start),
+               reinterpret_cast<LPARAM>(&kept.end));
+}
+
+void DialogWindow::KeepWithinLimit(const ControlState& edit) {
+  if (setting_text_ || edit.limit == SIZE_MAX || kept_.size() <= IndexOf(edit)) return;
+  HWND window = WindowOf(edit);
+  if (CodePoints(WindowText(window)) <= edit.limit) {
+    RememberText(edit);
+    return;
+  }
+  // Refused, as a key past EM_LIMITTEXT's limit is.
+  const Kept& kept = kept_[IndexOf(edit)];
+  setting_text_ = true;
+  SetWindowTextW(window, kept.text.c_str());
+  SendMessageW(window, EM_SETSEL, kept.start, kept.end);
+  setting_text_ = false;
 }
 
 void DialogWindow::ShowCaption(std::string_view text) {

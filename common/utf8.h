@@ -1,0 +1,54 @@
+// Characters of UTF-8 text, as the program counts them in what names a file:
+// one per code point of a well-formed sequence, and one per byte of anything
+// else (a Linux name need not be UTF-8, and each of its bytes is then one).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace common {
+
+// The length in bytes of the character at the start of text (1 when it
+// starts no well-formed sequence); text must not be empty.
+constexpr std::size_t Utf8CharBytes(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 1;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong form
+    if (lead == 0xED) high = 0x9F;  // no surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 1;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 1;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 1;
+  return length;
+}
+
+constexpr std::size_t Utf8Chars(std::string_view text) {
+  std::size_t chars = 0;
+  while (!text.empty()) {
+    text.remove_prefix(Utf8CharBytes(text));
+    ++chars;
+  }
+  return chars;
+}
+
+// The first max_chars characters of text, never part of one.
+constexpr std::string_view Utf8Prefix(std::string_view text, std::size_t max_chars) {
+  std::size_t bytes = 0;
+  for (std::size_t chars = 0; chars < max_chars && bytes < text.size(); ++chars)
+    bytes += Utf8CharBytes(text.substr(bytes));
+  return text.substr(0, bytes);
+}
+
+}  // namespace common

@@ -76,6 +76,14 @@ struct Control {
   unsigned style = 0;
 };
 
+// A key of the desktop's own (Ctrl+S: Save) that presses a button of the
+// template: its command is sent as a click sends it, and nothing when the
+// button is disabled.
+struct Accelerator {
+  char letter = 0;  // with Ctrl held: an upper-case letter A-Z
+  int id = kNoId;   // the push button it presses
+};
+
 struct Template {
   std::string_view name;     // looked up without regard to case
   std::string_view caption;  // Windows-1252 bytes
@@ -85,6 +93,7 @@ struct Template {
   unsigned frame = frame::kCaption | frame::kModalFrame;
   std::string_view window_name;  // the name a second start finds ("Muro"), or empty
   std::span<const Control> controls;
+  std::span<const Accelerator> accelerators = {};
 };
 
 // Makes a template known under its name. Returns true so that a dialog's

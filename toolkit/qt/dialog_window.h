@@ -43,6 +43,8 @@ class DialogWindow : public QDialog, public DialogCore {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Tab and Shift+Tab, from any control: the stops the toolkit's rule gives.
+  bool focusNextPrevChild(bool next) override;
 
  public slots:
   // Qt's ways of cancelling a dialog go to the procedure as command 2.
@@ -58,6 +60,8 @@ class DialogWindow : public QDialog, public DialogCore {
   void OnListSelection(ControlState& list);
   void OnListPressed(ControlState& list, int row);
   bool HandleKey(const QKeyEvent& event, const ControlState* from);
+  ControlState* FocusedState();
+  void FocusByKey(ControlState& state) override;
   bool SchedulePosted() override;
   void CloseWindow(int result) override;
   void ShowCaption(std::string_view text) override;

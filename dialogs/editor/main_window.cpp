@@ -32,10 +32,10 @@ namespace st = toolkit::style;
 
 constexpr unsigned kField = st::kBorder | st::kTabStop;
 constexpr unsigned kButton = st::kTabStop;
-constexpr unsigned kList = st::kBorder | st::kVScroll | st::kNotify;
+constexpr unsigned kList = st::kBorder | st::kVScroll | st::kNotify | st::kTabStop;
 
 constexpr std::array kEditorControls{
-    Control{120, Kind::RadioButton, "Infantry", {177, 30, 60, 10}, 0},
+    Control{120, Kind::RadioButton, "Infantry", {177, 30, 60, 10}, kButton},  // the run's stop
     Control{121, Kind::RadioButton, "Tank", {177, 43, 52, 10}, 0},
     Control{122, Kind::RadioButton, "Recon", {177, 56, 49, 10}, 0},
     Control{123, Kind::RadioButton, "Anti-tank", {177, 69, 50, 10}, 0},
@@ -88,6 +88,11 @@ constexpr std::array kEditorControls{
     Control{kBackupsButton, Kind::PushButton, "Backups", {220, 215, 38, 14}, kButton},
 };
 
+constexpr std::array kEditorKeys{
+    toolkit::Accelerator{'S', kSaveButton},
+    toolkit::Accelerator{'O', kLoadButton},
+};
+
 // No system menu: "Exit" is the only way out.
 constexpr toolkit::Template kEditor{
     .name = "EDITOR",
@@ -98,6 +103,7 @@ constexpr toolkit::Template kEditor{
     .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,
     .window_name = "Muro",
     .controls = kEditorControls,
+    .accelerators = kEditorKeys,
 };
 
 const bool registered = toolkit::RegisterTemplate(kEditor);

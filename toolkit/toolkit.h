@@ -101,6 +101,8 @@ struct Template {
 bool RegisterTemplate(const Template& tmpl);
 // The registered template of that name (case ignored), or nullptr.
 const Template* FindTemplate(std::string_view name);
+// Every template made known, in the order they were.
+std::vector<const Template*> RegisteredTemplates();
 // The control of that id in the template, or nullptr.
 const Control* FindControl(const Template& tmpl, int id);
 // The kind of text the control holds.

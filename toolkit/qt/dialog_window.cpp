@@ -293,9 +293,11 @@ bool DialogWindow::focusNextPrevChild(bool next) {
   return true;
 }
 
-// As Tab does in Qt: an edit shows its text selected.
+// An edit reached by a key shows its text selected, so that typing replaces
+// it; Qt selects it only when its window is active.
 void DialogWindow::FocusByKey(ControlState& state) {
   WidgetOf(state)->setFocus(Qt::TabFocusReason);
+  if (state.control->kind == Kind::Edit) static_cast<QLineEdit*>(WidgetOf(state))->selectAll();
 }
 
 ControlState* DialogWindow::FocusedState() {

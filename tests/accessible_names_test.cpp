@@ -24,16 +24,11 @@ using toolkit::Kind;
 namespace window_ids = editor::main_window_ids;
 namespace stat_ids = stats::stat_ids;
 
-// Each dialog's procedure, so that its template is linked in and registered.
-[[maybe_unused]] const void* const kLinked[] = {
-    reinterpret_cast<const void*>(&editor::MAINDLGPROC),
-    reinterpret_cast<const void*>(&editor::INFODLGPROC),
-    reinterpret_cast<const void*>(&editor::TRANSDLGPROC),
-    reinterpret_cast<const void*>(&editor::BACKUPSDLGPROC),
-    reinterpret_cast<const void*>(&options::OPTDLGPROC),
-    reinterpret_cast<const void*>(&stats::VIEWDLGPROC),
-    reinterpret_cast<const void*>(&app::NEWDLGPROC),
-    reinterpret_cast<const void*>(&app::UNABLEDLGPROC),
+// Each dialog's procedure, so that its template is linked in and registered
+// (read at run time, so that no linker drops the reference).
+toolkit::DialogProc volatile kLinked[] = {
+    &editor::MAINDLGPROC, &editor::INFODLGPROC,  &editor::TRANSDLGPROC, &editor::BACKUPSDLGPROC,
+    &options::OPTDLGPROC, &stats::VIEWDLGPROC,   &app::NEWDLGPROC,      &app::UNABLEDLGPROC,
 };
 
 std::map<int, std::string> NamesOf(const toolkit::Template& tmpl) {
@@ -45,6 +40,7 @@ std::map<int, std::string> NamesOf(const toolkit::Template& tmpl) {
 }
 
 TEST(AccessibleNames, EveryFieldAndListOfEveryTemplateIsNamedAndNothingElse) {
+  for (const toolkit::DialogProc proc : kLinked) ASSERT_NE(proc, nullptr);
   std::set<std::string> seen;
   for (const toolkit::Template* tmpl : toolkit::RegisteredTemplates()) {
     seen.emplace(tmpl->name);

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QTest>
 
 #include "app/location_dialogs.h"
 #include "app/location_dialogs_ids.h"
@@ -280,6 +283,131 @@ TEST_F(DialogsQt, ASavedGameIsRestoredFromTheBackupsDialogAndShownAfresh) {
 
   editor::MainDlg(nullptr);
   EXPECT_EQ(fixtures::ReadGameBytes(game_path_), game_.Bytes());
+}
+
+// ---- The keyboard alone ------------------------------------------------------
+
+// A key to whatever has the focus in the window.
+void Key(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* focus = window.focusWidget();
+  QTest::keyClick(focus != nullptr ? focus : &window, key, modifiers);
+}
+
+// Tab until the control has the focus; false when it never gets it.
+bool TabTo(QDialog& window, int id) {
+  for (int i = 0; i < 80 && qt_test::Handle(window)->Focus() != id; ++i) Key(window, Qt::Key_Tab);
+  return qt_test::Handle(window)->Focus() == id;
+}
+
+void TypeKeys(QWidget& window, const QString& text) {
+  QTest::keyClicks(window.focusWidget(), text);
+}
+
+QString NameOf(QWidget* widget) {
+  QAccessibleInterface* accessible = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+  return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+TEST_F(DialogsQt, AssistiveToolsReadTheLabelOfEveryFieldAndListOfTheMainWindowAndStat) {
+  const std::vector<std::pair<int, QString>> main_names{
+      {window_ids::kPrestigeField, "Prestige"},     {window_ids::kExperienceField, "Experience"},
+      {window_ids::kStrengthField, "Strenght"},     {window_ids::kFuelField, "Fuel"},
+      {window_ids::kAmmoField, "Ammo"},             {window_ids::kEntrenchmentField, "Ent"},
+      {window_ids::kMovesField, "Move"},            {window_ids::kXField, "X-Coord"},
+      {window_ids::kYField, "Y-Coord"},             {window_ids::kTransportField, "Transport"},
+      {window_ids::kUnitList, "Units"},             {window_ids::kReplaceList, "Replace Unit  with"}};
+  const std::vector<std::pair<int, QString>> stat_names{
+      {stat_ids::kDate, "Date"}, {stat_ids::kVal, "Val"}, {stat_ids::kMvt, "Mvt"},
+      {stat_ids::kSpt, "Spt"},   {106, "Fuel"},          {107, "Amm"},
+      {108, "Int"},              {109, "Rng"},           {stat_ids::kSa, "Sa"},
+      {111, "Ha"},               {112, "Aa"},            {113, "Na"},
+      {114, "Gd"},               {115, "Ad"},            {stat_ids::kLastStat, "Cd"},
+      {stat_ids::kTarget, "Tt"}, {stat_ids::kList, "Edit statistics"}};
+  LoadGame();  // a shown unit's values do not rename its fields
+  user.On("editor", [&](QDialog& w) {
+        for (const auto& [id, name] : main_names) EXPECT_EQ(NameOf(qt_test::FindControl(w, id)), name) << id;
+        EXPECT_EQ(NameOf(qt_test::FindControl(w, window_ids::kSaveButton)), "Save");
+        qt_test::Click(w, window_ids::kStatsButton);
+      })
+      .On("stat", [&](QDialog& d) {
+        for (const auto& [id, name] : stat_names) EXPECT_EQ(NameOf(qt_test::FindControl(d, id)), name) << id;
+        qt_test::Click(d, stat_ids::kExit);
+      })
+      .On("editor", [](QDialog& w) { qt_test::Click(w, window_ids::kExitButton); });
+  editor::MainDlg(nullptr);
+}
+
+// Load, the third unit, its fuel, its equipment, its transport, Save, then a
+// statistic saved in STAT: keys only, not one mouse event.
+TEST_F(DialogsQt, TheMainFlowsRunOnTheKeyboardAlone) {
+  user.On("editor", [](QDialog& w) { Key(w, Qt::Key_O, Qt::ControlModifier); })
+      .OnChooser([this](QFileDialog& chooser) {
+        auto* field = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(field, nullptr);
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(field, QString::fromStdString(game_path_));
+        QTest::keyClick(field, Qt::Key_Return);
+      })
+      .On("editor", [](QDialog& w) {
+        EXPECT_EQ(w.windowTitle(), "game01.sav - Allies");
+        ASSERT_TRUE(TabTo(w, window_ids::kUnitList));
+        Key(w, Qt::Key_Down);
+        Key(w, Qt::Key_Down);
+        EXPECT_EQ(qt_test::Handle(w)->ListSelection(window_ids::kUnitList), 2);
+        ASSERT_TRUE(TabTo(w, window_ids::kFuelField));
+        TypeKeys(w, "42");  // Tab selected the text: the keys replace it
+        ASSERT_TRUE(TabTo(w, window_ids::kReplaceList));
+        Key(w, Qt::Key_Down);
+        Key(w, Qt::Key_Down);  // Infantry's third entry: catalogue index 34
+        EXPECT_EQ(qt_test::Handle(w)->ListSelection(window_ids::kReplaceList), 2);
+        Key(w, Qt::Key_Backtab);
+        ASSERT_EQ(qt_test::Handle(w)->Focus(), window_ids::kReplaceButton);
+        Key(w, Qt::Key_Space);
+        ASSERT_TRUE(TabTo(w, window_ids::kChangeButton));
+        Key(w, Qt::Key_Space);
+      })
+      .On("transport", [](QDialog& d) {
+        ASSERT_TRUE(TabTo(d, transport_ids::kList));
+        Key(d, Qt::Key_Down);
+        Key(d, Qt::Key_Down);  // after "<None>": catalogue index 17
+        Key(d, Qt::Key_Return);
+      })
+      .On("editor", [](QDialog& w) {
+        EXPECT_EQ(FieldText(w, window_ids::kTransportField),
+                  QString::fromStdString(EquipmentFile::DefaultName(17)));
+        Key(w, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(TabTo(w, window_ids::kStatsButton));
+        Key(w, Qt::Key_Space);
+      })
+      .On("stat", [](QDialog& d) {
+        ASSERT_TRUE(TabTo(d, stat_ids::kVal));
+        TypeKeys(d, "77");
+        Key(d, Qt::Key_S, Qt::ControlModifier);
+      })
+      .OnMessageBox([](QMessageBox& box) {
+        EXPECT_TRUE(box.text().startsWith("Saving these stats will modify the panzequp.eqp file."));
+        Key(box, Qt::Key_Return);
+      })
+      .On("stat", [](QDialog& d) { Key(d, Qt::Key_Escape); })
+      .On("editor", [](QDialog& w) {
+        ASSERT_TRUE(TabTo(w, window_ids::kExitButton));
+        Key(w, Qt::Key_Space);
+      });
+
+  EXPECT_EQ(editor::MainDlg(nullptr), 0);
+  EXPECT_EQ(user.steps_left(), 0u);
+
+  std::vector<std::uint8_t> game = game_.Bytes();
+  const std::uint32_t third = Slot(2);
+  game[third + unit::kFuel] = 42;
+  const std::string replaced = "5 " + EquipmentFile::DefaultName(34);  // the prefix stays
+  std::copy(replaced.begin(), replaced.end(), game.begin() + third + unit::kName);
+  unit::SetNumber(game, third, unit::kEquipment, 35);
+  unit::SetNumber(game, third, unit::kTransport, 18);
+  EXPECT_EQ(fixtures::ReadGameBytes(game_path_), game);
+  std::vector<std::uint8_t> eqp = eqp_.Bytes();
+  eqp[EquipmentFile::RecordPos(0) + std::size_t(fixtures::Stat::Val)] = 77;
+  EXPECT_EQ(fixtures::ReadGameBytes(eqp_path_), eqp);
 }
 
 // ---- Paths with letters beyond ASCII ----------------------------------------

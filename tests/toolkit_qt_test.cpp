@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include "tests/support/probe_dialog.h"
+#include "toolkit/dialog_core.h"
 #include "toolkit/qt/instance_lock.h"
 #include "tests/support/qt_test_support.h"
 
@@ -123,7 +124,10 @@ TEST_F(QtToolkit, EveryControlIsAWidgetAtThePixelRectangleOfItsDialogUnits) {
       SCOPED_TRACE("control " + std::to_string(control.id) + " " + text.toStdString());
       EXPECT_TRUE(IsWidgetOfKind(widget, control.kind));
       EXPECT_EQ(widget->geometry(), expected.Pixels(control.rect));
-      EXPECT_EQ(widget->accessibleName(), text);
+      const bool labelled = control.kind == Kind::Edit || control.kind == Kind::ListBox;
+      EXPECT_EQ(widget->accessibleName(),
+                labelled ? QString::fromStdString(toolkit::AccessibleName(probe::kProbe, control))
+                         : text);
       const Qt::FocusPolicy focus = control.kind == Kind::Static || control.kind == Kind::GroupBox
                                         ? Qt::NoFocus
                                     : (control.style & toolkit::style::kTabStop) ? Qt::StrongFocus

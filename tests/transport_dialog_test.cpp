@@ -105,7 +105,7 @@ TEST_F(TransportPicker, OpensOnInfantryAndNoneWhateverTheUnitCarries) {
               infantry.push_back(NameOf(i));
             EXPECT_EQ(d.Lines(kList), infantry);
             EXPECT_EQ(d.ListSelection(kList), 0);
-            EXPECT_EQ(d.Focus(), kIdOk);
+            EXPECT_EQ(d.Focus(), kInfantry);  // the first stop: the run, at its checked button
           }),
           user::Click(kIdCancel)});
   EXPECT_EQ(Open(), 0);
@@ -266,7 +266,7 @@ TEST_F(TransportPicker, OnlyTheBytesThatSizeVouchesForCountAsTheImage) {
   EXPECT_EQ(editor::DStr, before);
 }
 
-TEST_F(TransportPicker, TemplateOffersEveryClassInOneGroupAndOnlyOkAndCancelAsTabStops) {
+TEST_F(TransportPicker, TemplateOffersEveryClassInOneGroupAndTabStopsOnTheRunTheListOkAndCancel) {
   const toolkit::Template* tmpl = toolkit::FindTemplate("Transport");
   ASSERT_NE(tmpl, nullptr);
   EXPECT_EQ(tmpl->caption, "Transport");
@@ -286,13 +286,15 @@ TEST_F(TransportPicker, TemplateOffersEveryClassInOneGroupAndOnlyOkAndCancelAsTa
   }
   EXPECT_EQ(radios, (std::vector<int>{120, 129, 121, 130, 122, 131, 123, 132, 124, 133, 125, 134,
                                       126, 135, 127, 136, 128, 137}));
-  EXPECT_EQ(TabStops(*tmpl), (std::vector<int>{kIdOk, kIdCancel}));
+  // The run of class buttons is one stop, at its first button.
+  EXPECT_EQ(TabStops(*tmpl), (std::vector<int>{kInfantry, kList, kIdOk, kIdCancel}));
 
   const toolkit::Control* list = toolkit::FindControl(*tmpl, kList);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->kind, toolkit::Kind::ListBox);
   EXPECT_EQ(list->style,
-            toolkit::style::kNotify | toolkit::style::kVScroll | toolkit::style::kBorder);
+            toolkit::style::kNotify | toolkit::style::kVScroll | toolkit::style::kBorder |
+                toolkit::style::kTabStop);
   EXPECT_EQ(toolkit::FindControl(*tmpl, 119)->text, "Pick a transport vehicle");
   // 0xB4 is the acute accent in Windows-1252, not an apostrophe.
   const std::string_view rule = "It\xB4s possible to choose any unit as a transport";

@@ -1,10 +1,22 @@
 #include "toolkit/dialog_core.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/utf8.h"
 
 namespace toolkit {
+namespace {
+
+bool TakesFocus(const Control& control) {
+  return control.kind != Kind::Static && control.kind != Kind::GroupBox;
+}
+
+char UpperLetter(char letter) {
+  return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
+}  // namespace
 
 DialogCore::DialogCore(const Template& tmpl, DialogProc proc, std::intptr_t param)
     : tmpl_(&tmpl), proc_(proc), param_(param), caption_(tmpl.caption) {
@@ -175,6 +187,90 @@ std::pair<std::size_t, std::size_t> DialogCore::RadioGroup(std::size_t index) co
   return toolkit::RadioGroup(*tmpl_, index);
 }
 
+const ControlState* DialogCore::TabTarget(const ControlState* from, bool backward) const {
+  const std::size_t n = controls_.size();
+  if (n == 0) return nullptr;
+  auto usable = [&](const ControlState& state) {
+    return TakesFocus(*state.control) && Exists(state) && IsEnabled(state.control->id);
+  };
+  // The control that takes the focus for the stop that starts at i, if one does.
+  auto stop_at = [&](std::size_t i) -> const ControlState* {
+    const ControlState& state = controls_[i];
+    if (state.control->kind != Kind::RadioButton)
+      return (state.control->style & style::kTabStop) && usable(state) ? &state : nullptr;
+    const auto [first, end] = RadioGroup(i);
+    if (i != first) return nullptr;
+    bool stops = false;
+    for (std::size_t k = first; k < end; ++k)
+      stops = stops || (controls_[k].control->style & style::kTabStop);
+    if (!stops) return nullptr;
+    const ControlState* entry = nullptr;
+    for (std::size_t k = first; k < end; ++k) {
+      const ControlState& radio = controls_[k];
+      if (!usable(radio)) continue;
+      if (IsChecked(radio.control->id)) return &radio;
+      if (entry == nullptr) entry = &radio;
+    }
+    return entry;
+  };
+  std::size_t at = from != nullptr ? IndexOf(*from) : (backward ? 0 : n - 1);
+  if (from != nullptr && from->control->kind == Kind::RadioButton) at = RadioGroup(at).first;
+  for (std::size_t k = 1; k <= n; ++k) {
+    const std::size_t i = backward ? (at + n - k) % n : (at + k) % n;
+    if (const ControlState* state = stop_at(i)) return state;
+  }
+  return nullptr;
+}
+
+const ControlState* DialogCore::OpeningFocus() const {
+  const ControlState* first = TabTarget(nullptr, false);
+  if (first == nullptr || !IsPushButton(*first->control)) return first;
+  for (const ControlState& state : controls_)
+    if (state.control->kind == Kind::DefPushButton && Exists(state) && IsEnabled(state.control->id))
+      return &state;
+  return first;
+}
+
+void DialogCore::UserTab(const ControlState* from, bool backward) {
+  if (const ControlState* target = TabTarget(from, backward))
+    FocusByKey(controls_[IndexOf(*target)]);
+}
+
+// Checked before it takes the focus: a system radio button that gets the
+// focus unchecked would click itself.
+bool DialogCore::UserArrow(const ControlState& from, bool forward) {
+  if (from.control->kind != Kind::RadioButton) return false;
+  const std::size_t self = IndexOf(from);
+  const auto [first, end] = RadioGroup(self);
+  const std::size_t count = end - first, offset = self - first;
+  for (std::size_t k = 1; k < count; ++k) {
+    const std::size_t i = first + (forward ? (offset + k) % count : (offset + count - k) % count);
+    ControlState& target = controls_[i];
+    if (!Exists(target) || !IsEnabled(target.control->id)) continue;
+    for (std::size_t j = first; j < end; ++j) Check(controls_[j].control->id, j == i);
+    FocusByKey(target);
+    Deliver(Message::Command(target.control->id));
+    return true;
+  }
+  return true;
+}
+
+bool DialogCore::HasAccelerator(char letter) const {
+  letter = UpperLetter(letter);
+  return std::ranges::any_of(tmpl_->accelerators,
+                             [&](const Accelerator& key) { return key.letter == letter; });
+}
+
+bool DialogCore::UserAccelerator(char letter) {
+  letter = UpperLetter(letter);
+  for (const Accelerator& key : tmpl_->accelerators) {
+    if (key.letter != letter) continue;
+    if (Find(key.id) != nullptr && IsEnabled(key.id)) Deliver(Message::Command(key.id));
+    return true;
+  }
+  return false;
+}
+
 int DialogCore::InsertIndex(const ControlState& list, int index) {
   const int count = static_cast<int>(list.lines.size());
   return (index < 0 || index > count) ? count : index;
@@ -218,19 +314,6 @@ bool DialogCore::UserSelected(ControlState& list, int now, bool clicked) {
 
 // ---- Template rules ---------------------------------------------------------------
 
-const Control* OpeningFocus(const Template& tmpl,
-                            const std::function<bool(const Control&)>& can_focus) {
-  const Control* first = nullptr;
-  const Control* default_button = nullptr;
-  for (const Control& control : tmpl.controls) {
-    if (!can_focus(control)) continue;
-    if (first == nullptr && (control.style & style::kTabStop)) first = &control;
-    if (default_button == nullptr && control.kind == Kind::DefPushButton) default_button = &control;
-  }
-  if (first != nullptr && default_button != nullptr && IsPushButton(*first)) return default_button;
-  return first;
-}
-
 std::pair<std::size_t, std::size_t> RadioGroup(const Template& tmpl, std::size_t index) {
   const auto& controls = tmpl.controls;
   auto is_radio = [&](std::size_t i) { return controls[i].kind == Kind::RadioButton; };
@@ -238,6 +321,84 @@ std::pair<std::size_t, std::size_t> RadioGroup(const Template& tmpl, std::size_t
   while (first > 0 && is_radio(first - 1)) --first;
   while (end < controls.size() && is_radio(end)) ++end;
   return {first, end};
+}
+
+// ---- Accessible names ---------------------------------------------------------
+
+namespace {
+
+bool IsLabel(const Control& control) {
+  return (control.kind == Kind::Static || control.kind == Kind::CheckBox) && !control.text.empty();
+}
+
+int Overlap(int a, int a_size, int b, int b_size) {
+  return std::min(a + a_size, b + b_size) - std::max(a, b);
+}
+
+// The label's first line without the " :" that ends most of them.
+std::string LabelName(std::string_view text) {
+  text = text.substr(0, text.find('\n'));
+  auto trim = [&] {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  };
+  trim();
+  if (!text.empty() && text.back() == ':') text.remove_suffix(1);
+  trim();
+  return std::string(text);
+}
+
+// The nearest label on the row of `r` (sharing at least half the height of
+// the lower of the two) that ends where `r` begins, or before.
+const Control* LabelLeftOf(const Template& tmpl, const Rect& r) {
+  const Control* best = nullptr;
+  int best_gap = 0;
+  for (const Control& label : tmpl.controls) {
+    if (!IsLabel(label)) continue;
+    const Rect& l = label.rect;
+    if (Overlap(l.y, l.h, r.y, r.h) * 2 < std::min(l.h, r.h) || l.x >= r.x) continue;
+    const int gap = r.x - (l.x + l.w);
+    if (gap < -2) continue;  // a label a little wider than its gap still stands left of it
+    if (best == nullptr || gap < best_gap) best = &label, best_gap = gap;
+  }
+  return best;
+}
+
+// The nearest label that ends above `r`, by the gap down plus the gap across.
+const Control* LabelAbove(const Template& tmpl, const Rect& r) {
+  const Control* best = nullptr;
+  int best_distance = 0;
+  for (const Control& label : tmpl.controls) {
+    if (!IsLabel(label)) continue;
+    const Rect& l = label.rect;
+    const int down = r.y - (l.y + l.h);
+    if (down < -2) continue;
+    const int across = std::max({0, l.x - (r.x + r.w), r.x - (l.x + l.w)});
+    if (best == nullptr || down + across < best_distance) best = &label, best_distance = down + across;
+  }
+  return best;
+}
+
+const Control* GroupAround(const Template& tmpl, const Rect& r) {
+  for (const Control& group : tmpl.controls) {
+    const Rect& g = group.rect;
+    if (group.kind == Kind::GroupBox && !group.text.empty() && r.x >= g.x && r.y >= g.y &&
+        r.x + r.w <= g.x + g.w && r.y + r.h <= g.y + g.h)
+      return &group;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string AccessibleName(const Template& tmpl, const Control& control) {
+  if (control.kind != Kind::Edit && control.kind != Kind::ListBox) return {};
+  const Control* left = LabelLeftOf(tmpl, control.rect);
+  const Control* above = LabelAbove(tmpl, control.rect);
+  const Control* label = control.kind == Kind::ListBox ? (above ? above : left) : (left ? left : above);
+  if (label == nullptr) label = GroupAround(tmpl, control.rect);
+  std::string name = label != nullptr ? LabelName(label->text) : std::string();
+  return name.empty() ? std::string(tmpl.caption) : name;
 }
 
 }  // namespace toolkit

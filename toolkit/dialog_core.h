@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,6 +122,34 @@ class DialogCore : public Dialog {
   // The exclusive group of the radio button at that index: the run of radio
   // buttons around it in template order, as [first, end).
   std::pair<std::size_t, std::size_t> RadioGroup(std::size_t index) const;
+  // Tab (Shift+Tab: backward) from the control with the focus (nullptr:
+  // none): the next stop in template order, wrapping. A stop is an enabled
+  // control with a tab stop, or a run of radio buttons one of which has one,
+  // entered at its checked button (else its first enabled one). Nullptr when
+  // there is no stop.
+  const ControlState* TabTarget(const ControlState* from, bool backward) const;
+  // The control that takes the focus when the dialog opens and its procedure
+  // chose none: the first stop; but rather the default button than another
+  // push button, so that Enter presses the default button until the user
+  // moves the focus. Nullptr when there is no stop.
+  const ControlState* OpeningFocus() const;
+  // The user pressed Tab: the focus moves to the next stop.
+  void UserTab(const ControlState* from, bool backward);
+  // An arrow key on a radio button moves to the next (forward: Down, Right)
+  // or previous enabled button of its run, wrapping, and checks it as a
+  // click does: the rest of the run cleared, its command sent. False when
+  // `from` is no radio button: the key is the control's own.
+  bool UserArrow(const ControlState& from, bool forward);
+  // Ctrl with a letter: the button the template names for it, pressed as a
+  // click presses it, unless it is disabled. False when the template names
+  // no button for the letter (upper or lower case alike).
+  bool UserAccelerator(char letter);
+  // Whether the template names a button for Ctrl with that letter.
+  bool HasAccelerator(char letter) const;
+  // Moves the focus for Tab or an arrow key, as the window system does for
+  // them (an edit reached by Tab shows its text selected).
+  virtual void FocusByKey(ControlState& state) { SetFocus(state.control->id); }
+
   // Escape, and the window system's close request, are Cancel (command 2)
   // to the procedure; a close request waits for a call under way.
   void Cancel() { Deliver(Message::Command(kIdCancel)); }
@@ -166,15 +193,15 @@ class DialogCore : public Dialog {
   int result_ = 0;
 };
 
-// The control that takes the focus when a dialog opens and its procedure
-// chose none: the first that `can_focus` allows with a tab stop; but rather
-// the default button than another push button, so that Enter presses the
-// default button until the user moves the focus. Nullptr when none.
-const Control* OpeningFocus(const Template& tmpl,
-                            const std::function<bool(const Control&)>& can_focus);
-
 // The exclusive group of the radio button at `index` of the controls: the
 // run of radio buttons around it, as [first, end).
 std::pair<std::size_t, std::size_t> RadioGroup(const Template& tmpl, std::size_t index);
+
+// The name assistive tools read for an edit or a list box: the text of the
+// label (a static text or a check box) on its row to its left, or for a list
+// above it; failing that the other way round, then the group box around
+// it, then the dialog's caption. The label's first line, without its
+// trailing " :". Windows-1252 bytes; empty for other kinds of control.
+std::string AccessibleName(const Template& tmpl, const Control& control);
 
 }  // namespace toolkit

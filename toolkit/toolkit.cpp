@@ -40,6 +40,8 @@ const Template* FindTemplate(std::string_view name) {
   return nullptr;
 }
 
+std::vector<const Template*> RegisteredTemplates() { return Registry(); }
+
 const Control* FindControl(const Template& tmpl, int id) {
   if (id == kNoId) return nullptr;
   for (const Control& control : tmpl.controls)

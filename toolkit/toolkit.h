@@ -77,6 +77,14 @@ struct Control {
   unsigned style = 0;
 };
 
+// A key of the desktop's own (Ctrl+S: Save) that presses a button of the
+// template: its command is sent as a click sends it, and nothing when the
+// button is disabled.
+struct Accelerator {
+  char letter = 0;  // with Ctrl held: an upper-case letter A-Z
+  int id = kNoId;   // the push button it presses
+};
+
 struct Template {
   std::string_view name;     // looked up without regard to case
   std::string_view caption;  // Windows-1252 bytes
@@ -86,6 +94,7 @@ struct Template {
   unsigned frame = frame::kCaption | frame::kModalFrame;
   std::string_view window_name;  // the name a second start finds ("Muro"), or empty
   std::span<const Control> controls;
+  std::span<const Accelerator> accelerators = {};
 };
 
 // Makes a template known under its name. Returns true so that a dialog's
@@ -93,6 +102,8 @@ struct Template {
 bool RegisterTemplate(const Template& tmpl);
 // The registered template of that name (case ignored), or nullptr.
 const Template* FindTemplate(std::string_view name);
+// Every template made known, in the order they were.
+std::vector<const Template*> RegisteredTemplates();
 // The control of that id in the template, or nullptr.
 const Control* FindControl(const Template& tmpl, int id);
 // The kind of text the control holds.

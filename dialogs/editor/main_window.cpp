@@ -34,10 +34,10 @@ namespace st = toolkit::style;
 
 constexpr unsigned kField = st::kBorder | st::kTabStop;
 constexpr unsigned kButton = st::kTabStop;
-constexpr unsigned kList = st::kBorder | st::kVScroll | st::kNotify;
+constexpr unsigned kList = st::kBorder | st::kVScroll | st::kNotify | st::kTabStop;
 
 constexpr std::array kEditorControls{
-    Control{120, Kind::RadioButton, "Infantry", {177, 30, 60, 10}, 0},
+    Control{120, Kind::RadioButton, "Infantry", {177, 30, 60, 10}, kButton},  // the run's stop
     Control{121, Kind::RadioButton, "Tank", {177, 43, 52, 10}, 0},
     Control{122, Kind::RadioButton, "Recon", {177, 56, 49, 10}, 0},
     Control{123, Kind::RadioButton, "Anti-tank", {177, 69, 50, 10}, 0},
@@ -93,6 +93,11 @@ constexpr std::array kEditorControls{
 // Posted at the opening when a file was named on the command line.
 constexpr int kOpenGiven = 0x7F00;
 
+constexpr std::array kEditorKeys{
+    toolkit::Accelerator{'S', kSaveButton},
+    toolkit::Accelerator{'O', kLoadButton},
+};
+
 // No system menu: "Exit" is the only way out. A saved game dropped on it is
 // loaded.
 constexpr toolkit::Template kEditor{
@@ -105,6 +110,7 @@ constexpr toolkit::Template kEditor{
              toolkit::frame::kAcceptFiles,
     .window_name = "Muro",
     .controls = kEditorControls,
+    .accelerators = kEditorKeys,
 };
 
 const bool registered = toolkit::RegisterTemplate(kEditor);

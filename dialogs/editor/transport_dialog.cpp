@@ -28,7 +28,7 @@ using toolkit::kIdCancel;
 using toolkit::kIdOk;
 
 constexpr std::array kControls{
-    Control{120, Kind::RadioButton, "Infantry", {16, 38, 60, 12}, 0},
+    Control{120, Kind::RadioButton, "Infantry", {16, 38, 60, 12}, st::kTabStop},  // the run's stop
     Control{129, Kind::RadioButton, "Tact. Bomber", {85, 38, 60, 12}, 0},
     Control{121, Kind::RadioButton, "Tank", {16, 54, 60, 12}, 0},
     Control{130, Kind::RadioButton, "Level bomber", {85, 54, 60, 12}, 0},
@@ -46,7 +46,8 @@ constexpr std::array kControls{
     Control{136, Kind::RadioButton, "Air transp", {85, 150, 60, 12}, 0},
     Control{128, Kind::RadioButton, "Fighter", {16, 166, 60, 12}, 0},
     Control{137, Kind::RadioButton, "All", {85, 166, 60, 12}, 0},
-    Control{kList, Kind::ListBox, "", {154, 27, 83, 158}, st::kNotify | st::kVScroll | st::kBorder},
+    Control{kList, Kind::ListBox, "", {154, 27, 83, 158},
+            st::kNotify | st::kVScroll | st::kBorder | st::kTabStop},
     Control{kIdOk, Kind::DefPushButton, "OK", {54, 184, 50, 14}, st::kTabStop},
     Control{kIdCancel, Kind::PushButton, "Cancel", {136, 184, 50, 14}, st::kTabStop},
     // 0xB4 is the acute accent in Windows-1252.

@@ -44,12 +44,11 @@ constexpr std::size_t kStatChars = 7;  // characters of a statistic field that a
 constexpr std::size_t kDateChars = 9;
 
 constexpr unsigned kRadio = 0;
-constexpr unsigned kField = st::kBorder;
-constexpr unsigned kTabField = st::kBorder | st::kTabStop;
+constexpr unsigned kField = st::kBorder | st::kTabStop;
 
 constexpr std::array kStatControls{
     // Class buttons, row by row: left column class 0 to 8, right column 9 to 16 and "All".
-    Control{120, Kind::RadioButton, "Infantry", {10, 21, 51, 12}, kRadio},
+    Control{120, Kind::RadioButton, "Infantry", {10, 21, 51, 12}, st::kTabStop},  // the run's stop
     Control{129, Kind::RadioButton, "Tact. Bomber", {67, 21, 55, 12}, kRadio},
     Control{121, Kind::RadioButton, "Tank", {10, 38, 51, 12}, kRadio},
     Control{130, Kind::RadioButton, "Level bomber", {67, 38, 55, 12}, kRadio},
@@ -100,11 +99,13 @@ constexpr std::array kStatControls{
     Control{kNoId, Kind::Static, "Ad :", {294, 122, 21, 12}, 0},
     Control{115, Kind::Edit, "", {316, 120, 26, 12}, kField},
     Control{kNoId, Kind::Static, "Cd :", {294, 144, 21, 12}, 0},
-    Control{116, Kind::Edit, "", {316, 142, 26, 12}, kTabField},
+    Control{116, Kind::Edit, "", {316, 142, 26, 12}, kField},
     Control{kNoId, Kind::Static, "Tt :", {294, 166, 21, 12}, 0},
-    Control{kTarget, Kind::Edit, "", {316, 164, 26, 12}, kTabField | st::kReadOnly},
+    Control{kTarget, Kind::Edit, "", {316, 164, 26, 12}, kField | st::kReadOnly},
     Control{kExit, Kind::PushButton, "Exit", {185, 192, 50, 14}, st::kTabStop},
 };
+
+constexpr std::array kStatKeys{toolkit::Accelerator{'S', kSave}};
 
 constexpr toolkit::Template kStat{
     .name = "STAT",
@@ -113,6 +114,7 @@ constexpr toolkit::Template kStat{
     .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
     .window_name = "",
     .controls = kStatControls,
+    .accelerators = kStatKeys,
 };
 
 [[maybe_unused]] const bool registered = toolkit::RegisterTemplate(kStat);

@@ -288,6 +288,62 @@ TEST_F(Behaviour, TabGoesRoundTheTabStopsInTemplateOrder) {
                                      probe::kEdit}));
 }
 
+// A run of radio buttons that is one stop, and keys that press buttons.
+constexpr std::array kKeysControls{
+    toolkit::Control{probe::kEdit, Kind::Edit, "", {10, 10, 60, 12}, st::kBorder | st::kTabStop},
+    toolkit::Control{probe::kRadioOne, Kind::RadioButton, "One", {80, 10, 40, 10}, st::kTabStop},
+    toolkit::Control{probe::kRadioTwo, Kind::RadioButton, "Two", {80, 22, 40, 10}, 0},
+    toolkit::Control{probe::kRadioThree, Kind::RadioButton, "Three", {80, 34, 40, 10}, 0},
+    toolkit::Control{probe::kPress, Kind::PushButton, "Press", {10, 50, 40, 14}, st::kTabStop},
+    toolkit::Control{1, Kind::DefPushButton, "OK", {60, 50, 40, 14}, st::kTabStop},
+};
+constexpr std::array kKeysAccelerators{toolkit::Accelerator{'P', probe::kPress},
+                                       toolkit::Accelerator{'K', 1}};
+const toolkit::Template kKeys{.name = "KEYS",
+                              .caption = "Keys",
+                              .rect = {20, 20, 130, 70},
+                              .window_name = "",
+                              .controls = kKeysControls,
+                              .accelerators = kKeysAccelerators};
+const bool keys_registered = toolkit::RegisterTemplate(kKeys);
+
+Act FocusIs(int id) {
+  return user::Inspect([id](toolkit::Dialog& d) { EXPECT_EQ(d.Focus(), id); });
+}
+Act CheckedIs(int id) {
+  return user::Inspect([id](toolkit::Dialog& d) {
+    for (int radio : {probe::kRadioOne, probe::kRadioTwo, probe::kRadioThree})
+      EXPECT_EQ(d.IsChecked(radio), radio == id) << radio;
+  });
+}
+
+TEST_F(Behaviour, TabEntersARunOfRadioButtonsAtItsCheckedOneAndArrowsCheckTheirWayRoundIt) {
+  Run("keys",
+      {user::Inspect([](toolkit::Dialog& d) { d.Check(probe::kRadioTwo, true); }),
+       FocusIs(probe::kEdit), user::Press(Key::Tab), FocusIs(probe::kRadioTwo),
+       CheckedIs(probe::kRadioTwo), user::Press(Key::Down), FocusIs(probe::kRadioThree),
+       CheckedIs(probe::kRadioThree), user::Press(Key::Down), FocusIs(probe::kRadioOne),
+       CheckedIs(probe::kRadioOne), user::Press(Key::Up), FocusIs(probe::kRadioThree),
+       user::Inspect([](toolkit::Dialog& d) { d.Enable(probe::kRadioOne, false); }),
+       user::Press(Key::Down), FocusIs(probe::kRadioTwo), CheckedIs(probe::kRadioTwo),
+       user::Press(Key::Tab), FocusIs(probe::kPress), user::Press(Key::ShiftTab),
+       FocusIs(probe::kRadioTwo), user::Press(Key::ShiftTab), FocusIs(probe::kEdit),
+       user::Press(Key::ShiftTab), FocusIs(1), EndWith(0)});
+  EXPECT_EQ(Commands(),
+            (std::vector<std::pair<int, Notify>>{{probe::kRadioThree, Notify::Clicked},
+                                                  {probe::kRadioOne, Notify::Clicked},
+                                                  {probe::kRadioThree, Notify::Clicked},
+                                                  {probe::kRadioTwo, Notify::Clicked}}));
+}
+
+TEST_F(Behaviour, ACtrlKeyOfTheTemplatePressesItsButtonUnlessTheButtonIsDisabled) {
+  EXPECT_EQ(Run("keys", {user::PressCtrl('P'), FocusIs(probe::kEdit),
+                         user::Inspect([](toolkit::Dialog& d) { d.Enable(probe::kPress, false); }),
+                         user::PressCtrl('P'), user::PressCtrl('Q'), user::PressCtrl('K')}),
+            1);
+  EXPECT_EQ(CommandIds(), (std::vector<int>{probe::kPress, 1}));
+}
+
 // ---- List boxes -----------------------------------------------------------------------
 
 Act Lines(int selected) {

@@ -17,16 +17,17 @@
 
 namespace behaviour {
 
-enum class Key { Enter, Escape, Tab };
+enum class Key { Enter, Escape, Tab, ShiftTab, Up, Down };
 
 // One act of the user's on the dialog on top (or its message box), or a
 // look at that dialog through its handle.
 struct Act {
-  enum class Kind { Click, Type, Press, Select, DoubleClick, Close, Focus, Answer, Inspect, Drop };
+  enum class Kind { Click, Type, Press, PressCtrl, Select, DoubleClick, Close, Focus, Answer,
+                    Inspect, Drop };
   Kind kind = Kind::Inspect;
   int id = toolkit::kNoId;
   int line = -1;
-  std::string text;  // Type: UTF-8, as typed
+  std::string text;  // Type: UTF-8, as typed; PressCtrl: the letter
   std::vector<std::string> files;  // Drop: the paths, UTF-8
   Key key = Key::Enter;
   std::function<void(toolkit::Dialog&)> inspect;
@@ -36,6 +37,7 @@ namespace user {
 Act Click(int id);                     // a button, check box or radio button, with the mouse
 Act Type(int id, std::string utf8);    // replaces an edit's text by typing
 Act Press(Key key);                    // to the control with the focus
+Act PressCtrl(char letter);            // Ctrl with a letter key, to the control with the focus
 Act Select(int id, int line);          // a click on a list's line
 Act DoubleClick(int id, int line);
 Act Close();                           // the window system's close request

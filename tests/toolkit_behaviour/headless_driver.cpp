@@ -17,6 +17,9 @@ headless::Key KeyOf(Key key) {
     case Key::Enter: return headless::Key::Enter;
     case Key::Escape: return headless::Key::Escape;
     case Key::Tab: return headless::Key::Tab;
+    case Key::ShiftTab: return headless::Key::ShiftTab;
+    case Key::Up: return headless::Key::Up;
+    case Key::Down: return headless::Key::Down;
   }
   return headless::Key::Enter;
 }
@@ -62,6 +65,7 @@ class HeadlessDriver : public Driver {
       case Act::Kind::Click: return u::Click(act.id);
       case Act::Kind::Type: return u::Type(act.id, Typed(tmpl, act.id, act.text));
       case Act::Kind::Press: return u::Press(KeyOf(act.key));
+      case Act::Kind::PressCtrl: return u::PressCtrl(act.text[0]);
       case Act::Kind::Select: return u::Select(act.id, act.line);
       case Act::Kind::DoubleClick: return u::DoubleClick(act.id, act.line);
       case Act::Kind::Close: return u::Close();

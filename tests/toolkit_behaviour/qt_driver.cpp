@@ -14,6 +14,9 @@ Qt::Key KeyOf(Key key) {
     case Key::Enter: return Qt::Key_Return;
     case Key::Escape: return Qt::Key_Escape;
     case Key::Tab: return Qt::Key_Tab;
+    case Key::ShiftTab: return Qt::Key_Backtab;
+    case Key::Up: return Qt::Key_Up;
+    case Key::Down: return Qt::Key_Down;
   }
   return Qt::Key_Return;
 }
@@ -67,7 +70,14 @@ class QtDriver : public Driver {
       switch (act.kind) {
         case Act::Kind::Click: qt_test::Click(d, act.id); return;
         case Act::Kind::Type: qt_test::Type(d, act.id, QString::fromStdString(act.text)); return;
-        case Act::Kind::Press: qt_test::Press(d, dialog.Focus(), KeyOf(act.key)); return;
+        case Act::Kind::Press:
+          qt_test::Press(d, dialog.Focus(), KeyOf(act.key),
+                         act.key == Key::ShiftTab ? Qt::ShiftModifier : Qt::NoModifier);
+          return;
+        case Act::Kind::PressCtrl:
+          qt_test::Press(d, dialog.Focus(), static_cast<Qt::Key>(Qt::Key_A + (act.text[0] - 'A')),
+                         Qt::ControlModifier);
+          return;
         case Act::Kind::Select: qt_test::ClickLine(d, act.id, act.line); return;
         case Act::Kind::DoubleClick: qt_test::DoubleClickLine(d, act.id, act.line); return;
         case Act::Kind::Close: d.close(); return;

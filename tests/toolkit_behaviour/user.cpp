@@ -24,6 +24,11 @@ Act Press(Key key) {
   act.key = key;
   return act;
 }
+Act PressCtrl(char letter) {
+  Act act = Make(Act::Kind::PressCtrl);
+  act.text = std::string(1, letter);
+  return act;
+}
 Act Select(int id, int line) { return Make(Act::Kind::Select, id, line); }
 Act DoubleClick(int id, int line) { return Make(Act::Kind::DoubleClick, id, line); }
 Act Close() { return Make(Act::Kind::Close); }

@@ -231,13 +231,24 @@ class Win32Driver : public Driver {
         return;
       }
       case Act::Kind::Press: {
+        HWND focus = FocusOf(dialog);
+        if (act.key == Key::ShiftTab) {  // the modifier as the real keyboard holds it
+          SetForegroundWindow(dialog);
+          RealKey({VK_SHIFT}, VK_TAB);
+          return;
+        }
         const WPARAM key = act.key == Key::Enter    ? VK_RETURN
                            : act.key == Key::Escape ? VK_ESCAPE
+                           : act.key == Key::Up     ? VK_UP
+                           : act.key == Key::Down   ? VK_DOWN
                                                     : VK_TAB;
-        HWND focus = FocusOf(dialog);
         PostMessageW(focus != nullptr ? focus : dialog, WM_KEYDOWN, key, 1);
         return;
       }
+      case Act::Kind::PressCtrl:
+        SetForegroundWindow(dialog);
+        RealKey({VK_CONTROL}, static_cast<WORD>(act.text[0]));
+        return;
       case Act::Kind::Select:
       case Act::Kind::DoubleClick: {
         const int height = static_cast<int>(SendMessageW(control, LB_GETITEMHEIGHT, 0, 0));

@@ -27,7 +27,10 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/main_window_ids.h"
+#include "dialogs/editor/transport_dialog_ids.h"
 #include "dialogs/editor/value_fields.h"
+#include "dialogs/stats/stats_dialog_ids.h"
+#include "model/savegame/unit_record.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/win32/test_support.h"
@@ -35,6 +38,7 @@
 #include "toolkit/win32/dialog_window.h"
 #include "toolkit/win32/windows_api.h"
 
+#include <oleacc.h>
 #include <shellapi.h>
 
 namespace window_ids = editor::main_window_ids;
@@ -532,6 +536,184 @@ void RunProgram(const fs::path& muro, const fs::path& shots) {
   fs::remove_all(folder, error);
 }
 
+// ---- The keyboard alone ------------------------------------------------------
+
+// Text typed on the real keyboard, character by character.
+void TypeReal(const std::wstring& text) {
+  for (wchar_t c : text) {
+    INPUT keys[2] = {};
+    for (INPUT& key : keys) {
+      key.type = INPUT_KEYBOARD;
+      key.ki.wScan = c;
+      key.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    keys[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+    std::this_thread::sleep_for(10ms);
+  }
+  std::this_thread::sleep_for(100ms);
+}
+
+// Real Tab presses until the control has the focus.
+bool TabTo(HWND dialog, int id) {
+  HWND control = GetDlgItem(dialog, id);
+  for (int i = 0; i < 80 && FocusOf(dialog) != control; ++i) RealKey({}, VK_TAB);
+  return FocusOf(dialog) == control;
+}
+
+HWND WaitForPopup(HWND owner) {
+  HWND popup = owner;
+  WaitFor([&] { return (popup = GetLastActivePopup(owner)) != owner && IsWindowVisible(popup); });
+  return popup != owner ? popup : nullptr;
+}
+
+// The name an assistive tool reads for a window through the system's
+// accessibility interface, or what went wrong.
+std::string AccessibleNameOf(HWND window) {
+  static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  (void)com;
+  IAccessible* accessible = nullptr;
+  const HRESULT got = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                                 IID_IAccessible, reinterpret_cast<void**>(&accessible));
+  if (FAILED(got) || accessible == nullptr) return "<no object: " + std::to_string(got) + ">";
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  const HRESULT named = accessible->get_accName(self, &name);
+  std::string text = named == S_OK && name != nullptr ? Narrow(name) : "<none: " + std::to_string(named) + ">";
+  if (name != nullptr) SysFreeString(name);
+  accessible->Release();
+  return text;
+}
+
+// Load through the chooser, the third unit, its fuel, its equipment, its
+// transport, Save, then a statistic saved in STAT: real keys only, no mouse.
+void RunOnTheKeyboard(const fs::path& muro) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const fs::path folder = fs::path(temp) / (L"muro-keys-" + std::to_wstring(GetCurrentProcessId()));
+  std::error_code error;
+  fs::remove_all(folder, error);
+  fs::create_directories(folder / "work");
+  const fs::path exe = folder / "muro.exe";
+  ASSERT_TRUE(CopyFileW(muro.c_str(), exe.c_str(), FALSE) != 0);
+  const fs::path eqp = folder / "panzequp.eqp";
+  fixtures::EquipmentFile equipment;
+  ASSERT_TRUE(equipment.Write(eqp));
+  fixtures::SavedGame game;
+  game.Unit(kSide, 0).Name("1 Type 001").Equipment(1);
+  game.Unit(kSide, 1).Name("3 Type 002").Equipment(2);
+  game.Unit(kSide, 2).Name("5 Type 003").Equipment(3);
+  const fs::path sav = folder / "game.sav";
+  ASSERT_TRUE(game.Write(sav));
+
+  Program program;
+  ASSERT_TRUE(program.Start(exe, folder / "work"));
+  const DWORD pid = program.info.dwProcessId;
+  // ---- NEW: Enter is Browse, the chooser takes the typed path and Enter.
+  HWND news = WaitForDialog(pid, L"New Installation or missing \"ini\" file");
+  ASSERT_TRUE(news != nullptr);
+  SetForegroundWindow(news);
+  std::this_thread::sleep_for(300ms);
+  RealKey({}, VK_RETURN);
+  HWND chooser = WaitForPopup(news);
+  ASSERT_TRUE(chooser != nullptr) << "Enter on NEW opens the chooser";
+  std::this_thread::sleep_for(500ms);
+  TypeReal(eqp.wstring());
+  RealKey({}, VK_RETURN);
+  EXPECT_TRUE(WaitFor([&] { return Gone(chooser); })) << "Enter in the chooser opens the file";
+  EXPECT_TRUE(WaitFor([&] { return TextOf(GetDlgItem(news, 101)) == eqp.wstring(); }));
+  ASSERT_TRUE(TabTo(news, IDOK));
+  RealKey({}, VK_SPACE);
+
+  // ---- The main window: Ctrl+O loads through the chooser.
+  HWND main = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main);
+  }));
+  SetForegroundWindow(main);
+  std::this_thread::sleep_for(300ms);
+  RealKey({VK_CONTROL}, 'O');
+  chooser = WaitForPopup(main);
+  ASSERT_TRUE(chooser != nullptr) << "Ctrl+O opens the chooser";
+  std::this_thread::sleep_for(500ms);
+  TypeReal(sav.wstring());
+  RealKey({}, VK_RETURN);
+  HWND units = GetDlgItem(main, window_ids::kUnitList);
+  ASSERT_TRUE(WaitFor([&] { return SendMessageW(units, LB_GETCOUNT, 0, 0) == 3; }))
+      << "the game is loaded";
+
+  // What assistive tools read from another process, recorded for the log:
+  // Wine's oleacc gives no object across processes (E_NOINTERFACE), so this
+  // is not asserted; Qt's names are tested through QAccessible.
+  const std::string fuel_name = AccessibleNameOf(GetDlgItem(main, window_ids::kFuelField));
+  const std::string list_name = AccessibleNameOf(units);
+  std::printf("accessible names under this system: Fuel field \"%s\", unit list \"%s\"\n",
+              fuel_name.c_str(), list_name.c_str());
+
+  ASSERT_TRUE(TabTo(main, window_ids::kUnitList));
+  RealKey({}, VK_DOWN);
+  RealKey({}, VK_DOWN);
+  EXPECT_TRUE(WaitFor([&] { return ListSelection(units) == 2; })) << "the arrows select the third unit";
+  ASSERT_TRUE(TabTo(main, window_ids::kFuelField));
+  TypeReal(L"42");  // Tab selected the field's text
+  ASSERT_TRUE(TabTo(main, window_ids::kReplaceList));
+  RealKey({}, VK_DOWN);
+  RealKey({}, VK_DOWN);  // Infantry's third entry: catalogue index 34
+  EXPECT_TRUE(ListSelection(GetDlgItem(main, window_ids::kReplaceList)) == 2);
+  RealKey({VK_SHIFT}, VK_TAB);
+  EXPECT_TRUE(FocusOf(main) == GetDlgItem(main, window_ids::kReplaceButton))
+      << "Shift+Tab goes back to Replace";
+  RealKey({}, VK_SPACE);
+  EXPECT_TRUE(WaitFor([&] { return ListLine(units, 2) == L"5 Type 035"; })) << "Replace by Space";
+
+  ASSERT_TRUE(TabTo(main, window_ids::kChangeButton));
+  RealKey({}, VK_SPACE);
+  HWND transport = WaitForPopup(main);
+  ASSERT_TRUE(transport != nullptr) << "Space on Change opens the transport picker";
+  ASSERT_TRUE(TabTo(transport, editor::transport_ids::kList));
+  RealKey({}, VK_DOWN);
+  RealKey({}, VK_DOWN);  // after "<None>": catalogue index 17
+  RealKey({}, VK_RETURN);
+  EXPECT_TRUE(WaitFor([&] { return Gone(transport); })) << "Enter is OK";
+
+  RealKey({VK_CONTROL}, 'S');
+  std::vector<std::uint8_t> expected = game.Bytes();
+  const std::uint32_t third = game.SlotPos(kSide, 2);
+  expected[third + savegame::unit::kFuel] = 42;
+  const std::string replaced = "5 " + fixtures::EquipmentFile::DefaultName(34);
+  std::copy(replaced.begin(), replaced.end(), expected.begin() + third);
+  savegame::unit::SetNumber(expected, third, savegame::unit::kEquipment, 35);
+  savegame::unit::SetNumber(expected, third, savegame::unit::kTransport, 18);
+  EXPECT_TRUE(WaitFor([&] { return fixtures::ReadGameBytes(sav) == expected; }))
+      << "Ctrl+S saves the fuel, the equipment and the transport";
+
+  // ---- STAT: "Val :" and Ctrl+S, confirmed with Enter.
+  ASSERT_TRUE(TabTo(main, window_ids::kStatsButton));
+  RealKey({}, VK_SPACE);
+  HWND stat = WaitForPopup(main);
+  ASSERT_TRUE(stat != nullptr) << "Space on Edit Stats opens STAT";
+  ASSERT_TRUE(TabTo(stat, stats::stat_ids::kVal));
+  TypeReal(L"77");
+  RealKey({VK_CONTROL}, 'S');
+  HWND confirm = WaitForPopup(stat);
+  ASSERT_TRUE(confirm != nullptr) << "Ctrl+S in STAT asks first";
+  RealKey({}, VK_RETURN);
+  std::vector<std::uint8_t> eqp_expected = equipment.Bytes();
+  eqp_expected[fixtures::EquipmentFile::RecordPos(0) + std::size_t(fixtures::Stat::Val)] = 77;
+  EXPECT_TRUE(WaitFor([&] { return fixtures::ReadGameBytes(eqp) == eqp_expected; }))
+      << "Enter confirms and the value is in the equipment file";
+  RealKey({}, VK_ESCAPE);
+  EXPECT_TRUE(WaitFor([&] { return Gone(stat); }));
+  SetForegroundWindow(main);
+  ASSERT_TRUE(TabTo(main, window_ids::kExitButton));
+  RealKey({}, VK_SPACE);
+  EXPECT_TRUE(program.Wait() == 0) << "Exit by Space ends the program";
+  EXPECT_TRUE(fixtures::ReadGameBytes(sav) == expected) << "nothing else was written";
+  fs::remove_all(folder, error);
+}
+
 // muro.exe in a folder it cannot write in (made read-only from outside, as
 // under Program Files or on a read-only share): the settings go to
 // %LOCALAPPDATA%\Muro\muro.ini without a word, and the next start reads them
@@ -655,6 +837,8 @@ TEST(Win32Program, TheRealWindowsOfAFirstRunALoadedGameAndASecondStart) {
 }
 
 TEST(Win32Program, ASavedGameOnTheCommandLineShowsItsUnits) { RunWithFile(Given().muro); }
+
+TEST(Win32Program, TheMainFlowsRunOnTheRealKeyboardAlone) { RunOnTheKeyboard(Given().muro); }
 
 TEST(Win32Program, InAReadOnlyFolderTheSettingsGoToTheLocalApplicationData) {
   RunReadOnly(Given().muro);

@@ -20,6 +20,7 @@ std::string StepName(Step::Kind kind) {
     case Step::Kind::Select: return "Select";
     case Step::Kind::DoubleClick: return "DoubleClick";
     case Step::Kind::Press: return "Press";
+    case Step::Kind::PressCtrl: return "PressCtrl";
     case Step::Kind::Close: return "Close";
     case Step::Kind::Focus: return "Focus";
     case Step::Kind::Answer: return "Answer";
@@ -54,6 +55,9 @@ Step Press(Key key) {
   Step step = Make(Step::Kind::Press);
   step.key = key;
   return step;
+}
+Step PressCtrl(char letter) {
+  return Make(Step::Kind::PressCtrl, kNoId, -1, std::string(1, letter));
 }
 Step Close() { return Make(Step::Kind::Close); }
 Step Focus(int id) { return Make(Step::Kind::Focus, id); }
@@ -112,6 +116,16 @@ int HeadlessDialog::ListSelection(int id) const { return ListAt(id).selection; }
 void HeadlessDialog::ListSelect(int id, int index) {
   ControlState& list = ListAt(id);
   list.selection = ValidLine(list, index);
+}
+
+// As the system's list box: the next or previous line, the first when none
+// is selected, and no further than the ends.
+void HeadlessDialog::ArrowInList(ControlState& list, bool forward) {
+  if (!list.enabled || list.lines.empty()) return;
+  UserActs(list);
+  const int last = static_cast<int>(list.lines.size()) - 1;
+  const int now = list.selection < 0 ? 0 : std::clamp(list.selection + (forward ? 1 : -1), 0, last);
+  UserSelected(list, now, false);
 }
 
 const std::vector<std::string>& HeadlessDialog::Lines(int id) const { return ListAt(id).lines; }
@@ -181,10 +195,7 @@ int Backend::RunModal(const Template& tmpl, Dialog* /*owner*/, DialogProc proc,
 
   dialog.Receive(Message::Init(param));
   if (dialog.focus_ == kNoId) {
-    const Control* first = OpeningFocus(tmpl, [&](const Control& control) {
-      return dialog.controls()[static_cast<std::size_t>(&control - tmpl.controls.data())].enabled;
-    });
-    if (first != nullptr) dialog.focus_ = first->id;
+    if (const ControlState* first = dialog.OpeningFocus()) dialog.focus_ = first->control->id;
   }
   while (!dialog.ended()) {
     const Step& step = NextStep(Describe(tmpl));
@@ -262,22 +273,30 @@ void Backend::Apply(HeadlessDialog& dialog, const Step& step) {
           dialog.Cancel();
           dialog.DrainPosted();
           return;
-        case Key::Tab: {
-          const auto& states = dialog.controls();
-          const std::size_t n = states.size();
-          std::size_t start = n - 1;
-          for (std::size_t i = 0; i < n; ++i)
-            if (states[i].control->id == dialog.focus_ && dialog.focus_ != kNoId) start = i;
-          for (std::size_t k = 1; k <= n; ++k) {
-            const auto& s = states[(start + k) % n];
-            if ((s.control->style & style::kTabStop) && s.enabled) {
-              dialog.focus_ = s.control->id;
-              return;
-            }
-          }
+        case Key::Tab:
+        case Key::ShiftTab:
+          dialog.UserTab(dialog.focus_ != kNoId ? &dialog.At(dialog.focus_) : nullptr,
+                         step.key == Key::ShiftTab);
+          return;
+        case Key::Up:
+        case Key::Down:
+        case Key::Left:
+        case Key::Right: {
+          if (dialog.focus_ == kNoId) return;
+          ControlState& focused = dialog.At(dialog.focus_);
+          const bool forward = step.key == Key::Down || step.key == Key::Right;
+          if (focused.control->kind == Kind::ListBox)
+            dialog.ArrowInList(focused, forward);
+          else
+            dialog.UserArrow(focused, forward);
+          dialog.DrainPosted();
           return;
         }
       }
+      return;
+    case Step::Kind::PressCtrl:
+      dialog.UserAccelerator(step.text.empty() ? '\0' : step.text[0]);
+      dialog.DrainPosted();
       return;
     case Step::Kind::Close:
       dialog.CloseRequested();

@@ -25,11 +25,13 @@ class ScriptError : public std::runtime_error {
 
 class HeadlessDialog;
 
-enum class Key { Enter, Escape, Tab };
+// Tab and Shift+Tab move through the stops; an arrow moves within a run of
+// radio buttons, or the selection of a list by a line.
+enum class Key { Enter, Escape, Tab, ShiftTab, Up, Down, Left, Right };
 
 struct Step {
-  enum class Kind { Type, Click, Select, DoubleClick, Press, Close, Focus, Answer, Choose,
-                    ChooseInexact, CancelChooser, Inspect, Drop };
+  enum class Kind { Type, Click, Select, DoubleClick, Press, PressCtrl, Close, Focus, Answer,
+                    Choose, ChooseInexact, CancelChooser, Inspect, Drop };
   Kind kind = Kind::Inspect;
   int id = kNoId;
   int index = -1;
@@ -48,6 +50,7 @@ Step Click(int id);                      // button, check box or radio button
 Step Select(int id, int index);          // a list line, as by a mouse click
 Step DoubleClick(int id, int index);
 Step Press(Key key);
+Step PressCtrl(char letter);             // Ctrl with a letter key
 Step Close();                            // the window system's close request
 Step Focus(int id);                      // clicks into a control
 Step Answer(int button = kIdOk);         // the message box showing
@@ -108,6 +111,9 @@ class HeadlessDialog : public DialogCore {
     return std::nullopt;  // typing replaces the text itself
   }
   void NoSuchControl(int id, bool list_wanted) const override;
+  void FocusByKey(ControlState& state) override { focus_ = state.control->id; }
+  // An arrow key on the list with the focus.
+  void ArrowInList(ControlState& list, bool forward);
   ControlState& At(int id) { return *Find(id); }
   const ControlState& At(int id) const { return *Find(id); }
   ControlState& ListAt(int id) { return *List(id); }

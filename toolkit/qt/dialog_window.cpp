@@ -223,7 +223,9 @@ QWidget* DialogWindow::Create(ControlState& state, BaseUnits base) {
   }
 
   if (id != kNoId) widget->setObjectName(QStringLiteral("id%1").arg(id));
-  widget->setAccessibleName(text);
+  // A field or list is named by its label; the others by their own text.
+  const bool labelled = control.kind == Kind::Edit || control.kind == Kind::ListBox;
+  widget->setAccessibleName(labelled ? ToUnicode(AccessibleName(Tmpl(), control)) : text);
   if (control.kind == Kind::Static || control.kind == Kind::GroupBox)
     widget->setFocusPolicy(Qt::NoFocus);
   else
@@ -238,16 +240,8 @@ QWidget* DialogWindow::Create(ControlState& state, BaseUnits base) {
 int DialogWindow::Run() {
   Deliver(Message::Init(Param()));
   if (ended()) return ended_with();
-  if (focusWidget() == nullptr) {  // the procedure chose none
-    // The states are in template order.
-    auto widget_of = [&](const Control& control) {
-      return WidgetOf(controls()[static_cast<std::size_t>(&control - Tmpl().controls.data())]);
-    };
-    const Control* first = OpeningFocus(Tmpl(), [&](const Control& control) {
-      return widget_of(control)->isEnabled() && widget_of(control)->focusPolicy() != Qt::NoFocus;
-    });
-    if (first != nullptr) widget_of(*first)->setFocus(Qt::OtherFocusReason);
-  }
+  if (focusWidget() == nullptr)  // the procedure chose none
+    if (const ControlState* first = OpeningFocus()) WidgetOf(*first)->setFocus(Qt::OtherFocusReason);
   return ResultOr(exec());
 }
 
@@ -326,7 +320,17 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
 
 // Held modifiers change nothing: Ctrl+Enter is Enter, as on Windows.
 bool DialogWindow::HandleKey(const QKeyEvent& event, const ControlState* from) {
+  const Qt::KeyboardModifiers held = event.modifiers() & ~Qt::KeypadModifier;
+  if (held == Qt::ControlModifier && event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
+    return UserAccelerator(static_cast<char>('A' + (event.key() - Qt::Key_A)));
   switch (event.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+      // Qt's own arrows among radio buttons move the focus without a click.
+      return from != nullptr &&
+             UserArrow(*from, event.key() == Qt::Key_Down || event.key() == Qt::Key_Right);
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (const ControlState* target = EnterTarget(from))
@@ -338,6 +342,26 @@ bool DialogWindow::HandleKey(const QKeyEvent& event, const ControlState* from) {
     default:
       return false;
   }
+}
+
+bool DialogWindow::focusNextPrevChild(bool next) {
+  UserTab(FocusedState(), !next);
+  return true;
+}
+
+// An edit reached by a key shows its text selected, so that typing replaces
+// it; Qt selects it only when its window is active.
+void DialogWindow::FocusByKey(ControlState& state) {
+  WidgetOf(state)->setFocus(Qt::TabFocusReason);
+  if (state.control->kind == Kind::Edit) static_cast<QLineEdit*>(WidgetOf(state))->selectAll();
+}
+
+ControlState* DialogWindow::FocusedState() {
+  for (const QWidget* widget = focusWidget(); widget != nullptr && widget != this;
+       widget = widget->parentWidget())
+    for (ControlState& state : controls())
+      if (state.window == widget) return &state;
+  return nullptr;
 }
 
 // ---- Controls ---------------------------------------------------------------
@@ -363,7 +387,7 @@ void DialogWindow::ShowText(ControlState& state) {
       static_cast<QGroupBox*>(widget)->setTitle(unicode);
       break;
     case Kind::ListBox:
-      break;
+      return;
     case Kind::PushButton:
     case Kind::DefPushButton:
     case Kind::CheckBox:

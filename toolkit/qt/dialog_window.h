@@ -46,6 +46,8 @@ class DialogWindow : public QDialog, public DialogCore {
   // Local files only; the first of several.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Tab and Shift+Tab, from any control: the stops the toolkit's rule gives.
+  bool focusNextPrevChild(bool next) override;
 
  public slots:
   // Qt's ways of cancelling a dialog go to the procedure as command 2.
@@ -61,6 +63,8 @@ class DialogWindow : public QDialog, public DialogCore {
   void OnListSelection(ControlState& list);
   void OnListPressed(ControlState& list, int row);
   bool HandleKey(const QKeyEvent& event, const ControlState* from);
+  ControlState* FocusedState();
+  void FocusByKey(ControlState& state) override;
   bool SchedulePosted() override;
   void CloseWindow(int result) override;
   void ShowCaption(std::string_view text) override;

@@ -10,11 +10,15 @@
 #include "toolkit/win32/text_codec.h"
 #include "toolkit/win32/windows_api.h"
 
+#include <oleacc.h>
+
 namespace toolkit::win32 {
 namespace {
 
 constexpr UINT kPostedMessage = WM_APP + 0x41;  // a posted command is waiting
-constexpr UINT kKeyMessage = WM_APP + 0x42;     // Enter or Escape, taken from the dialog manager
+constexpr UINT kKeyMessage = WM_APP + 0x42;     // a key taken from the dialog manager
+constexpr WPARAM kShiftHeld = 0x10000;          // with the key in kKeyMessage
+constexpr UINT_PTR kNamesTimer = 0x4D4E;        // the controls' names are given after the first paint
 constexpr const wchar_t* kDialogProperty = L"Muro.Dialog";      // on list boxes: their dialog
 constexpr const wchar_t* kListProcProperty = L"Muro.ListProc";  // and the system's procedure
 
@@ -199,6 +203,37 @@ void RegisterWindowClass(std::string_view window_name) {
     registered.insert(name);
 }
 
+// ---- Names for assistive tools -------------------------------------------------
+
+// The system's annotation service, made on first use, when there is one:
+// ole32 is loaded then rather than at every start. Nullptr when it cannot be
+// made; the controls then keep the names the system gives them.
+IAccPropServices* AnnotationService() {
+  static IAccPropServices* const service = []() -> IAccPropServices* {
+    const HMODULE ole = LoadLibraryW(L"ole32.dll");
+    if (ole == nullptr) return nullptr;
+    using Initialize = HRESULT(WINAPI*)(void*, DWORD);
+    using Create = HRESULT(WINAPI*)(REFCLSID, IUnknown*, DWORD, REFIID, void**);
+    const auto initialize = reinterpret_cast<Initialize>(
+        reinterpret_cast<void*>(GetProcAddress(ole, "CoInitializeEx")));
+    const auto create = reinterpret_cast<Create>(
+        reinterpret_cast<void*>(GetProcAddress(ole, "CoCreateInstance")));
+    if (initialize == nullptr || create == nullptr) return nullptr;
+    initialize(nullptr, COINIT_APARTMENTTHREADED);  // kept for the program's life
+    static constexpr GUID kServices = {
+        0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+    static constexpr GUID kInterface = {
+        0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
+    void* made = nullptr;
+    if (FAILED(create(kServices, nullptr, CLSCTX_INPROC_SERVER, kInterface, &made))) return nullptr;
+    return static_cast<IAccPropServices*>(made);
+  }();
+  return service;
+}
+
+constexpr GUID kNameProperty = {
+    0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x49, 0x26, 0x72, 0x91}};
+
 // ---- The dialog ---------------------------------------------------------------
 
 class DialogWindow;
@@ -214,6 +249,9 @@ class DialogWindow final : public DialogCore {
   bool Owns(HWND window) const {
     return hwnd_ != nullptr && (window == hwnd_ || IsChild(hwnd_, window));
   }
+  // Whether the key pressed on `target` is the toolkit's rather than the
+  // dialog manager's or the control's.
+  bool TakesKey(HWND target, WPARAM key) const;
 
   bool IsEnabled(int id) const override;
   void Enable(int id, bool on) override;
@@ -235,6 +273,8 @@ class DialogWindow final : public DialogCore {
   void OnCommand(WPARAM wparam, LPARAM lparam);
   void OnKey(WPARAM key, HWND target);
   void OnDropFiles(HDROP drop);
+  void FocusByKey(ControlState& state) override;
+  void GiveNames();
   void AfterListInput(ControlState& list, bool pressed_on_line, bool double_click);
   void RaiseSelf();
   void KeepOnScreen();
@@ -250,6 +290,9 @@ class DialogWindow final : public DialogCore {
   bool ShowCheck(ControlState& state, bool on) override;
   std::optional<std::string> TypedText(const ControlState& edit) const override;
   ControlState* StateOf(HWND window);
+  const ControlState* StateOf(HWND window) const {
+    return const_cast<DialogWindow*>(this)->StateOf(window);
+  }
   const ControlState* DefaultButton() const { return EnterTarget(nullptr); }
 
   HWND owner_;
@@ -308,19 +351,11 @@ INT_PTR DialogWindow::OnInit() {
   const ControlState* default_button = DefaultButton();
   SendMessageW(hwnd_, DM_SETDEFID, default_button ? default_button->control->id : 0, 0);
 
+  SetTimer(hwnd_, kNamesTimer, 10, nullptr);
   Deliver(Message::Init(Param()));
   if (ended()) return FALSE;
-  if (!Owns(GetFocus())) {  // the procedure chose none
-    // The states are in template order.
-    auto window_of = [&](const Control& control) {
-      return WindowOf(controls()[static_cast<std::size_t>(&control - Tmpl().controls.data())]);
-    };
-    const Control* first = OpeningFocus(Tmpl(), [&](const Control& control) {
-      HWND window = window_of(control);
-      return window != nullptr && IsWindowEnabled(window) && TakesFocus(control);
-    });
-    if (first != nullptr) ::SetFocus(window_of(*first));
-  }
+  if (!Owns(GetFocus()))  // the procedure chose none
+    if (const ControlState* first = OpeningFocus()) ::SetFocus(WindowOf(*first));
   return FALSE;  // the focus is set
 }
 
@@ -389,6 +424,11 @@ INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case kKeyMessage:
       OnKey(wparam, reinterpret_cast<HWND>(lparam));
       return TRUE;
+    case WM_TIMER:
+      if (wparam != kNamesTimer) return FALSE;
+      KillTimer(hwnd_, kNamesTimer);
+      GiveNames();
+      return TRUE;
     default:
       return FALSE;
   }
@@ -432,14 +472,72 @@ void DialogWindow::OnDropFiles(HDROP drop) {
   Dropped(exact ? *exact : FromWide(name, TextKind::FileName), exact.has_value());
 }
 
-void DialogWindow::OnKey(WPARAM key, HWND target) {
-  if (key == VK_ESCAPE) {
-    Cancel();
-    return;
+bool DialogWindow::TakesKey(HWND target, WPARAM key) const {
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
+  switch (key) {
+    case VK_RETURN:
+    case VK_ESCAPE:
+      return true;
+    case VK_TAB:
+      return !ctrl && !alt;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_LEFT:
+    case VK_RIGHT: {
+      const ControlState* state = StateOf(target);
+      return state != nullptr && state->control->kind == Kind::RadioButton;
+    }
+    default:
+      return ctrl && !alt && key >= 'A' && key <= 'Z' && HasAccelerator(static_cast<char>(key));
   }
-  const ControlState* button = EnterTarget(StateOf(target));
-  if (button != nullptr && IsWindowEnabled(WindowOf(*button)))
-    Deliver(Message::Command(button->control->id));
+}
+
+void DialogWindow::OnKey(WPARAM key, HWND target) {
+  const bool shift = key & kShiftHeld;
+  key &= ~kShiftHeld;
+  switch (key) {
+    case VK_ESCAPE:
+      Cancel();
+      return;
+    case VK_RETURN: {
+      const ControlState* button = EnterTarget(StateOf(target));
+      if (button != nullptr && IsWindowEnabled(WindowOf(*button)))
+        Deliver(Message::Command(button->control->id));
+      return;
+    }
+    case VK_TAB:
+      UserTab(StateOf(target), shift);
+      return;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_LEFT:
+    case VK_RIGHT:
+      if (const ControlState* state = StateOf(target))
+        UserArrow(*state, key == VK_DOWN || key == VK_RIGHT);
+      return;
+    default:
+      UserAccelerator(static_cast<char>(key));
+      return;
+  }
+}
+
+// Through the dialog manager, which selects an edit's text and moves the
+// default button's frame as for its own Tab.
+void DialogWindow::FocusByKey(ControlState& state) {
+  SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(WindowOf(state)), TRUE);
+}
+
+// Annotated once the window has painted, so that no start waits for COM.
+void DialogWindow::GiveNames() {
+  IAccPropServices* service = nullptr;
+  for (const ControlState& state : controls()) {
+    const Kind kind = state.control->kind;
+    if ((kind != Kind::Edit && kind != Kind::ListBox) || state.window == nullptr) continue;
+    if (service == nullptr && (service = AnnotationService()) == nullptr) return;
+    const std::wstring name = ToWide(AccessibleName(Tmpl(), *state.control), TextKind::Game);
+    service->SetHwndPropStr(WindowOf(state), static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                            kNameProperty, name.c_str());  // refused: the system's name stays
+  }
 }
 
 LRESULT CALLBACK DialogWindow::ListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -653,16 +751,22 @@ void DialogWindow::ListSelect(int id, int index) {
 // dialog itself, which the dialog manager passes on untouched: it would
 // otherwise send IDOK for Enter, which ends the main window through Exit.
 // Held modifiers change nothing (with Alt the key comes as a system key).
+// So do Tab, the arrows on a radio button and the template's Ctrl keys, whose
+// rules are the toolkit's.
 LRESULT CALLBACK KeyHook(int code, WPARAM wparam, LPARAM lparam) {
   if (code == HC_ACTION && wparam == PM_REMOVE) {
     MSG* message = reinterpret_cast<MSG*>(lparam);
-    if ((message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) &&
-        (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE)) {
+    const bool enter_or_escape = message->wParam == VK_RETURN || message->wParam == VK_ESCAPE;
+    if (message->message == WM_KEYDOWN ||
+        (message->message == WM_SYSKEYDOWN && enter_or_escape)) {
       for (auto it = open_dialogs.rbegin(); it != open_dialogs.rend(); ++it) {
         if (!(*it)->Owns(message->hwnd)) continue;
+        if (!(*it)->TakesKey(message->hwnd, message->wParam)) break;
+        const bool shift = message->wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0;
         message->lParam = reinterpret_cast<LPARAM>(message->hwnd);
         message->hwnd = (*it)->hwnd();
         message->message = kKeyMessage;
+        message->wParam |= shift ? kShiftHeld : 0;
         break;
       }
     }

@@ -40,12 +40,7 @@ std::optional<HeadlessDialog> MainWindow(benchmark::State& state) {
 // main window's source file, which registers the template.)
 void ListSide(HeadlessDialog& window) {
   window.SetCaption(editor::MainCaption(editor::szFileName.view(), editor::AXIS));
-  window.ListReset(window_ids::kUnitList);
-  editor::Add2List(window, editor::AXIS);
-  editor::curSel = 0;
-  editor::curPos = editor::PosArr[0];
-  editor::ShowUnit(window);
-  editor::ShowPrestige(window);
+  editor::ListSide(window);
 }
 
 // Load, list a side, show and store every unit in turn (as clicking down the

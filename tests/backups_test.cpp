@@ -13,6 +13,7 @@
 #include "common/file.h"
 #include "model/backups/save.h"
 #include "model/backups/store.h"
+#include "tests/support/local_time.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,19 +37,6 @@ void Put(const fs::path& path, const Bytes& bytes) {
 Bytes Get(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-// A local time as a backup's name shows it.
-std::time_t At(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
 }
 
 std::string Name(const std::string& path) { return fs::path(path).filename().string(); }

@@ -10,6 +10,7 @@
 
 #include "common/bytes.h"
 #include "dialogs/editor/game_file.h"
+#include "dialogs/editor/main_window.h"
 #include "dialogs/editor/main_window_ids.h"
 #include "model/equipment/catalogue.h"
 #include "model/savegame/game.h"
@@ -50,14 +51,7 @@ class ValueFields : public FieldsTest {
     ASSERT_EQ(editor::LoadFile(path.string(), nullptr), 1);
   }
   // What the main window does after a Load: list the side, show its first unit.
-  static void ShowSide(HeadlessDialog& window) {
-    window.ListReset(window_ids::kUnitList);
-    editor::Add2List(window, editor::AXIS);
-    editor::curSel = 0;
-    editor::curPos = editor::PosArr[0];
-    editor::ShowUnit(window);
-    editor::ShowPrestige(window);
-  }
+  static void ShowSide(HeadlessDialog& window) { editor::ListSide(window); }
   static void Select(HeadlessDialog& window, int line) {
     editor::curSel = static_cast<std::int16_t>(line);
     editor::curPos = editor::PosArr[static_cast<std::size_t>(line)];

@@ -134,7 +134,8 @@ void ShowCurrent(toolkit::Dialog& window) {
   window.SetText(kTransportField, "");
 }
 
-// Lists side AXIS afresh and makes its first unit the current one.
+}  // namespace
+
 void ListSide(toolkit::Dialog& window) {
   window.ListReset(kUnitList);
   editor::Add2List(window, editor::AXIS);
@@ -143,6 +144,8 @@ void ListSide(toolkit::Dialog& window) {
   ShowCurrent(window);
   editor::ShowPrestige(window);
 }
+
+namespace {
 
 void SetCaption(toolkit::Dialog& window) {
   window.SetCaption(MainCaption(editor::szFileName.view(), editor::AXIS));

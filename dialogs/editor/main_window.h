@@ -22,6 +22,10 @@ int MainDlg(toolkit::Dialog* owner,
             std::optional<toolkit::OpenFileResult> given = std::nullopt);
 bool MAINDLGPROC(toolkit::Dialog& window, const toolkit::Message& message);
 
+// Lists side AXIS afresh in the unit list and shows its first unit and the
+// side's prestige, as after a Load or a change of side.
+void ListSide(toolkit::Dialog& window);
+
 // The caption for a saved game at `path` on side `axis`: the file name, then
 // " - Allies" (side 1) or " - Axis" (side 0).
 std::string MainCaption(std::string_view path, int axis);

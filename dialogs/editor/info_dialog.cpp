@@ -93,7 +93,7 @@ std::int8_t SignedByte(std::span<const std::uint8_t> image, std::uint32_t pos,
 void OnInit(toolkit::Dialog& dialog) {
   const std::uint32_t pos = Position(dialog);
   // A record that does not lie wholly in the image reads as an empty one.
-  std::span<const std::uint8_t> image = editor::Image();
+  std::span<const std::uint8_t> image = Image();
   if (!RecordFits(image, pos)) image = {};
 
   dialog.SetText(kName, UnitName(image, pos));
@@ -111,7 +111,7 @@ void OnInit(toolkit::Dialog& dialog) {
 // Writes all five flag bytes, changed or not, so each pair ends up equal.
 void OnOk(toolkit::Dialog& dialog) {
   const std::uint32_t pos = Position(dialog);
-  const std::span<std::uint8_t> image = editor::Image();
+  const std::span<std::uint8_t> image = Image();
   if (!RecordFits(image, pos)) {
     dialog.End(0);
     return;

@@ -126,8 +126,8 @@ void FillReplaceList(toolkit::Dialog& window) {
 
 // The unit at curPos, or empty fields when the side lists no unit.
 void ShowCurrent(toolkit::Dialog& window) {
-  if (editor::HasCurrentUnit(window)) {
-    editor::ShowUnit(window);
+  if (HasCurrentUnit(window)) {
+    ShowUnit(window);
     return;
   }
   for (int id = kExperienceField; id <= kYField; ++id) window.SetText(id, "");
@@ -138,31 +138,31 @@ void ShowCurrent(toolkit::Dialog& window) {
 
 void ListSide(toolkit::Dialog& window) {
   window.ListReset(kUnitList);
-  editor::Add2List(window, editor::AXIS);
-  editor::curSel = 0;
-  editor::curPos = editor::PosArr[0];
+  Add2List(window, AXIS);
+  curSel = 0;
+  curPos = PosArr[0];
   ShowCurrent(window);
-  editor::ShowPrestige(window);
+  ShowPrestige(window);
 }
 
 namespace {
 
 void SetCaption(toolkit::Dialog& window) {
-  window.SetCaption(MainCaption(editor::szFileName.view(), editor::AXIS));
+  window.SetCaption(MainCaption(szFileName.view(), AXIS));
 }
 
 // Makes the unit at list line `index` the current one.
 void MakeCurrent(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= editor::PosArr.size()) return;
-  editor::curSel = static_cast<std::int16_t>(index);
-  editor::curPos = editor::PosArr[static_cast<std::size_t>(index)];
+  if (index < 0 || static_cast<std::size_t>(index) >= PosArr.size()) return;
+  curSel = static_cast<std::int16_t>(index);
+  curPos = PosArr[static_cast<std::size_t>(index)];
 }
 
 // Stores every field, then checks every listed unit's position; on a
 // reported unit that unit becomes the current one.
 bool StoreAndCheck(toolkit::Dialog& window) {
-  if (!editor::StoreUnit(window, editor::kAllFields)) return false;
-  const editor::PositionCheck check = editor::TestLim(window);
+  if (!StoreUnit(window, kAllFields)) return false;
+  const PositionCheck check = TestLim(window);
   if (!check.ok) {
     MakeCurrent(check.index);
     return false;
@@ -174,60 +174,60 @@ bool StoreAndCheck(toolkit::Dialog& window) {
 void ShowLoaded(toolkit::Dialog& window) {
   ListSide(window);
   SetCaption(window);
-  editor::SetCoordinateLimits();
+  SetCoordinateLimits();
   LOAD = 1;
 }
 
 void LoadFlow(toolkit::Dialog& window) {
-  if (editor::Load(&window)) ShowLoaded(window);
+  if (Load(&window)) ShowLoaded(window);
 }
 
 // A file named on the command line, or dropped: as if chosen in Load.
 void LoadGivenFlow(toolkit::Dialog& window, const toolkit::OpenFileResult& file) {
-  if (editor::LoadGiven(file, &window)) ShowLoaded(window);
+  if (LoadGiven(file, &window)) ShowLoaded(window);
 }
 
 std::optional<toolkit::OpenFileResult> given_file;  // for the window opening
 
 void SelectionFlow(toolkit::Dialog& window) {
-  if (!editor::HasCurrentUnit(window)) return;
-  if (!editor::StoreUnit(window, editor::kUnitFields)) {
-    window.ListSelect(kUnitList, editor::curSel);
+  if (!HasCurrentUnit(window)) return;
+  if (!StoreUnit(window, kUnitFields)) {
+    window.ListSelect(kUnitList, curSel);
     return;
   }
   const int selected = window.ListSelection(kUnitList);
   if (selected < 0) return;
   MakeCurrent(selected);
-  editor::ShowUnit(window);
+  ShowUnit(window);
 }
 
 void SaveFlow(toolkit::Dialog& window) {
   if (!StoreAndCheck(window)) return;
-  editor::Save(&window);
+  Save(&window);
 }
 
 void SideSwitchFlow(toolkit::Dialog& window) {
   if (!StoreAndCheck(window)) return;
-  editor::AXIS = editor::AXIS ? 0 : 1;
+  AXIS = AXIS ? 0 : 1;
   ListSide(window);
-  window.SetText(kSideButton, editor::AXIS ? kSide1Button : kSide0Button);
+  window.SetText(kSideButton, AXIS ? kSide1Button : kSide0Button);
   SetCaption(window);
 }
 
 void ExitFlow(toolkit::Dialog& window) {
-  editor::ReleaseImage();
+  ReleaseImage();
   window.End(0);
 }
 
 // Field 115 from the transport of the unit at curPos, as ShowUnit fills it.
 void ShowTransport(toolkit::Dialog& window) {
   const std::uint16_t number =
-      savegame::unit::GetNumber(editor::DStr, editor::curPos, savegame::unit::kTransport);
+      savegame::unit::GetNumber(DStr, curPos, savegame::unit::kTransport);
   window.SetText(kTransportField, equipment::TransportName(number));
 }
 
 void ChangeTransport(toolkit::Dialog& window) {
-  if (ChTrans(&window, editor::curPos)) ShowTransport(window);
+  if (ChTrans(&window, curPos)) ShowTransport(window);
 }
 
 void BackupsFlow(toolkit::Dialog& window) {
@@ -236,7 +236,7 @@ void BackupsFlow(toolkit::Dialog& window) {
     case Restored::Equipment:
       // What shows the catalogue; the fields typed into stay as they are.
       FillReplaceList(window);
-      if (LOAD && editor::HasCurrentUnit(window)) ShowTransport(window);
+      if (LOAD && HasCurrentUnit(window)) ShowTransport(window);
       break;
     case Restored::Nothing: break;
   }
@@ -248,7 +248,7 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
   const bool catalogue = equipment::EQP != 0;
   const bool clicked = code == Notify::Clicked;
   // Commands on the unit shown need one; a side without units has none.
-  const bool unit = loaded && editor::HasCurrentUnit(window);
+  const bool unit = loaded && HasCurrentUnit(window);
 
   if (id >= kFirstClass && id <= kLastClass) {
     FillReplaceList(window);
@@ -289,7 +289,7 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
       if (clicked && unit && catalogue) ChangeTransport(window);
       return true;
     case kInfoButton:
-      if (clicked && unit) InfoDlg(&window, editor::curPos);
+      if (clicked && unit) InfoDlg(&window, curPos);
       return true;
     case kOptionsButton:
       if (clicked) options::Option(&window);
@@ -327,7 +327,7 @@ int MainDlg(toolkit::Dialog* owner, std::optional<toolkit::OpenFileResult> given
 
 bool MAINDLGPROC(toolkit::Dialog& window, const toolkit::Message& message) {
   if (message.type == toolkit::Message::Type::Init) {
-    editor::InitLim();
+    InitLim();
     window.CheckRadio(kFirstClass, kLastClass, kFirstClass);
     FillReplaceList(window);
     // Once the window shows, so that a failure's message is over it.
@@ -335,7 +335,7 @@ bool MAINDLGPROC(toolkit::Dialog& window, const toolkit::Message& message) {
     return true;
   }
   if (message.type == toolkit::Message::Type::Drop) {
-    LoadGivenFlow(window, editor::GivenFile(message.text, message.exact));
+    LoadGivenFlow(window, GivenFile(message.text, message.exact));
     return true;
   }
   return OnCommand(window, message.id, message.code);

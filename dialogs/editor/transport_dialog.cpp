@@ -92,7 +92,7 @@ std::optional<std::uint16_t> ChosenNumber(const toolkit::Dialog& dialog) {
 
 void OnOk(toolkit::Dialog& dialog) {
   const std::uint32_t pos = Position(dialog);
-  const std::span<std::uint8_t> image = editor::Image();
+  const std::span<std::uint8_t> image = Image();
   const std::optional<std::uint16_t> number = ChosenNumber(dialog);
   // A record that does not lie wholly in the image, or no choice at all, is
   // left as it was; the caller then keeps showing the old transport.

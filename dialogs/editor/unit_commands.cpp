@@ -31,7 +31,7 @@ constexpr const char* kNameTooLong = "The new name does not fit.";
 // The class rule of the entrenchment preset: aircraft are never entrenched.
 // An equipment number outside the catalogue names no class.
 bool IsAircraft(std::uint32_t pos) {
-  const std::uint16_t number = unit::GetNumber(editor::DStr, pos, unit::kEquipment);
+  const std::uint16_t number = unit::GetNumber(DStr, pos, unit::kEquipment);
   const auto index = equipment::CatalogueIndex(number);
   return index && equipment::IsAirClass(equipment::eqpClass[*index]);
 }
@@ -46,7 +46,7 @@ std::uint32_t PresetValue(int k) {
 
 // Writes the enabled presets straight into the record at `pos`.
 void WritePresets(std::uint32_t pos) {
-  auto& image = editor::DStr;
+  auto& image = DStr;
   auto byte = [](std::uint32_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
   if (PresetOn(0)) unit::SetExperience(image, pos, PresetValue(0));
   if (PresetOn(1)) unit::SetByte(image, pos, unit::kStrength, byte(PresetValue(1)));
@@ -61,7 +61,7 @@ void WritePresets(std::uint32_t pos) {
 // The name field of the record at `pos`: its 20 bytes, or nothing when they
 // do not all lie inside the image.
 std::span<std::uint8_t> NameField(std::uint32_t pos) {
-  auto& image = editor::DStr;
+  auto& image = DStr;
   if (!common::Fits(image.size(), std::uint64_t{pos} + unit::kName, unit::kNameSize)) return {};
   return std::span(image).subspan(pos + unit::kName, unit::kNameSize);
 }
@@ -69,13 +69,13 @@ std::span<std::uint8_t> NameField(std::uint32_t pos) {
 }  // namespace
 
 void Replace(toolkit::Dialog& window) {
-  if (!editor::HasCurrentUnit(window)) return;
+  if (!HasCurrentUnit(window)) return;
   const int line = window.ListSelection(kReplaceList);
   if (line < 0) return;
   const std::string chosen = window.ListLine(kReplaceList, line);
   const std::optional<int> index = equipment::FindEqp(chosen);
   if (!index) return;
-  const std::span<std::uint8_t> name = NameField(editor::curPos);
+  const std::span<std::uint8_t> name = NameField(curPos);
   if (name.empty()) return;
 
   // The prefix runs up to and including the first space of the name.
@@ -91,12 +91,12 @@ void Replace(toolkit::Dialog& window) {
   // Bytes of the old name beyond the new terminator stay as they were.
   std::ranges::copy(type, name.begin() + static_cast<std::ptrdiff_t>(prefix));
   name[prefix + type.size()] = 0;
-  unit::SetNumber(editor::DStr, editor::curPos, unit::kEquipment,
+  unit::SetNumber(DStr, curPos, unit::kEquipment,
                   static_cast<std::uint16_t>(*index + 1));
 
   std::string entry(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(prefix));
   entry += type;
-  const int selected = editor::curSel;
+  const int selected = curSel;
   window.ListDelete(kUnitList, selected);
   window.ListInsert(kUnitList, selected, entry);
   window.ListSelect(kUnitList, selected);
@@ -104,26 +104,26 @@ void Replace(toolkit::Dialog& window) {
 }
 
 void Max(toolkit::Dialog& window) {
-  if (!editor::HasCurrentUnit(window)) return;
-  const bool aircraft = IsAircraft(editor::curPos);
+  if (!HasCurrentUnit(window)) return;
+  const bool aircraft = IsAircraft(curPos);
   for (int k = 0; k < settings::kPresets; ++k) {
     if (!PresetOn(k) || (k == kEntrenchmentPreset && aircraft)) continue;
     window.SetText(kExperienceField + k, settings::MaxArr[static_cast<std::size_t>(k)].view());
   }
   if (PresetOn(settings::kUnmovedFlag))
-    unit::SetByte(editor::DStr, editor::curPos, unit::kHasMoved, 0);
+    unit::SetByte(DStr, curPos, unit::kHasMoved, 0);
 }
 
 void MaxAll(toolkit::Dialog& window) {
-  if (!editor::HasCurrentUnit(window)) return;
+  if (!HasCurrentUnit(window)) return;
   const int count = std::min(window.ListCount(kUnitList),
-                             static_cast<int>(editor::PosArr.size()));
-  for (int i = count - 1; i >= 0; --i) WritePresets(editor::PosArr[static_cast<std::size_t>(i)]);
+                             static_cast<int>(PosArr.size()));
+  for (int i = count - 1; i >= 0; --i) WritePresets(PosArr[static_cast<std::size_t>(i)]);
   Max(window);
 }
 
 void Delete(toolkit::Dialog& window) {
-  if (!editor::HasCurrentUnit(window)) return;
+  if (!HasCurrentUnit(window)) return;
   window.SetText(kStrengthField, "0");
 }
 

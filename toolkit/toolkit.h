@@ -130,8 +130,10 @@ struct Message {
   // Drop: false when the system's name has no exact text here (see
   // OpenFileResult::exact); `text` then only shows it.
   bool exact = true;
-  static Message Init(std::intptr_t p) { return {Type::Init, 0, Notify::Clicked, p}; }
-  static Message Command(int id, Notify n = Notify::Clicked) { return {Type::Command, id, n, 0}; }
+  static Message Init(std::intptr_t p) { return {Type::Init, 0, Notify::Clicked, p, {}, true}; }
+  static Message Command(int id, Notify n = Notify::Clicked) {
+    return {Type::Command, id, n, 0, {}, true};
+  }
   static Message Drop(std::string path, bool exact = true) {
     return {Type::Drop, 0, Notify::Clicked, 0, std::move(path), exact};
   }

@@ -150,7 +150,7 @@ void BM_SaveWithBackup(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kLargeSize);
 }
-BENCHMARK(BM_SaveWithBackup)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveWithBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kFlushRepetitions);
 
 void BM_BareCopyWriteFlushReadBack(benchmark::State& state) {
   const Setup* s = TheSetup();
@@ -168,7 +168,7 @@ void BM_BareCopyWriteFlushReadBack(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kLargeSize);
 }
-BENCHMARK(BM_BareCopyWriteFlushReadBack)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareCopyWriteFlushReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kFlushRepetitions);
 
 void BM_SaveWithoutBackup(benchmark::State& state) {
   const Setup* s = TheSetup();
@@ -191,7 +191,7 @@ void BM_SaveWithoutBackup(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kLargeSize);
 }
-BENCHMARK(BM_SaveWithoutBackup)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveWithoutBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kFlushRepetitions);
 
 // What Save reads first to see that the file is still its own: the file in
 // chunks, as the read-back does.
@@ -220,7 +220,7 @@ void BM_BareReadWriteFlushReadBack(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kLargeSize);
 }
-BENCHMARK(BM_BareReadWriteFlushReadBack)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareReadWriteFlushReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kFlushRepetitions);
 
 void BM_BareWriteFlushReadBack(benchmark::State& state) {
   const Setup* s = TheSetup();
@@ -237,7 +237,7 @@ void BM_BareWriteFlushReadBack(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kLargeSize);
 }
-BENCHMARK(BM_BareWriteFlushReadBack)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareWriteFlushReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kFlushRepetitions);
 
 }  // namespace
 }  // namespace bench

@@ -12,6 +12,9 @@ namespace bench {
 // A large file picked by mistake: 64 MiB with the marker as far from its end
 // as in a real saved game, so that the search runs through nearly all of it.
 inline constexpr std::uint32_t kLargeSize = 64u << 20;
+// Repetitions of what waits for the disk: its flush times vary from run to
+// run far more than the rest, so their medians need more runs.
+inline constexpr int kFlushRepetitions = 15;
 inline constexpr std::uint32_t kLargeMarker = kLargeSize - 4000;
 
 // Units listed in the typical game, per side.

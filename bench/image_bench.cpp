@@ -140,7 +140,7 @@ void BM_Save(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kLargeSize);
   editor::ReleaseImage();
 }
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kFlushRepetitions);
 
 // The same image, in the same buffer, written back by one write().
 void BM_WriteOver(benchmark::State& state) {
@@ -156,7 +156,7 @@ void BM_WriteOver(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kLargeSize);
   editor::ReleaseImage();
 }
-BENCHMARK(BM_WriteOver)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteOver)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kFlushRepetitions);
 
 }  // namespace
 }  // namespace bench

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "tests/support/probe_dialog.h"
@@ -22,6 +23,9 @@
 #include "toolkit/win32/text_codec.h"
 #include "toolkit/win32/win32_backend.h"
 #include "toolkit/win32/windows_api.h"
+
+#include <initguid.h>  // the accessibility interfaces' ids, defined here
+#include <oleacc.h>
 
 namespace {
 
@@ -251,6 +255,86 @@ void BusyUser() {
       << "a close request waits while the procedure is inside a message box";
   if (box != nullptr) PostMessageW(box, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << "and comes once the box is answered";
+}
+
+// ---- Names for assistive tools ----------------------------------------------------
+
+constexpr int kNamedField = 401;
+constexpr std::array kNamedControls{
+    Control{toolkit::kNoId, Kind::Static, "Fuel :", {8, 8, 30, 12}, 0},
+    Control{kNamedField, Kind::Edit, "", {40, 8, 30, 12}, st::kBorder | st::kTabStop},
+};
+constexpr toolkit::Template kNamed{"NAMED", "Named", {10, 10, 100, 40}, "MS Sans Serif", 8,
+                                   toolkit::frame::kCaption | toolkit::frame::kModalFrame, "",
+                                   kNamedControls};
+const bool named_registered = toolkit::RegisterTemplate(kNamed);
+
+bool NAMEDDLGPROC(toolkit::Dialog& dialog, const Message& message) {
+  if (message.type == Message::Type::Command && message.id == toolkit::kIdCancel)
+    dialog.End(toolkit::kIdCancel);
+  return true;
+}
+
+// What an assistive tool in this process reads as the window's name; the
+// HRESULT of the first call that failed otherwise.
+std::variant<std::wstring, HRESULT> NameOf(HWND window) {
+  IAccessible* accessible = nullptr;
+  const HRESULT got = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                                 IID_IAccessible, reinterpret_cast<void**>(&accessible));
+  if (FAILED(got) || accessible == nullptr) return got;
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  const HRESULT named = accessible->get_accName(self, &name);
+  accessible->Release();
+  if (named != S_OK || name == nullptr) return named;
+  std::wstring text(name);
+  SysFreeString(name);
+  return text;
+}
+
+// Whether this system keeps a name given to a window through the annotation
+// service: Wine's service exists but refuses every property (E_NOTIMPL).
+HRESULT AnnotationAnswer() {
+  IAccPropServices* service = nullptr;
+  HRESULT made = CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IAccPropServices, reinterpret_cast<void**>(&service));
+  if (FAILED(made) || service == nullptr) return made;
+  HWND probe = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                               nullptr);
+  const HRESULT kept = service->SetHwndPropStr(probe, static_cast<DWORD>(OBJID_CLIENT),
+                                               CHILDID_SELF, PROPID_ACC_NAME, L"probe");
+  DestroyWindow(probe);
+  service->Release();
+  return kept;
+}
+
+TEST(Win32Toolkit, AFieldIsNamedByItsLabelForAssistiveTools) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::variant<std::wstring, HRESULT> name;
+  std::thread user([&] {
+    HWND dialog = FindOwnDialog(L"Named");
+    if (dialog == nullptr) return;
+    std::this_thread::sleep_for(1s);  // the names are given after the first paint
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    name = NameOf(GetDlgItem(dialog, kNamedField));
+    CoUninitialize();
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+  });
+  toolkit::DialogBoxParam("named", nullptr, NAMEDDLGPROC);
+  user.join();
+  const HRESULT annotation = AnnotationAnswer();
+  CoUninitialize();
+  if (annotation == E_NOTIMPL)
+    GTEST_SKIP() << "this system's annotation service keeps no name (SetHwndPropStr: E_NOTIMPL);"
+                    " the name read was "
+                 << (std::holds_alternative<std::wstring>(name)
+                         ? Narrow(std::get<std::wstring>(name))
+                         : "none, HRESULT " + std::to_string(std::get<HRESULT>(name)));
+  ASSERT_TRUE(std::holds_alternative<std::wstring>(name))
+      << "no name read: HRESULT " << std::get<HRESULT>(name);
+  EXPECT_EQ(std::get<std::wstring>(name), L"Fuel") << "the label on its left, without \" :\"";
 }
 
 TEST(Win32Toolkit, ListsEditsAndKeysOfTheRealMouseAndKeyboard) {

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include "tests/support/probe_dialog.h"
+#include "tests/toolkit_behaviour/enter_cases.h"
 #include "toolkit/dialog_core.h"
 #include "toolkit/qt/instance_lock.h"
 #include "tests/support/qt_test_support.h"
@@ -168,15 +169,6 @@ TEST_F(QtToolkit, AGroupBoxListedAfterTheControlsItFramesLiesBehindThem) {
   EXPECT_EQ(CommandIds(), (std::vector<int>{probe::kRadioTwo, 2}));
 }
 
-struct EnterCase {
-  const char* what;
-  std::string_view tmpl;
-  int focus;
-  std::vector<int> commands;
-};
-
-void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.what; }
-
 class EnterKey : public QtToolkit, public ::testing::WithParamInterface<EnterCase> {};
 
 // Held modifiers change nothing: Ctrl+Enter is Enter, and never quits a
@@ -207,13 +199,7 @@ TEST_P(EnterKey, PressesTheFocusedButtonElseTheDefaultButtonElseNothingWhateverI
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EnterKey,
-    ::testing::Values(EnterCase{"FocusedButton", "probe", probe::kPress, {probe::kPress}},
-                      EnterCase{"FocusedCancel", "probe", 2, {2}},
-                      EnterCase{"Edit", "probe", probe::kEdit, {1}},
-                      EnterCase{"List", "probe", probe::kList, {1}},
-                      EnterCase{"CheckBox", "probe", probe::kTick, {1}},
-                      EnterCase{"EditWithoutDefault", "bare", probe::kEdit, {}},
-                      EnterCase{"ButtonWithoutDefault", "bare", probe::kPress, {probe::kPress}}),
+    ::testing::ValuesIn(kEnterCases),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(QtToolkit, EscapeAndCloseSendCommandTwoAndAnIgnoringProcedureKeepsTheWindow) {

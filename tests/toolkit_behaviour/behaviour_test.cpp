@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/probe_dialog.h"
+#include "tests/toolkit_behaviour/enter_cases.h"
 #include "tests/toolkit_behaviour/driver.h"
 
 namespace {
@@ -145,15 +146,6 @@ TEST_F(Behaviour, RadioButtonsListedTogetherAreExclusiveAndButtonsChangeBeforeTh
 
 // ---- Keys and the focus -------------------------------------------------------------
 
-struct EnterCase {
-  const char* what;
-  std::string_view tmpl;
-  int focus;
-  std::vector<int> commands;  // what one Enter sends
-};
-
-void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.what; }
-
 class EnterKey : public Behaviour, public ::testing::WithParamInterface<EnterCase> {};
 
 TEST_P(EnterKey, PressesTheFocusedPushButtonElseTheDefaultButtonElseNothing) {
@@ -169,13 +161,7 @@ TEST_P(EnterKey, PressesTheFocusedPushButtonElseTheDefaultButtonElseNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EnterKey,
-    ::testing::Values(EnterCase{"FocusedButton", "probe", probe::kPress, {probe::kPress}},
-                      EnterCase{"FocusedCancel", "probe", 2, {2}},
-                      EnterCase{"Edit", "probe", probe::kEdit, {1}},
-                      EnterCase{"List", "probe", probe::kList, {1}},
-                      EnterCase{"CheckBox", "probe", probe::kTick, {1}},
-                      EnterCase{"EditWithoutDefault", "bare", probe::kEdit, {}},
-                      EnterCase{"ButtonWithoutDefault", "bare", probe::kPress, {probe::kPress}}),
+    ::testing::ValuesIn(kEnterCases),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Behaviour, EscapeAndTheCloseRequestAreCommandTwoAndAnIgnoringProcedureKeepsTheWindow) {

@@ -6,41 +6,13 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/utf8.h"
+
 namespace cli::csv {
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// The length of the valid UTF-8 sequence that starts `s` (not empty), or 0:
-// no overlong forms, no surrogates, nothing beyond U+10FFFF.
-std::size_t Utf8Length(std::string_view s) {
-  const auto lead = static_cast<unsigned char>(s[0]);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(s[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) return 0;
-  if (length == 4 && (code < 0x10000 || code > 0x10FFFF)) return 0;
-  return length;
-}
 
 std::string Hex(unsigned char byte) {
   constexpr char kDigits[] = "0123456789ABCDEF";
@@ -171,9 +143,9 @@ class Scanner {
   // Moves one character (a whole UTF-8 sequence) into the field; a byte
   // that is no such character is noted and passed over alone.
   void Take(std::string& field, Record& record) {
-    const std::size_t length = Utf8Length(in_.substr(pos_));
+    const std::string_view rest = in_.substr(pos_);
     const auto byte = static_cast<unsigned char>(in_[pos_]);
-    if (length == 0) {
+    if (!common::Utf8StartsWell(rest)) {
       if (!record.error)
         Note(record, line_, FieldName(record) + "byte " + Hex(byte) + " is not UTF-8 text");
       ++pos_;
@@ -181,7 +153,8 @@ class Scanner {
     }
     if (byte == 0 && !record.error)
       Note(record, line_, FieldName(record) + "a NUL byte (is the file UTF-16?)");
-    field.append(in_.substr(pos_, length));
+    const std::size_t length = common::Utf8CharBytes(rest);
+    field.append(rest.substr(0, length));
     pos_ += length;
   }
 

@@ -34,6 +34,23 @@ constexpr std::size_t Utf8CharBytes(std::string_view text) {
   return length;
 }
 
+// Whether text starts with a well-formed character (ASCII included); text
+// must not be empty.
+constexpr bool Utf8StartsWell(std::string_view text) {
+  return static_cast<unsigned char>(text[0]) < 0x80 || Utf8CharBytes(text) > 1;
+}
+
+// The code point of the well-formed character at the start of text (see
+// Utf8StartsWell).
+constexpr char32_t Utf8CodePoint(std::string_view text) {
+  const std::size_t length = Utf8CharBytes(text);
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (length == 1) return lead;
+  char32_t c = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+  return c;
+}
+
 constexpr std::size_t Utf8Chars(std::string_view text) {
   std::size_t chars = 0;
   while (!text.empty()) {

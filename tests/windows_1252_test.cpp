@@ -28,7 +28,9 @@ TEST(Windows1252, WhatItCannotHoldBecomesOneQuestionMarkEach) {
                         Case{"\xCE\xA9!", "?!"},                  // omega
                         Case{"a\xF0\x9F\x98\x80z", "a?z"},        // outside the basic plane
                         Case{"x\xE9y", "x?y"},                    // not UTF-8
-                        Case{"\xE2\x82", "??"}}) {                // cut short
+                        Case{"\xE2\x82", "??"},                  // cut short
+                        Case{"a\xC0\x80" "b", "a??b"},          // an overlong NUL
+                        Case{"\xED\xA0\x80", "???"}}) {          // a surrogate
     SCOPED_TRACE(c.utf8);
     EXPECT_EQ(common::Utf8ToWindows1252(c.utf8), c.bytes);
   }

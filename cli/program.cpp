@@ -349,13 +349,7 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 FileKind KindOf(std::string_view path) {
-  const std::string_view name = common::FileNameOf(path);
-  if (name.size() < 4) return FileKind::SavedGame;
-  std::string end(name.substr(name.size() - 4));
-  std::ranges::transform(end, end.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return end == ".eqp" ? FileKind::Equipment : FileKind::SavedGame;
+  return common::HasExtension(path, ".eqp") ? FileKind::Equipment : FileKind::SavedGame;
 }
 
 WriteOutcome WriteBack(const std::string& path, std::span<const std::uint8_t> image,

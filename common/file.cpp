@@ -174,6 +174,14 @@ std::string_view FileNameOf(std::string_view path) {
   return last == std::string_view::npos ? path : path.substr(last + 1);
 }
 
+bool HasExtension(std::string_view path, std::string_view extension) {
+  const std::string_view name = FileNameOf(path);
+  if (name.size() < extension.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::ranges::equal(name.substr(name.size() - extension.size()), extension,
+                            [&](char a, char b) { return lower(a) == lower(b); });
+}
+
 ReadResult ReadWhole(std::FILE* file, std::uint64_t max_size, std::vector<std::uint8_t> buffer) {
   const std::optional<std::uint64_t> reported = ReportedSize(file);
   if (!reported) return {{}, ReadFailure::CannotRead};

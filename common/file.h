@@ -33,6 +33,9 @@ std::FILE* OpenFile(const char* path, const char* mode);
 // The file name of a path given as text: what follows its last separator
 // ('/', and on Windows also '\\').
 std::string_view FileNameOf(std::string_view path);
+// Whether the file name of a path ends in `extension` (".sav"), in any case
+// of the letters A to Z.
+bool HasExtension(std::string_view path, std::string_view extension);
 
 // Why ReadWhole read nothing.
 enum class ReadFailure {

@@ -1,7 +1,6 @@
 #include "dialogs/editor/game_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -51,26 +50,13 @@ int Load(toolkit::Dialog* owner) {
   return LoadFile(chosen.view(), owner);
 }
 
-namespace {
-
-bool NamesASavedGame(std::string_view path) {
-  const std::string_view name = common::FileNameOf(path);
-  if (name.size() < 4) return false;
-  std::string extension(name.substr(name.size() - 4));
-  std::ranges::transform(extension, extension.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".sav";
-}
-
-}  // namespace
-
 toolkit::OpenFileResult GivenFile(std::string path, bool exact) {
   const std::size_t offset = path.size() - common::FileNameOf(path).size();
   return {std::move(path), offset, exact};
 }
 
 int LoadGiven(const toolkit::OpenFileResult& file, toolkit::Dialog* owner) {
-  if (!NamesASavedGame(file.path)) {
+  if (!common::HasExtension(file.path, ".sav")) {
     Refuse(owner, std::string(common::FileNameOf(file.path)) + " is not a saved game (*.sav).");
     return 0;
   }

@@ -22,15 +22,6 @@ FileRead ReadEquipmentFile(const char* path, FileOpener open) {
   return {std::move(read.bytes), read_only, std::nullopt};
 }
 
-bool WriteEquipmentFile(const char* path, std::span<const std::uint8_t> image, FileOpener open) {
-  std::FILE* file = open(path, "r+b");
-  if (file == nullptr) return false;
-  bool written = image.empty() || std::fwrite(image.data(), 1, image.size(), file) == image.size();
-  // Buffered bytes that cannot be flushed show up only when closing.
-  written = (std::fclose(file) == 0) && written;
-  return written;
-}
-
 bool IsRecord(std::span<const std::uint8_t> image, std::uint32_t pos) {
   if (pos < kFirstRecord) return false;
   const std::uint32_t from_first = pos - kFirstRecord;

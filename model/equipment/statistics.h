@@ -1,5 +1,6 @@
-// The equipment file read and written whole, and the statistics of each
-// type's record: what the statistics editor shows and checks.
+// The equipment file read whole (it is written back through the backup
+// store, model/backups), and the statistics of each type's record: what the
+// statistics editor shows and checks.
 #pragma once
 
 #include <array>
@@ -29,8 +30,6 @@ struct FileRead {
 };
 // Reads the whole file, for editing when it can be written, else for browsing.
 FileRead ReadEquipmentFile(const char* path, FileOpener open);
-// Writes the image over the existing file; false when not all of it was written.
-bool WriteEquipmentFile(const char* path, std::span<const std::uint8_t> image, FileOpener open);
 
 // A statistic of one byte, 0 to 255, with its name and record offset.
 struct Statistic {

@@ -117,16 +117,6 @@ ReadResult ReadGame(std::string_view path, std::size_t max_path) {
   return {std::move(read.bytes), offset, std::nullopt};
 }
 
-std::optional<WriteFailure> WriteGame(std::string_view path, std::span<const std::uint8_t> image) {
-  File file = OpenForUpdate(path);
-  if (!file) return WriteFailure::CannotOpen;
-  const std::size_t written = std::fwrite(image.data(), 1, image.size(), file.get());
-  const bool flushed = std::fflush(file.get()) == 0;
-  const bool closed = std::fclose(file.release()) == 0;
-  if (written != image.size() || !flushed || !closed) return WriteFailure::Incomplete;
-  return std::nullopt;
-}
-
 std::uint32_t FindOffset(std::span<const std::uint8_t> image) {
   const auto marker = Find(image, kAllied);
   if (!marker) return 0;

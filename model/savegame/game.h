@@ -44,10 +44,6 @@ struct ReadResult {
 // more than max_path characters (common/utf8.h).
 ReadResult ReadGame(std::string_view path, std::size_t max_path = SIZE_MAX);
 
-enum class WriteFailure { CannotOpen, Incomplete };
-// Writes the image over the existing file at path, in place.
-std::optional<WriteFailure> WriteGame(std::string_view path, std::span<const std::uint8_t> image);
-
 // The offset from the image's first "Allied" marker; 0 without one.
 std::uint32_t FindOffset(std::span<const std::uint8_t> image);
 // True when "Program" occurs anywhere in the image.

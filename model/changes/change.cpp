@@ -35,8 +35,8 @@ std::string Line(const Change& change, const Notation& notation) {
     case Kind::Removed: break;
   }
   line = change.where;
-  if (change.slot >= 0) line += " " + std::to_string(change.slot);
-  if (!change.name.empty()) line += " " + text(change.name);
+  if (change.slot >= 0) line.append(" ").append(std::to_string(change.slot));
+  if (!change.name.empty()) line.append(" ").append(text(change.name));
   if (change.kind == Kind::Added) return line + ": added";
   if (change.kind == Kind::Removed) return line + ": removed";
   if (change.slot < 0 && change.name.empty()) line += " " + change.field + ":";

@@ -245,6 +245,14 @@ bool History::Unsaved(std::span<const std::uint8_t> bytes) const {
   return *unsaved_;
 }
 
+std::vector<std::uint8_t> History::SavedBytes(std::span<const std::uint8_t> bytes) const {
+  const Saved saved = SavedContent(bytes);
+  std::vector<std::uint8_t> content(bytes.begin(), bytes.end());
+  content.resize(saved.size);
+  for (const auto& [pos, byte] : saved.bytes) content[pos] = byte;
+  return content;
+}
+
 History::Saved History::SavedContent(std::span<const std::uint8_t> bytes) const {
   // Every position that may differ, with its byte on disk (or none: beyond
   // the length on disk); of several, the one nearest the state on disk,

@@ -61,6 +61,8 @@ class History {
   void MarkSaved(std::span<const std::uint8_t> bytes);
   // True when `bytes` differ from the content marked as on disk.
   bool Unsaved(std::span<const std::uint8_t> bytes) const;
+  // The content marked as on disk, rebuilt from `bytes` and the steps.
+  std::vector<std::uint8_t> SavedBytes(std::span<const std::uint8_t> bytes) const;
 
   // The memory the history holds, in bytes.
   std::size_t Footprint() const;

@@ -57,6 +57,8 @@ class Image {
   void MarkSaved() { history_.MarkSaved(bytes_); }
   // True when the content differs from the file as last read or written.
   bool Unsaved() const { return history_.Unsaved(bytes_); }
+  // The file's content as last read or written, for a list of the changes.
+  std::vector<std::uint8_t> SavedBytes() const { return history_.SavedBytes(bytes_); }
   const History& history() const { return history_; }
 
  private:

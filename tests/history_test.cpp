@@ -170,8 +170,8 @@ TEST(History, ARestoreIsOneStepOfTheBytesThatDiffer) {
 }
 
 // Every operation, at random, against a model that keeps whole copies: the
-// content after each, and "unsaved" exactly when it differs from the copy
-// last marked saved.
+// content after each, "unsaved" exactly when it differs from the copy last
+// marked saved, and that copy rebuilt from the history.
 TEST(History, ARandomRunMatchesWholeCopies) {
   std::mt19937 random(27);
   const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
@@ -241,6 +241,7 @@ TEST(History, ARandomRunMatchesWholeCopies) {
     ASSERT_EQ(image.history().StepsDone(), done) << "operation " << i;
     ASSERT_EQ(Content(image), states[done]) << "operation " << i;
     ASSERT_EQ(image.Unsaved(), states[done] != saved) << "operation " << i;
+    ASSERT_EQ(image.SavedBytes(), saved) << "operation " << i;
   }
 }
 

@@ -20,10 +20,6 @@ namespace {
 
 constexpr std::string_view kUsage = "Usage: muro-cli diff OLD NEW [--equipment PATH] [--csv]\n";
 
-// A terminal shows UTF-8: the names are converted, and the arrow and the
-// dash are the real ones.
-constexpr changes::Notation kTerminal{"\u2192", "\u2013", common::Windows1252ToUtf8};
-
 struct Options {
   std::vector<std::string> files;
   std::optional<std::string> equipment;
@@ -96,7 +92,7 @@ std::vector<std::string> Row(const changes::Change& change) {
     case changes::Kind::Layout:
     case changes::Kind::Kinds: break;
   }
-  return {"", "", "", changes::Line(change, kTerminal), "", ""};
+  return {"", "", "", changes::Line(change, changes::kUtf8), "", ""};
 }
 
 int Trouble(std::ostream& err, const std::string& text) {
@@ -156,7 +152,7 @@ int Diff(std::span<const std::string> args, std::ostream& out, std::ostream& err
     for (const auto& change : list) csv::AppendRow(table, Row(change));
     out << table;
   } else {
-    for (const auto& change : list) out << changes::Line(change, kTerminal) << "\n";
+    for (const auto& change : list) out << changes::Line(change, changes::kUtf8) << "\n";
   }
   out.flush();
   if (!out) return Trouble(err, "the changes could not be written to standard output.");

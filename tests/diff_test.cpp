@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "common/windows_1252.h"
 #include "model/equipment/diff.h"
 #include "model/savegame/diff.h"
 #include "tests/fixtures/equipment_file.h"
@@ -171,10 +170,13 @@ TEST(ChangeLine, WritesTheReadersArrowDashAndText) {
   changes::Change kinds;
   kinds.kind = changes::Kind::Kinds;
   kinds.count = 1;
-  const changes::Notation utf8{"\u2192", "\u2013", common::Windows1252ToUtf8};
-  EXPECT_EQ(changes::Line(unit, utf8), "Axis 12 L\u00e9g\u00e8re: name L\u00e9g\u00e8re \u2192 Kavan");
-  EXPECT_EQ(changes::Line(bytes, utf8), "14 other bytes at 8022\u20138035");
-  EXPECT_EQ(changes::Line(kinds, utf8), "the files are of different kinds; 1 byte differs");
+  EXPECT_EQ(changes::Line(unit, changes::kUtf8),
+            "Axis 12 L\u00e9g\u00e8re: name L\u00e9g\u00e8re \u2192 Kavan");
+  EXPECT_EQ(changes::Line(bytes, changes::kUtf8), "14 other bytes at 8022\u20138035");
+  EXPECT_EQ(changes::Line(kinds, changes::kUtf8), "the files are of different kinds; 1 byte differs");
+  // The game's code page keeps its bytes, has the dash, and no arrow.
+  EXPECT_EQ(changes::Line(unit, changes::kWindows1252), "Axis 12 L\xE9g\xE8re: name L\xE9g\xE8re -> Kavan");
+  EXPECT_EQ(changes::Line(bytes, changes::kWindows1252), "14 other bytes at 8022\x96" "8035");
 }
 
 }  // namespace

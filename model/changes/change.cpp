@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/windows_1252.h"
+
 namespace changes {
 namespace {
 
@@ -10,11 +12,16 @@ namespace {
 // change lies between.
 constexpr std::uint64_t kJoin = 16;
 
+std::string AsItIs(std::string_view text) { return std::string(text); }
+
 std::string Counted(std::uint64_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
 }  // namespace
+
+const Notation kUtf8{"\u2192", "\u2013", common::Windows1252ToUtf8};
+const Notation kWindows1252{"->", "\x96", AsItIs};
 
 std::string Line(const Change& change, const Notation& notation) {
   const auto text = [&](const std::string& game_text) { return notation.text(game_text); };

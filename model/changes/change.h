@@ -44,6 +44,13 @@ struct Notation {
   std::string (*text)(std::string_view game_text);
 };
 
+// UTF-8, for a terminal and for the windows' Unicode texts (message boxes):
+// the real arrow and dash, the game's text converted.
+extern const Notation kUtf8;
+// The game's own Windows-1252, for a control that shows the game's text:
+// the code page has the en dash (0x96) but no arrow, so "->" stands for it.
+extern const Notation kWindows1252;
+
 // "Axis 12 Kavan Tank: Fuel 40 → 60", "Allies prestige: 1250 → 3000",
 // "14 other bytes at 8022–8035", "the unit tables differ in place; 312
 // bytes differ".

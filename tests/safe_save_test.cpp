@@ -17,6 +17,7 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/main_window_ids.h"
+#include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "model/backups/store.h"
@@ -410,7 +411,7 @@ TEST_F(SafeSave, RestoringTheEquipmentFileReadsTheCatalogueAgainAndShowsIt) {
        })});
   EXPECT_EQ(backend.messages()[0].text, RestoreQuestion("panzequp.eqp", "2026-12-24 10:15:00"));
   EXPECT_TRUE(SameBytes(ReadBytes(eqp()), renamed.Bytes()));
-  EXPECT_EQ(equipment::eqpStr[4], "Renamed 5");
+  EXPECT_EQ(stats::eqpStr[4], "Renamed 5");
   const auto listed = backups::List(root(), eqp());
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_TRUE(SameBytes(ReadBytes(listed[0].path), eqp_before));

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/class_lists.h"
@@ -366,6 +370,49 @@ TEST_F(Catalogue, RandomFilesGiveTheirBytesAndNothingMore) {
       ASSERT_EQ(stats::eqpClass[std::size_t(i)], code) << "round " << round << ", entry " << i;
     }
   }
+}
+
+TEST_F(Catalogue, AValueReadFromBytesLooksUpNumbersAndNames) {
+  EquipmentFile file;
+  file.Name(0, "First").Class(0, 9).Name(423, "Last").Class(423, 16).Name(7, "First");
+  const equipment::Catalogue catalogue = equipment::ReadCatalogue(file.Bytes());
+  const struct {
+    std::uint16_t number;
+    std::string_view name;
+    std::optional<std::uint8_t> code;
+  } numbers[] = {
+      {0, "", std::nullopt},    {1, "First", 9},           {8, "First", file.ClassOf(7)},
+      {424, "Last", 16},        {425, "", std::nullopt},   {65535, "", std::nullopt},
+  };
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(n.number);
+    EXPECT_EQ(catalogue.NameOf(n.number), n.name);
+    EXPECT_EQ(catalogue.ClassOf(n.number), n.code);
+  }
+  EXPECT_EQ(catalogue.Find("First"), 0);
+  EXPECT_EQ(catalogue.Find("Last"), 423);
+  EXPECT_EQ(catalogue.Find("Type 002"), 1);
+  EXPECT_EQ(catalogue.Find("first"), std::nullopt);
+  // A value of its own: the editor's catalogue is not touched.
+  EXPECT_EQ(stats::eqpStr[0], "");
+}
+
+TEST_F(Catalogue, AValueOfEmptyOrCutBytesKeepsWhatIsThere) {
+  const equipment::Catalogue empty = equipment::ReadCatalogue({});
+  EXPECT_TRUE(std::ranges::all_of(empty.names, [](const auto& name) { return name.empty(); }));
+  EXPECT_TRUE(std::ranges::all_of(empty.classes, [](std::uint8_t code) { return code == 0; }));
+  EXPECT_EQ(empty.Find(""), 0);
+
+  EquipmentFile file;
+  // Record 2 ends inside its name; record 1 is whole.
+  const auto cut = EquipmentFile(file).TruncateTo(EquipmentFile::RecordPos(2) + 3).Bytes();
+  const equipment::Catalogue catalogue = equipment::ReadCatalogue(cut);
+  EXPECT_EQ(catalogue.NameOf(2), EquipmentFile::DefaultName(1));
+  EXPECT_EQ(catalogue.ClassOf(2), file.ClassOf(1));
+  EXPECT_EQ(catalogue.NameOf(3), EquipmentFile::DefaultName(2).substr(0, 3));
+  EXPECT_EQ(catalogue.ClassOf(3), 0);
+  EXPECT_EQ(catalogue.NameOf(4), "");
+  EXPECT_EQ(catalogue.Find(""), 3);
 }
 
 TEST_F(Catalogue, TheFixtureLaysOutTheFrameByteByByte) {

@@ -8,7 +8,6 @@
 #include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
-#include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 
 void ResetProgramState() {

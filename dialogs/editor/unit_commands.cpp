@@ -33,8 +33,8 @@ constexpr const char* kNameTooLong = "The new name does not fit.";
 // An equipment number outside the catalogue names no class.
 bool IsAircraft(std::uint32_t pos) {
   const std::uint16_t number = unit::GetNumber(DStr, pos, unit::kEquipment);
-  const auto index = equipment::CatalogueIndex(number);
-  return index && equipment::IsAirClass(stats::eqpClass[*index]);
+  const std::optional<std::uint8_t> code = stats::eqpCatalogue.ClassOf(number);
+  return code && equipment::IsAirClass(*code);
 }
 
 bool PresetOn(int k) { return settings::MaxTrue[static_cast<std::size_t>(k)] != 0; }

@@ -139,8 +139,8 @@ int Diff(std::span<const std::string> args, std::ostream& out, std::ostream& err
           << " of the settings cannot be read; equipment is shown by number.\n";
     savegame::NameOf name_of;
     if (names.names) {
-      name_of = [&table = *names.names](std::uint16_t number) {
-        return number >= 1 && number <= table.size() ? table[number - 1] : std::string();
+      name_of = [&catalogue = *names.names](std::uint16_t number) {
+        return std::string(catalogue.NameOf(number));
       };
     }
     list = savegame::CompareGames(*before, *after, name_of);

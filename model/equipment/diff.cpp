@@ -27,7 +27,8 @@ static_assert(std::ranges::all_of(kByOffset, [](const Field& f) {
          std::ranges::any_of(kStatistics, [&](const Statistic& s) { return s.offset == f.offset; });
 }));
 
-std::string NameAt(std::span<const std::uint8_t> image, std::uint32_t record) {
+// The whole name field up to its zero byte: all 20 bytes of a name without one.
+std::string FieldName(std::span<const std::uint8_t> image, std::uint32_t record) {
   const auto field = image.subspan(record, kNameSize);
   return {field.begin(), std::ranges::find(field, std::uint8_t{0})};
 }
@@ -50,7 +51,7 @@ std::vector<Change> CompareEquipment(std::span<const std::uint8_t> before,
     base.where = kTypeWhere;
     base.slot = index + 1;
     base.record = record;
-    const std::string old_name = NameAt(before, record), new_name = NameAt(after, record);
+    const std::string old_name = FieldName(before, record), new_name = FieldName(after, record);
     base.name = new_name.empty() ? old_name : new_name;
     const auto add = [&](std::string_view field, std::string old_value, std::string new_value,
                          std::uint32_t offset, std::uint32_t size) {

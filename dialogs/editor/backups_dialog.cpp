@@ -12,7 +12,6 @@
 #include "dialogs/stats/stats_dialog.h"
 #include "model/backups/store.h"
 #include "model/equipment/catalogue.h"
-#include "settings/backup_messages.h"
 #include "settings/settings.h"
 
 namespace editor {

@@ -12,10 +12,10 @@
 #include "common/file.h"
 #include "common/number.h"
 #include "dialogs/common/checked_save.h"
+#include "dialogs/common/error_box.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "model/equipment/catalogue.h"
-#include "settings/backup_messages.h"
 #include "settings/settings.h"
 
 namespace stats {
@@ -152,8 +152,7 @@ void OnInit(Dialog& dialog) {
             ? "The equipment file " + QuotedPath() + " is too large to be edited (more than " +
                   std::to_string(equipment::kMaxFileSize >> 20) + " MiB)."
             : "The equipment file " + QuotedPath() + " cannot be opened.";
-    toolkit::MessageBox(&dialog, text, "Error", toolkit::Icon::Exclamation,
-                        toolkit::Buttons::Ok);
+    dialogs::ErrorBox(&dialog, text);
     dialog.End(0);
     return;
   }
@@ -278,7 +277,7 @@ int SaveStats(Dialog& dialog, std::uint32_t pos) {
   for (int i = 0; i < kStatFields; ++i) {
     const std::int32_t value = common::ReadNumber(dialog.Text(kFirstStat + i, kStatChars), kStatChars);
     if (value < 0 || value > 255) {
-      MsgError(dialog, kFirstStat + i);
+      dialogs::MsgError(dialog, kFirstStat + i);
       return 0;
     }
     values[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value);
@@ -287,7 +286,7 @@ int SaveStats(Dialog& dialog, std::uint32_t pos) {
   const std::string date = dialog.Text(kDate, kDateChars);
   const std::size_t slash = date.find('/');
   if (slash == std::string::npos) {
-    MsgError(dialog, kDate);
+    dialogs::MsgError(dialog, kDate);
     return 0;
   }
   const std::string_view before = std::string_view(date).substr(0, slash);
@@ -295,7 +294,7 @@ int SaveStats(Dialog& dialog, std::uint32_t pos) {
   const std::int32_t month = common::ReadNumber(before, before.size());
   const std::int32_t year = common::ReadNumber(after, after.size());
   if (!equipment::IsValidDate(month, year)) {
-    MsgError(dialog, kDate);
+    dialogs::MsgError(dialog, kDate);
     return 0;
   }
 
@@ -304,12 +303,6 @@ int SaveStats(Dialog& dialog, std::uint32_t pos) {
   for (int i = 0; i < kStatFields; ++i)
     eqpImage[pos + StatOffset(i)] = values[static_cast<std::size_t>(i)];
   return 1;
-}
-
-void MsgError(Dialog& dialog, int control_id) {
-  toolkit::MessageBox(&dialog, "Illegal Value!", "Error", toolkit::Icon::Exclamation,
-                      toolkit::Buttons::Ok);
-  dialog.SetFocus(control_id);
 }
 
 void ResetStatsEditor() {

@@ -37,7 +37,6 @@ int SaveEqp(backups::SaveResult* result = nullptr);
 int RestoreEqp(const std::string& backup, toolkit::Dialog* owner);
 std::uint32_t ShowStats(toolkit::Dialog& dialog);
 int SaveStats(toolkit::Dialog& dialog, std::uint32_t pos);
-void MsgError(toolkit::Dialog& dialog, int control_id);
 
 // How LoadAllEqp opens the file (saves go through the file layer).
 extern equipment::FileOpener eqpOpen;

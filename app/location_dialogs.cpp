@@ -40,10 +40,6 @@ constexpr toolkit::Template kNew{
     .name = "NEW",
     .caption = "New Installation or missing \"ini\" file",
     .rect = {172, 102, 186, 99},
-    .font = "MS Sans Serif",
-    .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = "",
     .controls = kNewControls,
 };
 
@@ -62,10 +58,6 @@ constexpr toolkit::Template kUnable{
     .name = "UNABLE",
     .caption = "Unable to open panzequp.eqp",
     .rect = {144, 110, 194, 83},
-    .font = "MS Sans Serif",
-    .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = "",
     .controls = kUnableControls,
 };
 

@@ -92,7 +92,7 @@ struct Template {
   std::string_view font = "MS Sans Serif";
   int points = 8;
   unsigned frame = frame::kCaption | frame::kModalFrame;
-  std::string_view window_name;  // the name a second start finds ("Muro"), or empty
+  std::string_view window_name = {};  // the name a second start finds ("Muro"), or empty
   std::span<const Control> controls;
   std::span<const Accelerator> accelerators = {};
 };

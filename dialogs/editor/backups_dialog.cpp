@@ -37,10 +37,6 @@ constexpr toolkit::Template kBackups{
     .name = "BACKUPS",
     .caption = "Backups",
     .rect = {58, 40, 220, 150},  // over the middle of the main window
-    .font = "MS Sans Serif",
-    .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = {},
     .controls = kControls,
 };
 

@@ -57,10 +57,6 @@ constexpr toolkit::Template kOptions{
     .name = "OPTIONS",
     .caption = "Options",
     .rect = {156, 90, 181, 165},
-    .font = "MS Sans Serif",
-    .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = {},
     .controls = kControls,
 };
 

@@ -111,8 +111,6 @@ constexpr toolkit::Template kStat{
     .name = "STAT",
     .caption = "Edit statistics",
     .rect = {70, 87, 353, 212},
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = "",
     .controls = kStatControls,
     .accelerators = kStatKeys,
 };

@@ -36,6 +36,7 @@ BaseUnits UnitsOf(const QFontMetrics& metrics) {
 }
 
 QRect ToQRect(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+Rect FromQRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
 Qt::WindowFlags FrameFlags(const Template& tmpl) {
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
@@ -133,19 +134,14 @@ DialogWindow::DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t 
   for (const ControlState& state : controls())
     if (state.control->kind == Kind::GroupBox) WidgetOf(state)->lower();
 
-  // Placed like the old dialog manager: relative to the owner's client
-  // area, or to the screen, and kept on the screen.
+  // What is placed is the client area: the window system adds its frame later.
   const Rect px = DialogToPixels(tmpl.rect, base);
   setFixedSize(px.w, px.h);
   QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-  const QRect area = screen ? screen->availableGeometry() : QRect();
-  QPoint origin = parent ? parent->geometry().topLeft() : area.topLeft();
-  origin += QPoint(px.x, px.y);
-  if (screen) {
-    origin.setX(std::max(area.left(), std::min(origin.x(), area.right() + 1 - px.w)));
-    origin.setY(std::max(area.top(), std::min(origin.y(), area.bottom() + 1 - px.h)));
-  }
-  setGeometry(QRect(origin, QSize(px.w, px.h)));
+  if (screen == nullptr) return;
+  std::optional<Rect> owner;
+  if (parent) owner = FromQRect(parent->geometry());
+  setGeometry(ToQRect(PlaceWindow(px, owner, FromQRect(screen->availableGeometry()))));
 }
 
 QWidget* DialogWindow::Create(ControlState& state, BaseUnits base) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/file.h"
-#include "dialogs/common/checked_save.h"
 #include "dialogs/editor/backups_dialog_ids.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/stats/stats_dialog.h"

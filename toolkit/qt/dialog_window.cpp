@@ -9,7 +9,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -29,11 +28,6 @@
 
 namespace toolkit::qt {
 namespace {
-
-BaseUnits UnitsOf(const QFontMetrics& metrics) {
-  static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  return {(metrics.horizontalAdvance(letters) + 26) / 52, metrics.height()};
-}
 
 QRect ToQRect(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 Rect FromQRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
@@ -92,25 +86,6 @@ class CharLimit : public QValidator {
 
 }  // namespace
 
-// "MS Sans Serif" is not on Linux. Carlito has its base units at 8 points
-// (6 by 13) and text widths close enough that the templates' texts fit;
-// without it the style hint gives the system's sans-serif.
-QFont DialogFont(std::string_view face, int points) {
-  QFont font(face == "MS Sans Serif" ? QStringLiteral("Carlito") : ToUnicode(face), points);
-  font.setStyleHint(QFont::SansSerif);
-  return font;
-}
-
-BaseUnits MeasureBaseUnits(std::string_view face, int points) {
-  return UnitsOf(QFontMetrics(DialogFont(face, points)));
-}
-
-Rect DialogToPixels(const Rect& units, BaseUnits base) {
-  auto across = [&](int du) { return (du * base.x + 2) / 4; };
-  auto down = [&](int du) { return (du * base.y + 4) / 8; };
-  return {across(units.x), down(units.y), across(units.w), down(units.h)};
-}
-
 // ---- Building -------------------------------------------------------------
 
 DialogWindow::DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t param,
@@ -118,9 +93,8 @@ DialogWindow::DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t 
     : QDialog(parent, FrameFlags(tmpl)), DialogCore(tmpl, proc, param) {
   setObjectName(ToUnicode(tmpl.name));
   setWindowTitle(ToUnicode(tmpl.caption));
-  const QFont font = DialogFont(tmpl.font, tmpl.points);
-  setFont(font);
-  const BaseUnits base = UnitsOf(QFontMetrics(font));
+  setFont(DialogFont(tmpl.font, tmpl.points));
+  const BaseUnits base = MeasureBaseUnits(tmpl.font, tmpl.points);
 
   for (ControlState& state : controls()) state.window = Create(state, base);
   if (tmpl.frame & frame::kAcceptFiles) {

@@ -1,6 +1,5 @@
 #include "toolkit/qt/dialog_window.h"
 
-#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>

@@ -7,7 +7,7 @@
 #include "app/location_dialogs_ids.h"
 #include "dialogs/common/chooser.h"
 #include "dialogs/common/error_box.h"
-#include "model/equipment/catalogue.h"
+#include "dialogs/stats/catalogue.h"
 #include "settings/settings.h"
 
 namespace app {
@@ -90,7 +90,7 @@ void UnableBrowse(toolkit::Dialog& dialog) {
 
 void UnableRetry(toolkit::Dialog& dialog) {
   const std::string path = dialog.Text(unable_ids::kPath, settings::PathText::kCapacity);
-  if (equipment::LoadEQP(path)) {
+  if (stats::LoadEQP(path)) {
     settings::szEqpName = path;
     dialog.End(1);
     return;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/csv.h"
-#include "cli/program.h"
+#include "cli/inputs.h"
 #include "common/file.h"
 #include "common/windows_1252.h"
 #include "model/equipment/diff.h"

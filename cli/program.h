@@ -3,13 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "cli/tables.h"
+#include "cli/inputs.h"
 #include "model/backups/save.h"
 
 namespace cli {
@@ -17,10 +16,6 @@ namespace cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;  // a file that cannot be read or written, or a bad CSV
 inline constexpr int kExitUsage = 2;
-
-enum class FileKind { SavedGame, Equipment };
-// An equipment file by its name's ending ".eqp", in any case.
-FileKind KindOf(std::string_view path);
 
 struct WriteOutcome {
   bool ok = false;
@@ -32,16 +27,6 @@ struct WriteOutcome {
 // read of the file.
 WriteOutcome WriteBack(const std::string& path, std::span<const std::uint8_t> image,
                        backups::Known known);
-
-// The names of the equipment types for a saved game: from the file at
-// `path`, or else from the equipment file the editor's settings name.
-// Nothing without one; a named file that cannot be read is a failure.
-struct NamesRead {
-  std::optional<Names> names;
-  std::string failure;
-  std::string warning;
-};
-NamesRead LoadNames(const std::optional<std::string>& path);
 
 // Runs the command line (the arguments after the program's name), printing
 // to out and err; gives the exit code.

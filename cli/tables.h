@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/image.h"
 #include "model/equipment/catalogue.h"
 
 namespace cli {
@@ -53,7 +54,9 @@ struct ImportResult {
 // Apply a CSV's bytes to an image. On any problem the image is left as it
 // was; otherwise it holds every change.
 ImportResult ImportEquipment(std::vector<std::uint8_t>& image, std::string_view csv);
-ImportResult ImportUnits(std::vector<std::uint8_t>& image, std::uint32_t offset,
-                         std::string_view csv, const Names* names);
+// A saved game's table: every edit goes through the model's rules into the
+// image; a refused import puts back what it held.
+ImportResult ImportUnits(common::Image& image, std::uint32_t offset, std::string_view csv,
+                         const Names* names);
 
 }  // namespace cli

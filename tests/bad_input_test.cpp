@@ -32,6 +32,7 @@
 #include "tests/support/program_state.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/held_image.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ void BadInputs::Check(const Bytes& bytes, const GameOutcome& expect) {
         EXPECT_EQ(window.Caption(), "good.sav" + suffix);
         EXPECT_EQ(window.ListCount(window_ids::kUnitList), side ? 2 : 1);
         EXPECT_EQ(editor::szFileName, good.string());
-        EXPECT_TRUE(SameBytes(editor::DStr, good_bytes));
+        EXPECT_TRUE(SameBytes(Held(), good_bytes));
       } else {
         EXPECT_EQ(backend.messages().size(), boxes);
         EXPECT_EQ(window.Caption(), "bad.sav" + suffix);

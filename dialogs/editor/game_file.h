@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/fixed_text.h"
+#include "common/image.h"
 #include "model/backups/save.h"
 #include "toolkit/toolkit.h"
 
@@ -17,7 +18,9 @@ namespace editor {
 
 inline constexpr const char* kSavedGameFilter = "Saved Games (*.sav)|*.sav|";
 
-extern std::vector<std::uint8_t> DStr;  // the image; empty when no game is loaded
+// The image, empty when no game is loaded. Everything reads and writes it
+// through its interface (common::Image), so every change passes one place.
+extern common::Image DStr;
 extern std::uint32_t Size;
 extern std::uint32_t Offset;
 extern common::FileNameText<119> szFileName;
@@ -53,8 +56,5 @@ void Add2List(toolkit::Dialog& window, int side);
 std::uint32_t PrestigePos(int side);
 // Drops the image (Exit).
 void ReleaseImage();
-// The image as far as Size vouches for it, for the dialogs that work on a
-// record in place.
-std::span<std::uint8_t> Image();
 
 }  // namespace editor

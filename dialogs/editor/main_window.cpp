@@ -222,7 +222,7 @@ void ExitFlow(toolkit::Dialog& window) {
 // Field 115 from the transport of the unit at curPos, as ShowUnit fills it.
 void ShowTransport(toolkit::Dialog& window) {
   const std::uint16_t number =
-      savegame::unit::GetNumber(DStr, curPos, savegame::unit::kTransport);
+      savegame::unit::GetNumber(DStr.Bytes(), curPos, savegame::unit::kTransport);
   window.SetText(kTransportField, equipment::TransportName(number));
 }
 

@@ -12,7 +12,8 @@ namespace savegame {
 struct Limit {
   std::uint32_t max;
   std::uint32_t min;
-  bool Admits(std::uint32_t value) const { return value >= min && value <= max; }
+  // Signed, so that a negative number is never admitted.
+  bool Admits(std::int64_t value) const { return value >= min && value <= max; }
 };
 
 // The values in the order the main window's fields show them.

@@ -22,7 +22,13 @@ namespace {
 
 namespace unit = savegame::unit;
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on "'" + string.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
 
 // ---- what the dialogs show ------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/tables.h"
+#include "common/image.h"
 #include "fuzz/fuzz_support.h"
 #include "model/savegame/game.h"
 #include "tests/fixtures/modder_files.h"
@@ -48,6 +49,15 @@ cli::Names ModderNames() {
   return names;
 }
 
+// A saved game's import, on an image of its own.
+cli::ImportResult ImportUnits(Bytes& bytes, std::uint32_t offset, std::string_view csv,
+                              const cli::Names* names) {
+  common::Image image(bytes);
+  const cli::ImportResult result = cli::ImportUnits(image, offset, csv, names);
+  bytes.assign(image.Bytes().begin(), image.Bytes().end());
+  return result;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,9 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Bytes& original = is_equipment ? equipment_file : game;
   Bytes image = original;
-  const cli::ImportResult result = is_equipment
-                                       ? cli::ImportEquipment(image, csv)
-                                       : cli::ImportUnits(image, offset, csv, with_names);
+  const cli::ImportResult result = is_equipment ? cli::ImportEquipment(image, csv)
+                                                : ImportUnits(image, offset, csv, with_names);
   if (!result.ok()) {
     Require(image == original, "an import with problems leaves the image as it was");
     Require(result.changed == 0, "an import with problems changes no row");
@@ -99,9 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string table = is_equipment ? cli::ExportEquipment(image)
                                          : cli::ExportUnits(image, offset, with_names);
   Bytes again = image;
-  const cli::ImportResult second = is_equipment
-                                       ? cli::ImportEquipment(again, table)
-                                       : cli::ImportUnits(again, offset, table, with_names);
+  const cli::ImportResult second = is_equipment ? cli::ImportEquipment(again, table)
+                                                : ImportUnits(again, offset, table, with_names);
   Require(second.ok() && second.changed == 0 && again == image,
           "the table of the result imports without a change");
   return 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/tables.h"
-#include "common/bytes.h"
+#include "common/image.h"
 #include "common/file.h"
 #include "model/equipment/catalogue.h"
 #include "model/equipment/statistics.h"

@@ -1,6 +1,5 @@
 #include "dialogs/editor/game_file.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 

@@ -1,13 +1,11 @@
-// The saved game the main window edits, held as one whole-file image, and
-// the flows that load it, save it and list a side's units.
+// The saved game the main window edits: its document, one whole-file image
+// with one way in, and the flows that load it, save it and list a side's units.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/fixed_text.h"
 #include "common/image.h"

@@ -1,14 +1,11 @@
 #include "dialogs/editor/unit_commands.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "common/bytes.h"
 #include "common/number.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window_ids.h"

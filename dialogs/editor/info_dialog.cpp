@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/bytes.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog_ids.h"
 #include "model/savegame/unit_edits.h"
@@ -71,15 +70,11 @@ std::uint32_t Position(const toolkit::Dialog& dialog) {
   return static_cast<std::uint32_t>(dialog.Param());
 }
 
-bool RecordFits(std::span<const std::uint8_t> image, std::uint32_t pos) {
-  return common::Fits(image.size(), pos, unit::kSize);
-}
-
 void OnInit(toolkit::Dialog& dialog) {
   const std::uint32_t pos = Position(dialog);
   // A record that does not lie wholly in the image reads as an empty one.
   std::span<const std::uint8_t> image = DStr.Bytes();
-  if (!RecordFits(image, pos)) image = {};
+  if (!unit::InImage(image, pos)) image = {};
 
   dialog.SetText(kName, unit::Name(image, pos));
   common::FixedText<14> country;
@@ -97,7 +92,7 @@ void OnInit(toolkit::Dialog& dialog) {
 // Writes all five flag bytes, changed or not.
 void OnOk(toolkit::Dialog& dialog) {
   const std::uint32_t pos = Position(dialog);
-  if (!RecordFits(DStr.Bytes(), pos)) {
+  if (!unit::InImage(DStr.Bytes(), pos)) {
     dialog.End(0);
     return;
   }

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "common/bytes.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/transport_dialog_ids.h"
 #include "dialogs/stats/class_lists.h"
@@ -95,7 +94,7 @@ void OnOk(toolkit::Dialog& dialog) {
   const std::optional<std::uint16_t> number = ChosenNumber(dialog);
   // A record that does not lie wholly in the image, or no choice at all, is
   // left as it was; the caller then keeps showing the old transport.
-  if (!number || !common::Fits(DStr.Size(), pos, unit::kSize)) {
+  if (!number || !unit::InImage(DStr.Bytes(), pos)) {
     dialog.End(0);
     return;
   }

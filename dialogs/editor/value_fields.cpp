@@ -39,7 +39,7 @@ void ShowRecord(toolkit::Dialog& window, std::uint32_t pos) {
                    equipment::TransportName(unit::GetNumber(image, pos, unit::kTransport)));
 }
 
-bool RecordInImage(std::uint32_t pos) { return common::Fits(DStr.Size(), pos, unit::kSize); }
+bool RecordInImage(std::uint32_t pos) { return unit::InImage(DStr.Bytes(), pos); }
 
 }  // namespace
 

@@ -13,6 +13,10 @@ std::uint64_t At(std::uint32_t record, std::uint32_t offset) {
 
 }  // namespace
 
+bool InImage(std::span<const std::uint8_t> image, std::uint32_t record) {
+  return common::Fits(image.size(), record, kSize);
+}
+
 std::uint8_t GetByte(std::span<const std::uint8_t> image, std::uint32_t record,
                      std::uint32_t offset) {
   const std::uint64_t pos = At(record, offset);

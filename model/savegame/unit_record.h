@@ -31,6 +31,10 @@ inline constexpr std::uint32_t kHasMovedCopy = 44;
 inline constexpr std::uint32_t kKills = 46;       // signed
 inline constexpr std::uint32_t kSize = 49;
 
+// True when the whole record lies inside the image: only such a record is
+// shown or edited.
+bool InImage(std::span<const std::uint8_t> image, std::uint32_t record);
+
 // One byte of the record at `record`; 0 / nothing when outside the image.
 // Readers take the image's bytes; writers the image, so every write goes
 // through its one way in.

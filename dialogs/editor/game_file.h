@@ -19,7 +19,7 @@ inline constexpr const char* kSavedGameFilter = "Saved Games (*.sav)|*.sav|";
 // The image, empty when no game is loaded. Everything reads and writes it
 // through its interface (common::Image), so every change passes one place.
 extern common::Image DStr;
-extern std::uint32_t Size;
+extern std::uint32_t Size;  // DStr.Size(), under the name the flows use
 extern std::uint32_t Offset;
 extern common::FileNameText<119> szFileName;
 extern std::array<std::uint32_t, 200> PosArr;

@@ -40,15 +40,12 @@ std::uint32_t PresetValue(int k) {
   return static_cast<std::uint32_t>(common::ReadNumber(text.view(), text.kCapacity));
 }
 
-// Preset k stands for the value of field 102 + k.
-savegame::Value ValueOf(int k) { return static_cast<savegame::Value>(k); }
-
 // Writes the enabled presets straight into the record at `pos`.
 void WritePresets(std::uint32_t pos) {
   const bool aircraft = IsAircraft(pos);
   for (int k = 0; k < settings::kPresets; ++k)
-    if (PresetOn(k) && unit::PresetApplies(ValueOf(k), aircraft))
-      unit::SetValue(DStr, pos, ValueOf(k), PresetValue(k));
+    if (PresetOn(k) && unit::PresetApplies(savegame::FieldValue(k), aircraft))
+      unit::SetValue(DStr, pos, savegame::FieldValue(k), PresetValue(k));
   if (PresetOn(settings::kUnmovedFlag)) unit::SetUnmoved(DStr, pos);
 }
 
@@ -62,8 +59,9 @@ void Replace(toolkit::Dialog& window) {
   const std::optional<int> index = equipment::FindEqp(chosen);
   if (!index) return;
   const std::string_view type = equipment::eqpStr[static_cast<std::size_t>(*index)].view();
-  const std::optional<std::string> entry = unit::RenamedFor(DStr.Bytes(), curPos, type);
-  if (!entry || !unit::Replace(DStr, curPos, static_cast<std::uint16_t>(*index + 1), type)) {
+  const std::optional<std::string> entry =
+      unit::Replace(DStr, curPos, static_cast<std::uint16_t>(*index + 1), type);
+  if (!entry) {
     toolkit::MessageBox(&window, kNameTooLong, "Error", toolkit::Icon::Exclamation);
     return;
   }
@@ -79,7 +77,7 @@ void Max(toolkit::Dialog& window) {
   if (!HasCurrentUnit(window)) return;
   const bool aircraft = IsAircraft(curPos);
   for (int k = 0; k < settings::kPresets; ++k) {
-    if (!PresetOn(k) || !unit::PresetApplies(ValueOf(k), aircraft)) continue;
+    if (!PresetOn(k) || !unit::PresetApplies(savegame::FieldValue(k), aircraft)) continue;
     window.SetText(kExperienceField + k, settings::MaxArr[static_cast<std::size_t>(k)].view());
   }
   if (PresetOn(settings::kUnmovedFlag)) unit::SetUnmoved(DStr, curPos);

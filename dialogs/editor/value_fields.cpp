@@ -22,9 +22,6 @@ using savegame::kX;
 using savegame::kY;
 namespace unit = savegame::unit;
 
-// The value a field shows, by its place after the experience field.
-savegame::Value ValueOf(int k) { return static_cast<savegame::Value>(k); }
-
 void Error(toolkit::Dialog& window, std::string_view text) {
   toolkit::MessageBox(&window, text, "Error", toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
 }
@@ -33,7 +30,7 @@ void Error(toolkit::Dialog& window, std::string_view text) {
 void ShowRecord(toolkit::Dialog& window, std::uint32_t pos) {
   const std::span<const std::uint8_t> image = DStr.Bytes();
   for (int k = 0; k < kUnitFields; ++k)
-    window.SetText(kExperienceField + k, std::to_string(unit::GetValue(image, pos, ValueOf(k))));
+    window.SetText(kExperienceField + k, std::to_string(unit::GetValue(image, pos, savegame::FieldValue(k))));
   if (equipment::EQP != 0)
     window.SetText(kTransportField,
                    equipment::TransportName(unit::GetNumber(image, pos, unit::kTransport)));
@@ -83,7 +80,7 @@ int StoreUnit(toolkit::Dialog& window, int count) {
   }
   if (unit_shown)
     for (int k = 0; k < std::min(count, kUnitFields); ++k)
-      unit::SetValue(DStr, curPos, ValueOf(k), value[static_cast<std::size_t>(k)]);
+      unit::SetValue(DStr, curPos, savegame::FieldValue(k), value[static_cast<std::size_t>(k)]);
   if (count == kAllFields)
     savegame::SetPrestige(DStr, Offset, AXIS, static_cast<std::uint16_t>(value[8]));
   return 1;

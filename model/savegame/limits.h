@@ -19,6 +19,8 @@ struct Limit {
 // The values in the order the main window's fields show them.
 enum Value : std::size_t { kExperience, kStrength, kFuel, kAmmo, kEntrenchment, kMoves, kX, kY, kPrestige };
 inline constexpr std::size_t kValues = 9;
+// The value of the k-th field from the experience field on (and of preset k).
+constexpr Value FieldValue(int k) { return static_cast<Value>(k); }
 using Limits = std::array<Limit, kValues>;
 
 inline constexpr Limits kInitialLimits{{

@@ -18,6 +18,21 @@ constexpr std::array<std::uint32_t, kValues> kValueBytes{
 
 std::uint8_t Bit(bool on) { return on ? 1 : 0; }
 
+// The name Replace gives the record for `type`; nothing when it has no space,
+// the new name does not fit or the field lies outside the image.
+std::optional<std::string> RenamedFor(std::span<const std::uint8_t> image, std::uint32_t record,
+                                      std::string_view type) {
+  if (!common::Fits(image.size(), std::uint64_t{record} + kName, kNameSize)) return std::nullopt;
+  const auto name = image.subspan(record + kName, kNameSize);
+  const auto end = std::ranges::find(name, std::uint8_t{0});
+  const auto space = std::find(name.begin(), end, std::uint8_t{' '});
+  const std::size_t prefix = static_cast<std::size_t>(space - name.begin()) + 1;
+  if (space == end || prefix + type.size() + 1 > name.size()) return std::nullopt;
+  std::string renamed(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(prefix));
+  renamed += type;
+  return renamed;
+}
+
 }  // namespace
 
 std::string Name(std::span<const std::uint8_t> image, std::uint32_t record) {
@@ -53,31 +68,19 @@ void SetFlags(common::Image& image, std::uint32_t record, Flags flags) {
 
 bool CanMount(std::uint16_t transport) { return transport != 0; }
 
-std::optional<std::string> RenamedFor(std::span<const std::uint8_t> image, std::uint32_t record,
-                                      std::string_view type) {
-  if (!common::Fits(image.size(), std::uint64_t{record} + kName, kNameSize)) return std::nullopt;
-  const auto name = image.subspan(record + kName, kNameSize);
-  const auto end = std::ranges::find(name, std::uint8_t{0});
-  const auto space = std::find(name.begin(), end, std::uint8_t{' '});
-  const std::size_t prefix = static_cast<std::size_t>(space - name.begin()) + 1;
-  if (space == end || prefix + type.size() + 1 > name.size()) return std::nullopt;
-  std::string renamed(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(prefix));
-  renamed += type;
-  return renamed;
-}
-
-bool Replace(common::Image& image, std::uint32_t record, std::uint16_t number,
-             std::optional<std::string_view> type) {
+std::optional<std::string> Replace(common::Image& image, std::uint32_t record,
+                                   std::uint16_t number, std::optional<std::string_view> type) {
+  std::optional<std::string> renamed = Name(image.Bytes(), record);
   if (type) {
-    const std::optional<std::string> renamed = RenamedFor(image.Bytes(), record, *type);
-    if (!renamed) return false;
+    renamed = RenamedFor(image.Bytes(), record, *type);
+    if (!renamed) return std::nullopt;
     // The prefix stays; the type's name and its terminator follow it.
     std::vector<std::uint8_t> bytes(type->begin(), type->end());
     bytes.push_back(0);
     image.Write(std::uint64_t{record} + kName + (renamed->size() - type->size()), bytes);
   }
   SetNumber(image, record, kEquipment, number);
-  return true;
+  return renamed;
 }
 
 void SetTransport(common::Image& image, std::uint32_t record, std::uint16_t number) {

@@ -34,17 +34,13 @@ void SetFlags(common::Image& image, std::uint32_t record, Flags flags);
 // "Mounted" changes only for a unit with a transport.
 bool CanMount(std::uint16_t transport);
 
-// Replace's rename for the type named `type`: the name keeps what runs up to
-// and including its first space, then the type's name and a zero byte; the
-// bytes beyond it stay. The new name, or nothing (and nothing written) when
-// the name has no space, the new one does not fit the field, or the record
-// lies outside the image.
-std::optional<std::string> RenamedFor(std::span<const std::uint8_t> image, std::uint32_t record,
-                                      std::string_view type);
-// Replace: the equipment number and, with the type's name, the rename.
-// False, with nothing written, when the rename does not fit.
-bool Replace(common::Image& image, std::uint32_t record, std::uint16_t number,
-             std::optional<std::string_view> type);
+// Replace: the equipment number and, with the type's name, the rename: the
+// name keeps what runs up to and including its first space, then the type's
+// name and a zero byte; the bytes beyond it stay. The unit's name after it;
+// nothing, with nothing written, when the name has no space or the new one
+// does not fit the field.
+std::optional<std::string> Replace(common::Image& image, std::uint32_t record,
+                                   std::uint16_t number, std::optional<std::string_view> type);
 // Change: the transport number alone; 0 is none.
 void SetTransport(common::Image& image, std::uint32_t record, std::uint16_t number);
 

@@ -15,8 +15,8 @@
 #include <QTest>
 
 #include "app/location_dialogs.h"
-#include "common/bytes.h"
 #include "app/location_dialogs_ids.h"
+#include "common/bytes.h"
 #include "dialogs/editor/backups_dialog_ids.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog_ids.h"
@@ -32,10 +32,10 @@
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/backups_root.h"
+#include "tests/support/held_image.h"
 #include "tests/support/program_state.h"
 #include "tests/support/qt_test_support.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/held_image.h"
 
 namespace {
 

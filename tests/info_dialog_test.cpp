@@ -12,10 +12,10 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog_ids.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/held_image.h"
 #include "tests/support/program_state.h"
 #include "tests/support/pattern_image.h"
 #include "tests/support/template_lists.h"
-#include "tests/support/held_image.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/editor_test.h"
-#include "tests/support/same_bytes.h"
 #include "tests/support/held_image.h"
+#include "tests/support/same_bytes.h"
 
 namespace {
 

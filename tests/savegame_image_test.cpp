@@ -16,9 +16,9 @@
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/backups_root.h"
 #include "tests/support/fields_dialog.h"
+#include "tests/support/held_image.h"
 #include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/held_image.h"
 
 namespace {
 

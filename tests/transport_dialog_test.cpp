@@ -13,10 +13,10 @@
 #include "dialogs/stats/class_lists.h"
 #include "model/equipment/catalogue.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/held_image.h"
 #include "tests/support/program_state.h"
 #include "tests/support/pattern_image.h"
 #include "tests/support/template_lists.h"
-#include "tests/support/held_image.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "model/savegame/unit_record.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/fields_dialog.h"
+#include "tests/support/held_image.h"
 #include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/held_image.h"
 
 namespace {
 

@@ -115,18 +115,10 @@ int Failure(std::ostream& err, const std::string& text) {
 // ---- the files ------------------------------------------------------------
 
 struct Loaded {
-  std::vector<std::uint8_t> image;
-  backups::Known known;  // what was read, for the save that follows
-  std::string failure;   // empty when read
-};
-
-// A saved game, held as the editor holds it: written only through the
-// model's rules.
-struct LoadedGame {
   common::Image image;
-  std::uint32_t offset = 0;
-  backups::Known known;
-  std::string failure;
+  std::uint32_t offset = 0;  // saved games
+  backups::Known known;      // what was read, for the save that follows
+  std::string failure;       // empty when read
 };
 
 std::string GameFailureText(savegame::ReadFailure failure, const std::string& name) {
@@ -157,8 +149,8 @@ std::optional<std::vector<std::uint8_t>> ReadBytes(const std::string& path, std:
 
 // A saved game read whole; for editing it must open for writing too, as
 // the editor's Load asks.
-LoadedGame LoadGame(const std::string& path, bool for_editing) {
-  LoadedGame loaded;
+Loaded LoadGame(const std::string& path, bool for_editing) {
+  Loaded loaded;
   if (for_editing) {
     // The time before the read: a change during it shows at the save.
     const auto modified = backups::ModifiedTime(path);
@@ -199,8 +191,9 @@ Loaded LoadEquipment(const std::string& path, bool for_editing) {
   } else if (for_editing && read.read_only) {
     loaded.failure = path + " cannot be opened for editing.";
   } else {
-    loaded.image = std::move(read.image);
-    loaded.known = backups::KnownOf(loaded.image, modified.value_or(backups::Known{}.modified));
+    loaded.image.Assign(std::move(read.image));
+    loaded.known =
+        backups::KnownOf(loaded.image.Bytes(), modified.value_or(backups::Known{}.modified));
   }
   return loaded;
 }
@@ -215,24 +208,19 @@ struct NamesRead {
 };
 NamesRead LoadNames(const std::optional<std::string>& path) {
   NamesRead result;
-  equipment::ClearCatalogue();
   if (path) {
-    if (!equipment::LoadEQP(*path))
-      result.failure = "the equipment file " + *path + " cannot be read.";
-    else
-      result.names = NamesFromCatalogue();
+    result.names = equipment::ReadCatalogueFile(*path);
+    if (!result.names) result.failure = "the equipment file " + *path + " cannot be read.";
     return result;
   }
   // The settings the editor reads, found from this program's place as the
   // editor finds them from its own.
   settings::SetExecutablePath(common::ExecutableFile());
   if (!settings::LoadIni() || settings::szEqpName.empty()) return result;
-  if (!equipment::LoadEQP(settings::szEqpName.view())) {
+  result.names = equipment::ReadCatalogueFile(settings::szEqpName.view());
+  if (!result.names)
     result.warning = "the equipment file " + settings::szEqpName.str() +
                      " of the settings cannot be read; the name columns stay empty.";
-    return result;
-  }
-  result.names = NamesFromCatalogue();
   return result;
 }
 
@@ -247,93 +235,70 @@ int Export(const Options& options, std::ostream& out, std::ostream& err) {
   if (KindOf(path) == FileKind::Equipment) {
     const Loaded loaded = LoadEquipment(path, false);
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
-    out << ExportEquipment(loaded.image);
+    out << ExportEquipment(loaded.image.Bytes());
   } else {
     const NamesRead names = LoadNames(options.equipment);
     if (!names.failure.empty()) return Failure(err, names.failure);
     if (!names.warning.empty()) err << "muro-cli: " << names.warning << "\n";
-    const LoadedGame loaded = LoadGame(path, false);
+    const Loaded loaded = LoadGame(path, false);
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
-    out << ExportUnits(loaded.image.Bytes(), loaded.offset, names.names ? &*names.names : nullptr);
+    out << ExportUnits(loaded.image.Bytes(), loaded.offset,
+                       names.names ? &*names.names : nullptr);
   }
   out.flush();
   if (!out) return Failure(err, "the table could not be written to standard output.");
   return kExitOk;
 }
 
-// A table far larger than any file's is not one of ours.
-constexpr std::uint64_t kMaxCsv = 64u << 20;
-
-std::string_view TextOf(const std::vector<std::uint8_t>& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-// The end of an import: its problems, or what changed and, unless a dry
-// run, the image written back.
-int Finish(const Options& options, const ImportResult& result, bool changed,
-           std::span<const std::uint8_t> image, backups::Known known, std::string_view one,
-           std::string_view many, std::ostream& out, std::ostream& err) {
+int Import(const Options& options, std::ostream& out, std::ostream& err) {
   const std::string& path = options.operands[0];
+  const std::string& csv_path = options.operands[1];
+  const FileKind kind = KindOf(path);
+  std::optional<Names> names;
+  if (kind == FileKind::SavedGame) {
+    NamesRead read = LoadNames(options.equipment);
+    if (!read.failure.empty()) return Failure(err, read.failure);
+    if (!read.warning.empty()) err << "muro-cli: " << read.warning << "\n";
+    names = std::move(read.names);
+  }
+  Loaded loaded = kind == FileKind::Equipment ? LoadEquipment(path, !options.dry_run)
+                                              : LoadGame(path, !options.dry_run);
+  if (!loaded.failure.empty()) return Failure(err, loaded.failure);
+  // A table far larger than any file's is not one of ours.
+  constexpr std::uint64_t kMaxCsv = 64u << 20;
+  const auto csv = ReadBytes(csv_path, kMaxCsv);
+  if (!csv) return Failure(err, csv_path + " cannot be read.");
+
+  const std::vector<std::uint8_t> before(loaded.image.Bytes().begin(), loaded.image.Bytes().end());
+  const std::string_view text(reinterpret_cast<const char*>(csv->data()), csv->size());
+  const ImportResult result =
+      kind == FileKind::Equipment
+          ? ImportEquipment(loaded.image, text)
+          : ImportUnits(loaded.image, loaded.offset, text, names ? &*names : nullptr);
   if (!result.ok()) {
     for (const Problem& problem : result.problems) {
       if (problem.line == 0)
         err << path << ": " << problem.text << "\n";
       else
-        err << options.operands[1] << ":" << problem.line << ": " << problem.text << "\n";
+        err << csv_path << ":" << problem.line << ": " << problem.text << "\n";
     }
     return kExitFailure;
   }
-  if (!changed) {
+  if (std::ranges::equal(loaded.image.Bytes(), before)) {
     out << "no change\n";
     return kExitOk;
   }
-  const std::string count = Counted(result.changed, one, many);
+  const std::string count = kind == FileKind::Equipment
+                                ? Counted(result.changed, "type", "types")
+                                : Counted(result.changed, "unit", "units");
   if (options.dry_run) {
     out << path << ": " << count << " would change (dry run, nothing written)\n";
     return kExitOk;
   }
-  const WriteOutcome written = WriteBack(path, image, std::move(known));
+  const WriteOutcome written = WriteBack(path, loaded.image.Bytes(), std::move(loaded.known));
   if (!written.ok) return Failure(err, written.failure);
   out << path << ": " << count << " changed" << written.note << "\n";
   return kExitOk;
-}
-
-int ImportGame(const Options& options, std::ostream& out, std::ostream& err) {
-  const std::string& path = options.operands[0];
-  const std::string& csv_path = options.operands[1];
-  NamesRead names = LoadNames(options.equipment);
-  if (!names.failure.empty()) return Failure(err, names.failure);
-  if (!names.warning.empty()) err << "muro-cli: " << names.warning << "\n";
-  LoadedGame loaded = LoadGame(path, !options.dry_run);
-  if (!loaded.failure.empty()) return Failure(err, loaded.failure);
-  const auto csv = ReadBytes(csv_path, kMaxCsv);
-  if (!csv) return Failure(err, csv_path + " cannot be read.");
-
-  const std::vector<std::uint8_t> before(loaded.image.Bytes().begin(), loaded.image.Bytes().end());
-  const ImportResult result = ImportUnits(loaded.image, loaded.offset, TextOf(*csv),
-                                          names.names ? &*names.names : nullptr);
-  const bool changed = !std::ranges::equal(loaded.image.Bytes(), before);
-  return Finish(options, result, changed, loaded.image.Bytes(), std::move(loaded.known), "unit",
-                "units", out, err);
-}
-
-int ImportEquipmentFile(const Options& options, std::ostream& out, std::ostream& err) {
-  const std::string& path = options.operands[0];
-  const std::string& csv_path = options.operands[1];
-  Loaded loaded = LoadEquipment(path, !options.dry_run);
-  if (!loaded.failure.empty()) return Failure(err, loaded.failure);
-  const auto csv = ReadBytes(csv_path, kMaxCsv);
-  if (!csv) return Failure(err, csv_path + " cannot be read.");
-
-  const std::vector<std::uint8_t> before = loaded.image;
-  const ImportResult result = ImportEquipment(loaded.image, TextOf(*csv));
-  return Finish(options, result, loaded.image != before, loaded.image, std::move(loaded.known),
-                "type", "types", out, err);
-}
-
-int Import(const Options& options, std::ostream& out, std::ostream& err) {
-  return KindOf(options.operands[0]) == FileKind::Equipment ? ImportEquipmentFile(options, out, err)
-                                                            : ImportGame(options, out, err);
 }
 
 int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
@@ -348,7 +313,7 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
       return Usage(err, "the side is allies or axis, not '" + which + "'");
     side = which == kSide1Name ? 1 : 0;
   }
-  LoadedGame loaded = LoadGame(path, set);
+  Loaded loaded = LoadGame(path, set);
   if (!loaded.failure.empty()) return Failure(err, loaded.failure);
   const auto word = [&](int s) {
     return savegame::GetPrestige(loaded.image.Bytes(), loaded.offset, s);

@@ -10,6 +10,7 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
+#include "dialogs/stats/catalogue.h"
 #include "model/equipment/catalogue.h"
 #include "model/savegame/unit_edits.h"
 #include "model/savegame/unit_record.h"
@@ -28,8 +29,8 @@ constexpr const char* kNameTooLong = "The new name does not fit.";
 // An equipment number outside the catalogue names no class.
 bool IsAircraft(std::uint32_t pos) {
   const std::uint16_t number = unit::GetNumber(DStr.Bytes(), pos, unit::kEquipment);
-  const auto index = equipment::CatalogueIndex(number);
-  return index && equipment::IsAirClass(equipment::eqpClass[*index]);
+  const std::optional<std::uint8_t> code = stats::eqpCatalogue.ClassOf(number);
+  return code && equipment::IsAirClass(*code);
 }
 
 bool PresetOn(int k) { return settings::MaxTrue[static_cast<std::size_t>(k)] != 0; }
@@ -56,9 +57,9 @@ void Replace(toolkit::Dialog& window) {
   const int line = window.ListSelection(kReplaceList);
   if (line < 0) return;
   const std::string chosen = window.ListLine(kReplaceList, line);
-  const std::optional<int> index = equipment::FindEqp(chosen);
+  const std::optional<int> index = stats::FindEqp(chosen);
   if (!index) return;
-  const std::string_view type = equipment::eqpStr[static_cast<std::size_t>(*index)].view();
+  const std::string_view type = stats::eqpStr[static_cast<std::size_t>(*index)].view();
   const std::optional<std::string> entry =
       unit::Replace(DStr, curPos, static_cast<std::uint16_t>(*index + 1), type);
   if (!entry) {

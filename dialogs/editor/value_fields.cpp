@@ -9,7 +9,7 @@
 #include "common/number.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window_ids.h"
-#include "model/equipment/catalogue.h"
+#include "dialogs/stats/catalogue.h"
 #include "model/savegame/unit_edits.h"
 #include "model/savegame/unit_record.h"
 
@@ -30,10 +30,11 @@ void Error(toolkit::Dialog& window, std::string_view text) {
 void ShowRecord(toolkit::Dialog& window, std::uint32_t pos) {
   const std::span<const std::uint8_t> image = DStr.Bytes();
   for (int k = 0; k < kUnitFields; ++k)
-    window.SetText(kExperienceField + k, std::to_string(unit::GetValue(image, pos, savegame::FieldValue(k))));
-  if (equipment::EQP != 0)
+    window.SetText(kExperienceField + k,
+                   std::to_string(unit::GetValue(image, pos, savegame::FieldValue(k))));
+  if (stats::EQP != 0)
     window.SetText(kTransportField,
-                   equipment::TransportName(unit::GetNumber(image, pos, unit::kTransport)));
+                   stats::TransportName(unit::GetNumber(image, pos, unit::kTransport)));
 }
 
 bool RecordInImage(std::uint32_t pos) { return unit::InImage(DStr.Bytes(), pos); }

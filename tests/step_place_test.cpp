@@ -3,6 +3,7 @@
 // equipment type to show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>

@@ -40,10 +40,13 @@ std::string ClassText(std::uint8_t code) {
   return name.empty() ? std::to_string(code) : std::string(name);
 }
 
-std::string DateText(std::span<const std::uint8_t> image, std::uint32_t pos) {
-  return std::to_string(image[pos + equipment::kMonthOffset]) + "/" +
-         std::to_string(image[pos + equipment::kYearOffset]);
-}
+// The columns an equipment table may have.
+constexpr auto kEquipmentImportColumns = [] {
+  std::array<std::string_view, kEquipmentColumns.size() + 1> columns{};
+  std::ranges::copy(kEquipmentColumns, columns.begin());
+  columns.back() = "date";
+  return columns;
+}();
 
 // The name of an equipment or transport number; empty without names or for
 // a number that names no type.
@@ -79,12 +82,21 @@ std::string FlagText(bool on) { return on ? "1" : "0"; }
 
 // ---- reading a table ------------------------------------------------------
 
-// A whole decimal number, white space around it allowed; nothing for other
-// text. Numbers too large for 64 bits come back as the largest.
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole decimal number, white space around it and a fraction of zeros
+// ("8.0", as pandas writes a column with an empty cell) allowed; nothing for
+// other text. Numbers too large for 64 bits come back as the largest.
 std::optional<std::int64_t> ParseNumber(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (const std::size_t point = text.find('.');
+      point != std::string_view::npos && point + 1 < text.size() &&
+      text.find_first_not_of('0', point + 1) == std::string_view::npos)
+    text = text.substr(0, point);
   if (text.empty()) return std::nullopt;
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -94,6 +106,16 @@ std::optional<std::int64_t> ParseNumber(std::string_view text) {
                                : std::numeric_limits<std::int64_t>::max();
   if (error != std::errc()) return std::nullopt;
   return value;
+}
+
+// A decimal number with a fraction, such as "8.5".
+bool IsFraction(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  return point != std::string_view::npos && AllDigits(text.substr(0, point)) &&
+         AllDigits(text.substr(point + 1));
 }
 
 std::string Trimmed(std::string_view text) {
@@ -120,8 +142,11 @@ class Row {
     return index ? &row_.fields[*index] : nullptr;
   }
 
+  // A problem, named by the column's header as the table writes it.
   void Fail(std::string_view column, const std::string& text) {
-    problems_.push_back({row_.line, std::string(column) + ": " + text});
+    const auto index = csv::FindColumn(table_, column);
+    const std::string_view name = index ? csv::HeaderText(table_.header[*index]) : column;
+    problems_.push_back({row_.line, std::string(name) + ": " + text});
   }
 
   // The column's number; nothing when the column is absent or the field is
@@ -130,7 +155,8 @@ class Row {
     const std::string* field = Field(column);
     if (field == nullptr) return std::nullopt;
     const auto value = ParseNumber(*field);
-    if (!value) Fail(column, Quoted(*field) + " is not a number");
+    if (!value)
+      Fail(column, Quoted(*field) + (IsFraction(*field) ? " is not a whole number" : " is not a number"));
     return value;
   }
 
@@ -142,11 +168,20 @@ class Row {
     return std::nullopt;
   }
 
-  // A read-only column: when present, it must say what the file says.
-  void Compare(std::string_view column, const std::string& file_text) {
+  // A read-only column: when present, it must say what the file says. A
+  // text cell is compared without its formula guard; an empty name is one
+  // not given (a table exported without the equipment file has them).
+  enum class Cell { Text, Name };
+  void Compare(std::string_view column, const std::string& file_text, Cell cell = Cell::Text) {
     const std::string* field = Field(column);
-    if (field != nullptr && *field != file_text)
+    if (field == nullptr || (cell == Cell::Name && field->empty())) return;
+    if (csv::Unguarded(*field) != file_text)
       Fail(column, Quoted(*field) + " is not the file's " + Quoted(file_text));
+  }
+  void CompareNumber(std::string_view column, std::int64_t file_value) {
+    const std::string* field = Field(column);
+    if (field != nullptr && ParseNumber(*field) != file_value)
+      Fail(column, Quoted(*field) + " is not the file's " + Quoted(std::to_string(file_value)));
   }
 
  private:
@@ -159,16 +194,24 @@ class Row {
 // are not among `known`, or a key column missing.
 csv::Table ReadTable(std::string_view bytes, std::span<const std::string_view> known,
                      std::span<const std::string_view> keys, std::vector<Problem>& problems) {
-  csv::ReadResult read = csv::Read(bytes);
+  csv::ReadResult read = csv::Read(bytes, known);
   for (const csv::Error& error : read.errors) problems.push_back({error.line, error.text});
   const csv::Table& table = read.table;
   if (table.header.empty()) {
     if (read.ok()) problems.push_back({1, "no header row"});
     return std::move(read.table);
   }
+  const auto is_known = [&](const std::string& name) {
+    return std::ranges::any_of(known, [&](std::string_view k) { return csv::SameColumn(name, k); });
+  };
   for (const std::string& name : table.header)
-    if (std::ranges::find(known, name) == known.end())
+    if (!is_known(name))
       problems.push_back({table.header_line, "unknown column " + Quoted(name)});
+  if (std::ranges::none_of(table.header, is_known))
+    problems.push_back({table.header_line, "no column is known (read as " +
+                                               std::string(csv::EncodingName(table.encoding)) +
+                                               " with " + csv::SeparatorName(table.separator) +
+                                               " between fields)"});
   for (std::string_view key : keys)
     if (!csv::FindColumn(table, key))
       problems.push_back({table.header_line, "no column " + Quoted(key)});
@@ -221,32 +264,33 @@ Names NamesFromCatalogue() {
   return names;
 }
 
-std::string ExportEquipment(std::span<const std::uint8_t> image) {
-  std::string out;
+std::string ExportEquipment(std::span<const std::uint8_t> image, csv::Dialect dialect) {
+  std::string out(dialect.byte_order_mark ? "\xEF\xBB\xBF" : "");
   const std::vector<std::string> header(kEquipmentColumns.begin(), kEquipmentColumns.end());
-  csv::AppendRow(out, header);
+  csv::AppendRow(out, header, dialect.separator);
   std::vector<std::string> fields;
   for (int i = 0; i < equipment::kTypes; ++i) {
     const std::uint32_t pos = equipment::RecordPos(i);
     if (!equipment::IsRecord(image, pos)) break;
     fields.clear();
     fields.push_back(std::to_string(i + 1));
-    fields.push_back(common::Windows1252ToUtf8(EquipmentName(image, pos)));
+    fields.push_back(csv::Guarded(common::Windows1252ToUtf8(EquipmentName(image, pos))));
     fields.push_back(ClassText(image[pos + equipment::kClassOffset]));
-    fields.push_back(DateText(image, pos));
+    fields.push_back(std::to_string(image[pos + equipment::kMonthOffset]));
+    fields.push_back(std::to_string(image[pos + equipment::kYearOffset]));
     for (const equipment::Statistic& stat : equipment::kStatistics)
       fields.push_back(std::to_string(image[pos + stat.offset]));
     fields.push_back(equipment::TargetText(image[pos + equipment::kTargetOffset]));
-    csv::AppendRow(out, fields);
+    csv::AppendRow(out, fields, dialect.separator);
   }
   return out;
 }
 
 std::string ExportUnits(std::span<const std::uint8_t> image, std::uint32_t offset,
-                        const Names* names) {
-  std::string out;
+                        const Names* names, csv::Dialect dialect) {
+  std::string out(dialect.byte_order_mark ? "\xEF\xBB\xBF" : "");
   const std::vector<std::string> header(kUnitColumns.begin(), kUnitColumns.end());
-  csv::AppendRow(out, header);
+  csv::AppendRow(out, header, dialect.separator);
   std::vector<std::string> fields;
   for (const int side : {1, 0}) {
     for (const savegame::Unit& u : savegame::Units(image, offset, side)) {
@@ -256,11 +300,11 @@ std::string ExportUnits(std::span<const std::uint8_t> image, std::uint32_t offse
       fields.clear();
       fields.emplace_back(SideName(side));
       fields.push_back(std::to_string(u.slot));
-      fields.push_back(common::Windows1252ToUtf8(u.name));
+      fields.push_back(csv::Guarded(common::Windows1252ToUtf8(u.name)));
       fields.push_back(std::to_string(equipment));
-      fields.push_back(common::Windows1252ToUtf8(NameOf(names, equipment)));
+      fields.push_back(csv::Guarded(common::Windows1252ToUtf8(NameOf(names, equipment))));
       fields.push_back(std::to_string(transport));
-      fields.push_back(common::Windows1252ToUtf8(NameOf(names, transport)));
+      fields.push_back(csv::Guarded(common::Windows1252ToUtf8(NameOf(names, transport))));
       fields.push_back(std::to_string(unit::GetExperience(image, pos)));
       for (const ByteValue& value : kByteValues)
         fields.push_back(std::to_string(unit::GetByte(image, pos, value.offset)));
@@ -269,7 +313,7 @@ std::string ExportUnits(std::span<const std::uint8_t> image, std::uint32_t offse
       fields.push_back(FlagText(Flag(image, pos, unit::kHasMoved)));
       fields.push_back(
           std::to_string(static_cast<std::int8_t>(unit::GetByte(image, pos, unit::kKills))));
-      csv::AppendRow(out, fields);
+      csv::AppendRow(out, fields, dialect.separator);
     }
   }
   return out;
@@ -278,7 +322,10 @@ std::string ExportUnits(std::span<const std::uint8_t> image, std::uint32_t offse
 ImportResult ImportEquipment(std::vector<std::uint8_t>& image, std::string_view csv_bytes) {
   std::vector<Problem> problems;
   constexpr std::array<std::string_view, 1> kKeys{"number"};
-  const csv::Table table = ReadTable(csv_bytes, kEquipmentColumns, kKeys, problems);
+  const csv::Table table = ReadTable(csv_bytes, kEquipmentImportColumns, kKeys, problems);
+  if (csv::FindColumn(table, "date") &&
+      (csv::FindColumn(table, "month") || csv::FindColumn(table, "year")))
+    problems.push_back({table.header_line, "date: not together with month and year"});
   if (!HeaderFine(problems, table)) return Finish(std::move(problems), 0);
 
   const std::span<const std::uint8_t> before = image;
@@ -301,30 +348,38 @@ ImportResult ImportEquipment(std::vector<std::uint8_t>& image, std::string_view 
     }
     rows.push_back(pos);
 
-    row.Compare("name", common::Windows1252ToUtf8(EquipmentName(before, pos)));
+    row.Compare("name", common::Windows1252ToUtf8(EquipmentName(before, pos)), Row::Cell::Name);
     row.Compare("class", ClassText(before[pos + equipment::kClassOffset]));
     row.Compare("tt", equipment::TargetText(before[pos + equipment::kTargetOffset]));
 
-    if (const std::string* date = row.Field("date")) {
+    // The date: a month and a year column, or one month/year column.
+    const std::uint8_t old_month = before[pos + equipment::kMonthOffset];
+    const std::uint8_t old_year = before[pos + equipment::kYearOffset];
+    std::optional<std::int64_t> month = old_month, year = old_year;
+    const std::string* date = row.Field("date");
+    if (date != nullptr) {
       const std::size_t slash = date->find('/');
-      const auto month = ParseNumber(std::string_view(*date).substr(0, slash));
-      const auto year = slash == std::string::npos
-                            ? std::nullopt
-                            : ParseNumber(std::string_view(*date).substr(slash + 1));
-      if (!month || !year) {
-        row.Fail("date", Quoted(*date) + " is not month/year");
-      } else if (Trimmed(*date) != DateText(before, pos)) {
-        // The statistics editor checks and stores the whole date.
-        if (*month < equipment::kFirstMonth || *month > equipment::kLastMonth)
-          row.Fail("date", "month " + std::to_string(*month) + " is out of range " +
-                               RangeText(equipment::kFirstMonth, equipment::kLastMonth));
-        else if (*year < equipment::kFirstYear || *year > equipment::kLastYear)
-          row.Fail("date", "year " + std::to_string(*year) + " is out of range " +
-                               RangeText(equipment::kFirstYear, equipment::kLastYear));
-        else {
-          work[pos + equipment::kMonthOffset] = static_cast<std::uint8_t>(*month);
-          work[pos + equipment::kYearOffset] = static_cast<std::uint8_t>(*year);
-        }
+      month = ParseNumber(std::string_view(*date).substr(0, slash));
+      year = slash == std::string::npos ? std::nullopt
+                                        : ParseNumber(std::string_view(*date).substr(slash + 1));
+      if (!month || !year) row.Fail("date", Quoted(*date) + " is not month/year");
+    } else {
+      if (row.Field("month") != nullptr) month = row.Number("month");
+      if (row.Field("year") != nullptr) year = row.Number("year");
+    }
+    if (month && year && (*month != old_month || *year != old_year)) {
+      // The statistics editor checks and stores the whole date.
+      const auto in_range = [&](std::string_view part, std::int64_t value, int min, int max) {
+        if (date == nullptr) return row.InRange(part, value, min, max).has_value();
+        if (value >= min && value <= max) return true;
+        row.Fail("date", std::string(part) + " " + std::to_string(value) + " is out of range " +
+                             RangeText(min, max));
+        return false;
+      };
+      if (in_range("month", *month, equipment::kFirstMonth, equipment::kLastMonth) &&
+          in_range("year", *year, equipment::kFirstYear, equipment::kLastYear)) {
+        work[pos + equipment::kMonthOffset] = static_cast<std::uint8_t>(*month);
+        work[pos + equipment::kYearOffset] = static_cast<std::uint8_t>(*year);
       }
     }
     for (const equipment::Statistic& stat : equipment::kStatistics) {
@@ -386,13 +441,14 @@ ImportResult ImportUnits(std::vector<std::uint8_t>& image, std::uint32_t offset,
     const std::uint16_t old_equipment = unit::GetNumber(before, pos, unit::kEquipment);
     const std::uint16_t old_transport = unit::GetNumber(before, pos, unit::kTransport);
 
-    row.Compare("name", common::Windows1252ToUtf8(found->second.name));
+    row.Compare("name", common::Windows1252ToUtf8(found->second.name), Row::Cell::Name);
     if (names != nullptr) {  // without names the file says nothing to compare with
-      row.Compare("equipment_name", common::Windows1252ToUtf8(NameOf(names, old_equipment)));
-      row.Compare("transport_name", common::Windows1252ToUtf8(NameOf(names, old_transport)));
+      row.Compare("equipment_name", common::Windows1252ToUtf8(NameOf(names, old_equipment)),
+                  Row::Cell::Name);
+      row.Compare("transport_name", common::Windows1252ToUtf8(NameOf(names, old_transport)),
+                  Row::Cell::Name);
     }
-    row.Compare("kills",
-                std::to_string(static_cast<std::int8_t>(unit::GetByte(before, pos, unit::kKills))));
+    row.CompareNumber("kills", static_cast<std::int8_t>(unit::GetByte(before, pos, unit::kKills)));
 
     // A value the file already holds is no edit; a new one must lie within
     // the main window's limits.

@@ -27,7 +27,8 @@ namespace cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: muro-cli export FILE [--equipment PATH] [--bom] [--separator SEP] [--excel]\n"
+    "Usage: muro-cli export FILE [--equipment PATH] [--bom] [--separator SEP]\n"
+    "                            [--excel]\n"
     "       muro-cli import FILE CSV [--dry-run] [--equipment PATH]\n"
     "       muro-cli prestige FILE [allies|axis VALUE]\n"
     "       muro-cli --help | --version\n";

@@ -393,7 +393,10 @@ std::optional<std::size_t> FindColumn(const Table& table, std::string_view name)
 }
 
 std::string Guarded(std::string_view text) {
-  return StartsFormula(text) ? "'" + std::string(text) : std::string(text);
+  std::string cell;
+  if (StartsFormula(text)) cell = '\'';
+  cell += text;
+  return cell;
 }
 
 std::string_view Unguarded(std::string_view field) {

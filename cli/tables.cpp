@@ -21,7 +21,12 @@ namespace {
 
 namespace unit = savegame::unit;
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');  // not "'" + text: GCC 12 warns of a false overlap there
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
 
 // ---- what the dialogs show ------------------------------------------------
 
@@ -355,19 +360,27 @@ ImportResult ImportEquipment(std::vector<std::uint8_t>& image, std::string_view 
     // The date: a month and a year column, or one month/year column.
     const std::uint8_t old_month = before[pos + equipment::kMonthOffset];
     const std::uint8_t old_year = before[pos + equipment::kYearOffset];
-    std::optional<std::int64_t> month = old_month, year = old_year;
+    std::int64_t month = old_month, year = old_year;
+    bool date_fine = true;
+    const auto take = [&](std::int64_t& part, std::optional<std::int64_t> value) {
+      if (value)
+        part = *value;
+      else
+        date_fine = false;
+    };
     const std::string* date = row.Field("date");
     if (date != nullptr) {
       const std::size_t slash = date->find('/');
-      month = ParseNumber(std::string_view(*date).substr(0, slash));
-      year = slash == std::string::npos ? std::nullopt
-                                        : ParseNumber(std::string_view(*date).substr(slash + 1));
-      if (!month || !year) row.Fail("date", Quoted(*date) + " is not month/year");
+      take(month, ParseNumber(std::string_view(*date).substr(0, slash)));
+      take(year, slash == std::string::npos
+                     ? std::nullopt
+                     : ParseNumber(std::string_view(*date).substr(slash + 1)));
+      if (!date_fine) row.Fail("date", Quoted(*date) + " is not month/year");
     } else {
-      if (row.Field("month") != nullptr) month = row.Number("month");
-      if (row.Field("year") != nullptr) year = row.Number("year");
+      if (row.Field("month") != nullptr) take(month, row.Number("month"));
+      if (row.Field("year") != nullptr) take(year, row.Number("year"));
     }
-    if (month && year && (*month != old_month || *year != old_year)) {
+    if (date_fine && (month != old_month || year != old_year)) {
       // The statistics editor checks and stores the whole date.
       const auto in_range = [&](std::string_view part, std::int64_t value, int min, int max) {
         if (date == nullptr) return row.InRange(part, value, min, max).has_value();
@@ -376,10 +389,10 @@ ImportResult ImportEquipment(std::vector<std::uint8_t>& image, std::string_view 
                              RangeText(min, max));
         return false;
       };
-      if (in_range("month", *month, equipment::kFirstMonth, equipment::kLastMonth) &&
-          in_range("year", *year, equipment::kFirstYear, equipment::kLastYear)) {
-        work[pos + equipment::kMonthOffset] = static_cast<std::uint8_t>(*month);
-        work[pos + equipment::kYearOffset] = static_cast<std::uint8_t>(*year);
+      if (in_range("month", month, equipment::kFirstMonth, equipment::kLastMonth) &&
+          in_range("year", year, equipment::kFirstYear, equipment::kLastYear)) {
+        work[pos + equipment::kMonthOffset] = static_cast<std::uint8_t>(month);
+        work[pos + equipment::kYearOffset] = static_cast<std::uint8_t>(year);
       }
     }
     for (const equipment::Statistic& stat : equipment::kStatistics) {

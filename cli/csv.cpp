@@ -383,10 +383,17 @@ std::string_view HeaderText(std::string_view header) {
 }
 
 bool SameColumn(std::string_view header, std::string_view name) {
-  return Folded(header) == Folded(name);
+  // Without a copy: the import asks this for every field it reads.
+  const std::string_view a = HeaderText(header), b = HeaderText(name);
+  const auto small = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::ranges::equal(a, b, [&](char x, char y) { return small(x) == small(y); });
 }
 
 std::optional<std::size_t> FindColumn(const Table& table, std::string_view name) {
+  // The names as written first: the import looks up every column of every row.
+  for (std::size_t i = 0; i < table.header.size(); ++i)
+    if (table.header[i] == name) return i;
   for (std::size_t i = 0; i < table.header.size(); ++i)
     if (SameColumn(table.header[i], name)) return i;
   return std::nullopt;

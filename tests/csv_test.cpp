@@ -316,26 +316,28 @@ TEST(CsvWrite, WhatIsWrittenReadsBackTheSame) {
       {{"a\tb", "c"}, {"\t", "sep=,"}},
   };
   const cli::csv::Dialect dialects[] = {{',', false}, {';', true}, {'\t', false}};
-  for (const cli::csv::Dialect dialect : dialects)
-  for (const std::vector<Fields>& rows : tables) {
-    const std::string written = Write(rows, dialect);
-    SCOPED_TRACE(written);
-    const ReadResult result = Read(written);
-    ASSERT_TRUE(result.ok()) << ErrorsOf(result);
-    EXPECT_EQ(result.table.separator, rows[0].size() > 1 ? dialect.separator : ',');
-    EXPECT_EQ(result.table.header, rows[0]);
-    std::vector<Fields> read_rows;
-    int line = 2;
-    for (std::size_t i = 0; i < result.table.rows.size(); ++i) {
-      const Table::Row& row = result.table.rows[i];
-      EXPECT_EQ(row.line, line);
-      for (const std::string& field : row.fields)  // LF, CRLF and a lone CR end a line
-        for (std::size_t k = 0; k < field.size(); ++k)
-          line += field[k] == '\n' || (field[k] == '\r' && (k + 1 == field.size() || field[k + 1] != '\n'));
-      ++line;
-      read_rows.push_back(row.fields);
+  for (const cli::csv::Dialect dialect : dialects) {
+    for (const std::vector<Fields>& rows : tables) {
+      const std::string written = Write(rows, dialect);
+      SCOPED_TRACE(written);
+      const ReadResult result = Read(written);
+      ASSERT_TRUE(result.ok()) << ErrorsOf(result);
+      EXPECT_EQ(result.table.separator, rows[0].size() > 1 ? dialect.separator : ',');
+      EXPECT_EQ(result.table.header, rows[0]);
+      std::vector<Fields> read_rows;
+      int line = 2;
+      for (std::size_t i = 0; i < result.table.rows.size(); ++i) {
+        const Table::Row& row = result.table.rows[i];
+        EXPECT_EQ(row.line, line);
+        for (const std::string& field : row.fields)  // LF, CRLF and a lone CR end a line
+          for (std::size_t k = 0; k < field.size(); ++k)
+            line += field[k] == '\n' ||
+                    (field[k] == '\r' && (k + 1 == field.size() || field[k + 1] != '\n'));
+        ++line;
+        read_rows.push_back(row.fields);
+      }
+      EXPECT_EQ(read_rows, std::vector<Fields>(rows.begin() + 1, rows.end()));
     }
-    EXPECT_EQ(read_rows, std::vector<Fields>(rows.begin() + 1, rows.end()));
   }
 }
 

@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "cli/csv.h"
+#include "common/image.h"
 #include "model/equipment/catalogue.h"
 
 namespace cli {
 
-// The equipment types' names (Windows-1252) as the catalogue holds them, for
-// a saved game's name columns and number checks.
-using Names = std::array<std::string, equipment::kTypes>;
-// The catalogue as equipment::LoadEQP left it.
-Names NamesFromCatalogue();
+// The equipment types' names (Windows-1252) for a saved game's name columns
+// and number checks.
+using Names = equipment::Catalogue;
 
 // The columns, in the order they are written. An import also takes the
 // date as one "date" column of month/year, as earlier versions wrote it.
@@ -55,8 +54,8 @@ struct ImportResult {
 
 // Apply a CSV's bytes to an image. On any problem the image is left as it
 // was; otherwise it holds every change.
-ImportResult ImportEquipment(std::vector<std::uint8_t>& image, std::string_view csv);
-ImportResult ImportUnits(std::vector<std::uint8_t>& image, std::uint32_t offset,
+ImportResult ImportEquipment(common::Image& image, std::string_view csv);
+ImportResult ImportUnits(common::Image& image, std::uint32_t offset,
                          std::string_view csv, const Names* names);
 
 }  // namespace cli

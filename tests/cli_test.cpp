@@ -451,7 +451,7 @@ TEST_F(CliTest, ErrorsAreListedAndNothingIsWritten) {
       {"panzequp.eqp", "number,month,year\n1,13,39\n2,2,46\n3,0.0,1\n",
        "types.csv:2: month: 13 is out of range 1-12\n"
        "types.csv:3: year: 46 is out of range 30-45\n"
-       "types.csv:4: month: 0.0 is out of range 1-12\n"},
+       "types.csv:4: month: 0 is out of range 1-12\n"},
       {"panzequp.eqp", "number,date,year\n1,1/39,39\n",
        "types.csv:1: date: not together with month and year\n"},
       {"panzequp.eqp", "number,name,class,tt\n0,x,y,z\n2,Gun,Tank,Air\n",

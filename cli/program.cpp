@@ -16,7 +16,7 @@
 #include "model/equipment/statistics.h"
 #include "model/savegame/game.h"
 #include "model/savegame/limits.h"
-#include "settings/backup_messages.h"
+#include "messages/save_failure.h"
 #include "settings/settings.h"
 
 #ifndef MURO_VERSION
@@ -397,7 +397,7 @@ WriteOutcome WriteBack(const std::string& path, std::span<const std::uint8_t> im
   WriteOutcome outcome;
   outcome.ok = saved.ok();
   if (!outcome.ok)
-    outcome.failure = settings::SaveFailureText(path, saved, path + " cannot be opened for saving.");
+    outcome.failure = messages::SaveFailureText(path, saved, path + " cannot be opened for saving.");
   else if (!saved.backup_path.empty())
     outcome.note = "; backup: " + saved.backup_path;
   return outcome;

@@ -6,9 +6,10 @@
 
 #include "common/file.h"
 #include "dialogs/common/checked_save.h"
+#include "dialogs/common/chooser.h"
+#include "dialogs/common/error_box.h"
 #include "dialogs/editor/main_window_ids.h"
 #include "model/savegame/game.h"
-#include "settings/chooser.h"
 
 namespace editor {
 
@@ -23,10 +24,6 @@ std::int16_t AXIS = 1;
 backups::Known gameKnown;
 
 namespace {
-
-void Refuse(toolkit::Dialog* owner, const std::string& text) {
-  toolkit::MessageBox(owner, text, "Error", toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
-}
 
 std::string ReadFailureText(savegame::ReadFailure failure, const std::string& name) {
   using savegame::ReadFailure;
@@ -46,7 +43,7 @@ std::string ReadFailureText(savegame::ReadFailure failure, const std::string& na
 
 int Load(toolkit::Dialog* owner) {
   decltype(szFileName) chosen;
-  if (!settings::OpenFileName(chosen, kSavedGameFilter, owner)) return 0;
+  if (!dialogs::OpenFileName(chosen, kSavedGameFilter, owner)) return 0;
   return LoadFile(chosen.view(), owner);
 }
 
@@ -57,11 +54,12 @@ toolkit::OpenFileResult GivenFile(std::string path, bool exact) {
 
 int LoadGiven(const toolkit::OpenFileResult& file, toolkit::Dialog* owner) {
   if (!common::HasExtension(file.path, ".sav")) {
-    Refuse(owner, std::string(common::FileNameOf(file.path)) + " is not a saved game (*.sav).");
+    dialogs::ErrorBox(owner,
+                      std::string(common::FileNameOf(file.path)) + " is not a saved game (*.sav).");
     return 0;
   }
   std::string path;
-  if (!settings::TakeFileName(path, file, owner)) return 0;
+  if (!dialogs::TakeFileName(path, file, owner)) return 0;
   return LoadFile(path, owner);
 }
 
@@ -70,7 +68,8 @@ int LoadFile(std::string_view path, toolkit::Dialog* owner) {
   const auto modified = backups::ModifiedTime(std::string(path));
   savegame::ReadResult read = savegame::ReadGame(path, decltype(szFileName)::kCapacity);
   if (read.failure) {
-    Refuse(owner, ReadFailureText(*read.failure, std::string(common::FileNameOf(path))));
+    dialogs::ErrorBox(owner,
+                      ReadFailureText(*read.failure, std::string(common::FileNameOf(path))));
     return 0;
   }
   DStr = std::move(read.image);

@@ -43,10 +43,6 @@ constexpr toolkit::Template kInfo{
     .name = "INFO",
     .caption = "Information",
     .rect = {193, 120, 146, 146},
-    .font = "MS Sans Serif",
-    .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = {},
     .controls = kControls,
 };
 

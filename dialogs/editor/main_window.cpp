@@ -104,8 +104,6 @@ constexpr toolkit::Template kEditor{
     .name = "EDITOR",
     .caption = "Axis",
     .rect = {0, 0, 337, 231},
-    .font = "MS Sans Serif",
-    .points = 8,
     .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame |
              toolkit::frame::kAcceptFiles,
     .window_name = "Muro",

@@ -60,10 +60,6 @@ constexpr toolkit::Template kTransport{
     .name = "TRANSPORT",
     .caption = "Transport",
     .rect = {114, 43, 247, 201},
-    .font = "MS Sans Serif",
-    .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = {},
     .controls = kControls,
 };
 

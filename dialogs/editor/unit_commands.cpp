@@ -10,8 +10,8 @@
 
 #include "common/bytes.h"
 #include "common/number.h"
+#include "dialogs/common/error_box.h"
 #include "dialogs/editor/game_file.h"
-#include "dialogs/editor/main_window.h"
 #include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
 #include "dialogs/stats/catalogue.h"
@@ -85,7 +85,7 @@ void Replace(toolkit::Dialog& window) {
   const std::size_t prefix = static_cast<std::size_t>(space - name.begin()) + 1;
   const std::string_view type = stats::eqpStr[static_cast<std::size_t>(*index)].view();
   if (space == end || prefix + type.size() + 1 > name.size()) {
-    toolkit::MessageBox(&window, kNameTooLong, "Error", toolkit::Icon::Exclamation);
+    dialogs::ErrorBox(&window, kNameTooLong);
     return;
   }
 

@@ -7,6 +7,7 @@
 
 #include "common/bytes.h"
 #include "common/number.h"
+#include "dialogs/common/error_box.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window_ids.h"
 #include "dialogs/stats/catalogue.h"
@@ -24,10 +25,6 @@ namespace unit = savegame::unit;
 constexpr std::array<std::uint32_t, 7> kFieldBytes{
     unit::kStrength, unit::kFuel, unit::kAmmo, unit::kEntrenchment,
     unit::kMoves,    unit::kX,    unit::kY};
-
-void Error(toolkit::Dialog& window, std::string_view text) {
-  toolkit::MessageBox(&window, text, "Error", toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
-}
 
 // Shows the unit at pos as ShowUnit does.
 void ShowRecord(toolkit::Dialog& window, std::uint32_t pos) {
@@ -78,8 +75,7 @@ int StoreUnit(toolkit::Dialog& window, int count) {
     const auto v =
         static_cast<std::uint32_t>(common::ReadNumber(window.Text(id, kFieldChars), kFieldChars));
     if (!Lim[static_cast<std::size_t>(k)].Admits(v)) {
-      Error(window, "Illegal Value!");
-      window.SetFocus(id);
+      dialogs::MsgError(window, id);
       return 0;
     }
     value[static_cast<std::size_t>(k)] = v;
@@ -100,8 +96,7 @@ PositionCheck TestLim(toolkit::Dialog& window) {
       DStr, std::span(PosArr).first(static_cast<std::size_t>(std::max(listed, 0))), Lim);
   if (!out) return {1, -1};
   const int line = static_cast<int>(out->index);
-  Error(window, "Illegal Value!\n");
-  window.SetFocus(out->value == kX ? kXField : kYField);
+  dialogs::MsgError(window, out->value == kX ? kXField : kYField, "\n");
   window.ListSelect(kUnitList, line);
   ShowRecord(window, PosArr[out->index]);
   return {0, line};

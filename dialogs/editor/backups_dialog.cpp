@@ -60,7 +60,7 @@ void Fill(toolkit::Dialog& dialog) {
     if (path.empty()) return;
     for (backups::Backup& backup : backups::List(root, path)) lines.push_back({file, std::move(backup)});
   };
-  if (!DStr.empty()) add(Restored::Game);
+  if (!DStr.Empty()) add(Restored::Game);
   add(Restored::Equipment);
   std::ranges::stable_sort(lines, [](const Line& a, const Line& b) {
     if (a.backup.time != b.backup.time) return a.backup.time > b.backup.time;

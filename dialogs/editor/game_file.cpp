@@ -1,6 +1,5 @@
 #include "dialogs/editor/game_file.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -15,7 +14,7 @@ namespace editor {
 
 using namespace main_window_ids;
 
-std::vector<std::uint8_t> DStr;
+common::Image DStr;
 std::uint32_t Size = 0;
 std::uint32_t Offset = 0;
 common::FileNameText<119> szFileName;
@@ -72,11 +71,11 @@ int LoadFile(std::string_view path, toolkit::Dialog* owner) {
                       ReadFailureText(*read.failure, std::string(common::FileNameOf(path))));
     return 0;
   }
-  DStr = std::move(read.image);
-  Size = static_cast<std::uint32_t>(DStr.size());
+  DStr.Assign(std::move(read.image));
+  Size = DStr.Size();
   szFileName = path;
   Offset = read.offset;
-  gameKnown = backups::KnownOf(DStr, modified.value_or(std::filesystem::file_time_type{}));
+  gameKnown = backups::KnownOf(DStr.Bytes(), modified.value_or(std::filesystem::file_time_type{}));
   return 1;
 }
 
@@ -89,8 +88,8 @@ std::string CannotSave() {
 }  // namespace
 
 int Save(toolkit::Dialog* owner) {
-  if (DStr.empty()) return 0;  // no game held
-  return checked_save::Save(owner, std::string(szFileName.view()), Image(), gameKnown,
+  if (DStr.Empty()) return 0;  // no game held
+  return checked_save::Save(owner, std::string(szFileName.view()), DStr.Bytes(), gameKnown,
                             CannotSave())
              ? 1
              : 0;
@@ -109,7 +108,7 @@ int RestoreGame(const std::string& backup, toolkit::Dialog* owner) {
 }
 
 void Add2List(toolkit::Dialog& window, int side) {
-  const auto units = savegame::Units(Image(), Offset, side, PosArr.size());
+  const auto units = savegame::Units(DStr.Bytes(), Offset, side, PosArr.size());
   for (std::size_t i = 0; i < units.size(); ++i) {
     window.ListAdd(kUnitList, units[i].name);
     PosArr[i] = units[i].pos;
@@ -117,18 +116,13 @@ void Add2List(toolkit::Dialog& window, int side) {
   window.ListSelect(kUnitList, 0);
 }
 
-std::uint32_t PrestigePos(int side) { return savegame::PrestigePos(Image(), Offset, side); }
+std::uint32_t PrestigePos(int side) { return savegame::PrestigePos(DStr.Bytes(), Offset, side); }
 
 void ReleaseImage() {
-  DStr.clear();
-  DStr.shrink_to_fit();
+  DStr.Release();
   Size = 0;
   Offset = 0;
   gameKnown = {};
-}
-
-std::span<std::uint8_t> Image() {
-  return std::span(DStr).first(std::min<std::size_t>(Size, DStr.size()));
 }
 
 }  // namespace editor

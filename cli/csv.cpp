@@ -73,7 +73,9 @@ Decoded Decode(std::string_view bytes, std::string& storage) {
         decoded.error = Error{LineAt(storage), "a UTF-16 surrogate without its pair"};
         return decoded;
       }
-      common::AppendUtf8(storage, c);
+      // Gnumeric writes a mark at the start of every block it converts:
+      // never a character of a game's name, nor of a number.
+      if (c != 0xFEFF) common::AppendUtf8(storage, c);
     }
     if (i < bytes.size())
       decoded.error = Error{LineAt(storage), "the UTF-16 text ends in half a character"};

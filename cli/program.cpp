@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/csv.h"
 #include "cli/tables.h"
 #include "common/file.h"
 #include "common/image.h"
@@ -27,7 +28,8 @@ namespace cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: muro-cli export FILE [--equipment PATH]\n"
+    "Usage: muro-cli export FILE [--equipment PATH] [--bom] [--separator SEP]\n"
+    "                            [--excel]\n"
     "       muro-cli import FILE CSV [--dry-run] [--equipment PATH]\n"
     "       muro-cli prestige FILE [allies|axis VALUE]\n"
     "       muro-cli --help | --version\n";
@@ -50,9 +52,15 @@ constexpr std::string_view kHelp =
     "  --equipment PATH   the equipment file that names a saved game's equipment\n"
     "                     (default: the one in Muro's settings)\n"
     "  --dry-run          check and count the changes of an import, write nothing\n"
+    "  --bom              start the export with a UTF-8 byte-order mark\n"
+    "  --separator SEP    put SEP between an export's fields: ',' (the default),\n"
+    "                     ';' or tab\n"
+    "  --excel            the same as --bom --separator ';'\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
+    "An import reads ',', ';' or tabs between fields, UTF-8, UTF-16 with a\n"
+    "byte-order mark, and Windows-1252 text.\n"
     "Before a file is written, a backup of it is kept in Muro's backups folder.\n"
     "Exit status: 0 done, 1 a file could not be read or written or the CSV has\n"
     "errors (each listed as CSV:LINE: COLUMN: PROBLEM), 2 a wrong command line.\n";
@@ -62,6 +70,8 @@ struct Options {
   std::vector<std::string> operands;
   std::optional<std::string> equipment;
   bool dry_run = false;
+  std::optional<char> separator;
+  bool bom = false;
   bool help = false;
   bool version = false;
 };
@@ -90,6 +100,26 @@ std::variant<Options, UsageError> Parse(std::span<const std::string> args) {
       options.version = true;
     } else if (arg == "--dry-run") {
       options.dry_run = true;
+    } else if (arg == "--bom") {
+      options.bom = true;
+    } else if (arg == "--excel") {
+      options.bom = true;
+      options.separator = ';';
+    } else if (arg == "--separator" || arg.starts_with("--separator=")) {
+      std::string value;
+      if (arg == "--separator") {
+        if (i + 1 == args.size()) return UsageError{"--separator needs , or ; or tab"};
+        value = args[++i];
+      } else {
+        value = arg.substr(12);
+      }
+      if (value == "," || value == ";") {
+        options.separator = value[0];
+      } else if (value == "tab" || value == "\t") {
+        options.separator = '\t';
+      } else {
+        return UsageError{"the separator is , or ; or tab, not '" + value + "'"};
+      }
     } else if (arg == "--equipment") {
       if (i + 1 == args.size()) return UsageError{"--equipment needs a PATH"};
       options.equipment = args[++i];
@@ -139,10 +169,12 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::optional<std::vector<std::uint8_t>> ReadBytes(const std::string& path, std::uint64_t limit) {
+std::optional<std::vector<std::uint8_t>> ReadBytes(const std::string& path, std::uint64_t limit,
+                                                   bool* too_large = nullptr) {
   const std::unique_ptr<std::FILE, FileCloser> file(common::OpenFile(path.c_str(), "rb"));
   if (!file) return std::nullopt;
   common::ReadResult read = common::ReadWhole(file.get(), limit);
+  if (too_large != nullptr) *too_large = read.failure == common::ReadFailure::TooLarge;
   if (read.failure) return std::nullopt;
   return std::move(read.bytes);
 }
@@ -232,10 +264,11 @@ std::string Counted(int n, std::string_view one, std::string_view many) {
 
 int Export(const Options& options, std::ostream& out, std::ostream& err) {
   const std::string& path = options.operands[0];
+  const csv::Dialect dialect{options.separator.value_or(','), options.bom};
   if (KindOf(path) == FileKind::Equipment) {
     const Loaded loaded = LoadEquipment(path, false);
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
-    out << ExportEquipment(loaded.image.Bytes());
+    out << ExportEquipment(loaded.image.Bytes(), dialect);
   } else {
     const NamesRead names = LoadNames(options.equipment);
     if (!names.failure.empty()) return Failure(err, names.failure);
@@ -243,7 +276,7 @@ int Export(const Options& options, std::ostream& out, std::ostream& err) {
     const Loaded loaded = LoadGame(path, false);
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
     out << ExportUnits(loaded.image.Bytes(), loaded.offset,
-                       names.names ? &*names.names : nullptr);
+                       names.names ? &*names.names : nullptr, dialect);
   }
   out.flush();
   if (!out) return Failure(err, "the table could not be written to standard output.");
@@ -266,7 +299,9 @@ int Import(const Options& options, std::ostream& out, std::ostream& err) {
   if (!loaded.failure.empty()) return Failure(err, loaded.failure);
   // A table far larger than any file's is not one of ours.
   constexpr std::uint64_t kMaxCsv = 64u << 20;
-  const auto csv = ReadBytes(csv_path, kMaxCsv);
+  bool too_large = false;
+  const auto csv = ReadBytes(csv_path, kMaxCsv, &too_large);
+  if (too_large) return Failure(err, common::LargerThanText(csv_path, kMaxCsv) + ".");
   if (!csv) return Failure(err, csv_path + " cannot be read.");
 
   const std::vector<std::uint8_t> before(loaded.image.Bytes().begin(), loaded.image.Bytes().end());
@@ -284,20 +319,24 @@ int Import(const Options& options, std::ostream& out, std::ostream& err) {
     }
     return kExitFailure;
   }
+  // Said on success only: on errors the names in them show it.
+  const std::string read_as = csv::EncodingOf(text) == csv::Encoding::Windows1252
+                                  ? " (read as Windows-1252)"
+                                  : "";
   if (std::ranges::equal(loaded.image.Bytes(), before)) {
-    out << "no change\n";
+    out << "no change" << read_as << "\n";
     return kExitOk;
   }
   const std::string count = kind == FileKind::Equipment
                                 ? Counted(result.changed, "type", "types")
                                 : Counted(result.changed, "unit", "units");
   if (options.dry_run) {
-    out << path << ": " << count << " would change (dry run, nothing written)\n";
+    out << path << ": " << count << " would change (dry run, nothing written)" << read_as << "\n";
     return kExitOk;
   }
   const WriteOutcome written = WriteBack(path, loaded.image.Bytes(), std::move(loaded.known));
   if (!written.ok) return Failure(err, written.failure);
-  out << path << ": " << count << " changed" << written.note << "\n";
+  out << path << ": " << count << " changed" << read_as << written.note << "\n";
   return kExitOk;
 }
 
@@ -380,6 +419,8 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
   const std::size_t n = options.operands.size();
   if (options.command != "import" && options.dry_run)
     return Usage(err, "--dry-run is for import only");
+  if (options.command != "export" && (options.bom || options.separator))
+    return Usage(err, "--bom, --separator and --excel are for export only");
   if (options.equipment && (options.command == "prestige" ||
                             (n > 0 && KindOf(options.operands[0]) == FileKind::Equipment)))
     return Usage(err, "--equipment is for the export and import of saved games");

@@ -182,6 +182,12 @@ bool HasExtension(std::string_view path, std::string_view extension) {
                             [&](char a, char b) { return lower(a) == lower(b); });
 }
 
+std::string LargerThanText(std::string_view name, std::uint64_t max_size) {
+  // Rounded up, so that the limit never reads as smaller than a file it refuses.
+  const std::uint64_t mib = (max_size + (1u << 20) - 1) >> 20;
+  return std::string(name) + " is larger than " + std::to_string(mib) + " MiB";
+}
+
 ReadResult ReadWhole(std::FILE* file, std::uint64_t max_size, std::vector<std::uint8_t> buffer) {
   const std::optional<std::uint64_t> reported = ReportedSize(file);
   if (!reported) return {{}, ReadFailure::CannotRead};

@@ -53,6 +53,8 @@ struct ReadResult {
 // file reports, so a device or a file that grows is never read past the limit.
 // A buffer given is reused for the bytes.
 ReadResult ReadWhole(std::FILE* file, std::uint64_t max_size, std::vector<std::uint8_t> buffer = {});
+// The message for a file over such a limit: "NAME is larger than 64 MiB".
+std::string LargerThanText(std::string_view name, std::uint64_t max_size);
 
 // The running program's own file; empty when the system does not tell.
 std::filesystem::path ExecutableFile();

@@ -6,7 +6,10 @@
 
 namespace settings {
 
-std::string BackupRoot() { return common::TextFromPath(settings::BackupsDir()); }
+backups::Root BackupRoot() {
+  const BackupsPlace place = BackupsPlaceOf();
+  return {common::TextFromPath(place.base), common::TextFromPath(place.below)};
+}
 
 std::string SaveFailureText(const std::string& path, const backups::SaveResult& result,
                             std::string_view cannot_open) {
@@ -17,11 +20,16 @@ std::string SaveFailureText(const std::string& path, const backups::SaveResult& 
     case Failure::Unreadable:
     case Failure::Open: return std::string(cannot_open);
     case Failure::BackupFolder:
+      if (result.refused)
+        return common::RefusalText(*result.refused) + " " + name + " was not saved, as no backup of it could be kept.";
+      [[fallthrough]];
     case Failure::BackupWrite:
       return "A backup of " + name + " could not be written to " + result.backup_folder + ", so " +
              name + " was not saved.";
     case Failure::BackupUnreadable:
       return "The backup of " + name + " cannot be read, so " + name + " was not restored.";
+    case Failure::BackupDamaged:
+      return "The backup of " + name + " is damaged, so " + name + " was not restored.";
     case Failure::Write:
     case Failure::Flush:
     case Failure::ReadBack:

@@ -9,8 +9,8 @@
 
 namespace settings {
 
-// settings::BackupsDir() as text.
-std::string BackupRoot();
+// settings::BackupsDir() as the store's root.
+backups::Root BackupRoot();
 
 // The message a failed save or restore of `path` gives; empty for none.
 // `cannot_open` is the text for a file that is missing or cannot be opened.

@@ -38,10 +38,10 @@ int WinMain(const std::optional<toolkit::OpenFileResult>& given) {
   if (!settings::SaveIni()) {
     // Said once, since the settings of this run are lost; the program still ends.
     const std::string target = common::TextFromPath(settings::IniWritePath());
-    toolkit::MessageBox(nullptr,
-                        target.empty() ? "The settings could not be written."
-                                       : "The settings could not be written to " + target + ".",
-                        "Error", toolkit::Icon::Exclamation);
+    std::string text = target.empty() ? "The settings could not be written."
+                                      : "The settings could not be written to " + target + ".";
+    if (const auto refused = settings::IniRefusal()) text += " " + common::RefusalText(*refused);
+    toolkit::MessageBox(nullptr, text, "Error", toolkit::Icon::Exclamation);
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "cli/csv.h"
 #include "common/bytes.h"
+#include "common/printable.h"
 #include "common/windows_1252.h"
 #include "model/equipment/statistics.h"
 #include "model/savegame/game.h"
@@ -21,7 +22,7 @@ namespace {
 
 namespace unit = savegame::unit;
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) { return common::QuotedField(text); }
 
 // ---- what the dialogs show ------------------------------------------------
 

@@ -735,7 +735,9 @@ OpenedFolder OpenOwnFolder(const std::string& base, std::string_view below, bool
     ::close(fd);
     if (!why.empty()) {
       if (next >= 0) ::close(next);
-      opened.refused = FolderRefusal{path, std::move(why)};
+      const bool not_own = why == "it is a link" || why == "it is not owned by you" ||
+                           why == "others may write in it";
+      opened.refused = FolderRefusal{path, std::move(why), not_own};
       return opened;
     }
     fd = next;

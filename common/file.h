@@ -186,6 +186,7 @@ class Folder {
 struct FolderRefusal {
   std::string folder;
   std::string why;  // "it is a link", "it is not owned by you", ...
+  bool not_own = false;  // it is there but not the user's own (not missing or unmakeable)
 };
 struct OpenedFolder {
   Folder folder;  // open when there is no refusal

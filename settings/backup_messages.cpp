@@ -20,7 +20,7 @@ std::string SaveFailureText(const std::string& path, const backups::SaveResult& 
     case Failure::Unreadable:
     case Failure::Open: return std::string(cannot_open);
     case Failure::BackupFolder:
-      if (result.refused)
+      if (result.refused && result.refused->not_own)
         return common::RefusalText(*result.refused) + " " + name + " was not saved, as no backup of it could be kept.";
       [[fallthrough]];
     case Failure::BackupWrite:

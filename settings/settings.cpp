@@ -184,7 +184,7 @@ std::FILE* OpenUserIni(const char* mode, bool create) {
   if (config.empty()) return nullptr;
   common::OpenedFolder opened = common::OpenOwnFolder(common::TextFromPath(config), "muro", create);
   if (!opened.folder.IsOpen()) {
-    if (opened.refused && opened.refused->why != "it does not exist") ini_refusal = opened.refused;
+    if (opened.refused && opened.refused->not_own) ini_refusal = opened.refused;
     return nullptr;
   }
   return opened.folder.OpenFollowingOwnLink(kIniName, mode);

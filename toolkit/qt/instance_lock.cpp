@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/file.h"
+
 namespace toolkit::qt {
 namespace {
 
@@ -37,6 +39,20 @@ std::string PrivateSocketFolder(const char* runtime_dir, const std::string& temp
   return IsPrivateFolder(own) ? own : std::string();
 }
 
+std::string CacheSocketFolder(const char* cache_home, const char* home) {
+  std::string cache;
+  if (cache_home != nullptr && cache_home[0] == '/')
+    cache = cache_home;
+  else if (home != nullptr && home[0] == '/')
+    cache = std::string(home) + "/.cache";
+  else
+    return {};
+  if (!common::MakeFolders(cache.c_str())) return {};
+  const std::string own = cache + "/muro";
+  ::mkdir(own.c_str(), 0700);
+  return IsPrivateFolder(own) ? own : std::string();
+}
+
 std::string InstanceSocketPath(std::string_view name) {
   std::string file;
   for (const char c : name) {
@@ -44,10 +60,14 @@ std::string InstanceSocketPath(std::string_view name) {
                        c == '-' || c == '_';
     file.push_back(plain ? c : '_');
   }
-  // A runtime folder too deep for a socket path gives way to the /tmp one.
-  const char* const runtime_dirs[] = {std::getenv("XDG_RUNTIME_DIR"), nullptr};
-  for (const char* runtime_dir : runtime_dirs) {
-    const std::string folder = PrivateSocketFolder(runtime_dir, "/tmp");
+  // A runtime folder too deep for a socket path gives way to the /tmp one,
+  // and that, when another user took its name, to the user's cache folder.
+  const std::string folders[] = {
+      PrivateSocketFolder(std::getenv("XDG_RUNTIME_DIR"), "/tmp"),
+      PrivateSocketFolder(nullptr, "/tmp"),
+      CacheSocketFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")),
+  };
+  for (const std::string& folder : folders) {
     if (folder.empty()) continue;
     const std::string path = folder + '/' + file;
     if (path.size() < sizeof(sockaddr_un::sun_path)) return path;

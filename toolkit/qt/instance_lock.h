@@ -14,8 +14,13 @@ namespace toolkit::qt {
 // used only when it passes the same check. Empty when neither does.
 std::string PrivateSocketFolder(const char* runtime_dir, const std::string& temp);
 
-// The socket path for `name` in the user's private folder ($XDG_RUNTIME_DIR
-// or /tmp); empty when there is no safe folder or the path is too long for a
+// The user's cache folder's "muro" ($XDG_CACHE_HOME/muro, else
+// `home`/.cache/muro), made 0700 when missing, when it passes the same check:
+// where the lock goes when another user made the /tmp folder first.
+std::string CacheSocketFolder(const char* cache_home, const char* home);
+
+// The socket path for `name` in the user's private folder ($XDG_RUNTIME_DIR,
+// /tmp or the cache folder); empty when there is no safe folder or the path is too long for a
 // local socket.
 std::string InstanceSocketPath(std::string_view name);
 

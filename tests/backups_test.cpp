@@ -113,33 +113,39 @@ TEST_F(BackupsTest, FirstSaveAfterLoadBacksUpTheLoadedFileAndTheNextMakesNone) {
   EXPECT_EQ(listed[0].path, first.backup_path);
 }
 
-TEST_F(BackupsTest, CheckComparesLengthTimeAndBytes) {
+TEST_F(BackupsTest, CheckIsDecidedByTheBytesAndAnUnchangedImageWritesNothing) {
   const backups::Known known = Loaded();
   EXPECT_EQ(backups::Check(file(), known), backups::DiskState::Same);
-
   struct Case {
     const char* what;
     Bytes bytes;
     bool same_time;
+    backups::DiskState state;
   };
   const Case cases[] = {
-      {"longer", Pattern(5001, 1), false},
-      {"shorter", Pattern(4999, 1), false},
-      {"same length and time, other bytes", Pattern(5000, 9), true},
-      {"same bytes, written again later", old_, false},
+      {"longer", Pattern(5001, 1), false, backups::DiskState::Changed},
+      {"shorter", Pattern(4999, 1), false, backups::DiskState::Changed},
+      {"same length and time, other bytes", Pattern(5000, 9), true, backups::DiskState::Changed},
+      {"same bytes, written again later", old_, false, backups::DiskState::Same},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Put(file_path(), c.bytes);
     fs::last_write_time(file_path(), known.modified + std::chrono::seconds(c.same_time ? 0 : 5));
-    EXPECT_EQ(backups::Check(file(), known), backups::DiskState::Changed);
+    EXPECT_EQ(backups::Check(file(), known), c.state);
   }
+  // Saving what the file holds: no write (its time stays), no backup.
+  const auto modified = fs::last_write_time(file_path());
+  const backups::SaveResult same = backups::Save(file(), old_, known, root());
+  EXPECT_TRUE(same.ok());
+  EXPECT_TRUE(same.unchanged);
+  EXPECT_EQ(fs::last_write_time(file_path()), modified);
+  EXPECT_TRUE(backups::List(root(), file()).empty());
+  EXPECT_EQ(backups::Check(file(), same.known), backups::DiskState::Same);
   fs::remove(file_path());
   EXPECT_EQ(backups::Check(file(), known), backups::DiskState::Unreadable);
 }
 
-// The game saved the file after we did: its version is backed up, and the
-// file holds exactly our image after, at the image's length, as the same file.
 TEST_F(BackupsTest, SaveOverTheGamesVersionBacksItUpAndLeavesExactlyTheImage) {
   for (const std::size_t game_length : {std::size_t{9000}, std::size_t{1200}, std::size_t{5000}}) {
     SCOPED_TRACE(game_length);
@@ -195,6 +201,7 @@ TEST_F(BackupsTest, AFailureWhileWritingLeavesTheBackupAsTheOldFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    fs::remove_all(root());  // each case makes its backup
     Put(file_path(), old_);
     backups::Known known = Loaded();
     backups::SaveResult result;
@@ -246,7 +253,7 @@ TEST_F(BackupsTest, TheNewestTwentyAreKeptAndOtherFilesAreLeftAlone) {
   EXPECT_TRUE(fs::exists(second_oldest));
   for (const char* name : others) EXPECT_TRUE(fs::exists(fs::path(folder) / name)) << name;
 
-  // With the clock set back, the one just made is the oldest: it stays.
+  // With the clock set back, the one just made is still the newest.
   const backups::Made early = backups::MakeBackup(root(), file(), Bytes{'e'}, start - 3600);
   ASSERT_TRUE(early.ok());
   EXPECT_TRUE(fs::exists(early.path));
@@ -254,36 +261,74 @@ TEST_F(BackupsTest, TheNewestTwentyAreKeptAndOtherFilesAreLeftAlone) {
   EXPECT_EQ(backups::List(root(), file()).size(), 20u);
 }
 
-TEST_F(BackupsTest, NamesCarryTheLocalTimeAndATakenNameGetsANumber) {
+TEST_F(BackupsTest, NamesCarryANumberTheLocalTimeTheLengthAndTheDigest) {
   const std::time_t when = At(2026, 12, 24, 10, 15, 0);
   const backups::Made first = backups::MakeBackup(root(), file(), Bytes{'1'}, when);
-  const backups::Made second = backups::MakeBackup(root(), file(), Bytes{'2'}, when);
-  const backups::Made third = backups::MakeBackup(root(), file(), Bytes{'3'}, when);
-  ASSERT_TRUE(first.ok() && second.ok() && third.ok());
-  EXPECT_EQ(Name(first.path), "GAME01-20261224-101500.SAV");
-  EXPECT_EQ(Name(second.path), "GAME01-20261224-101500-2.SAV");
-  EXPECT_EQ(Name(third.path), "GAME01-20261224-101500-3.SAV");
+  const backups::Made second = backups::MakeBackup(root(), file(), Pattern(1234, 5), when);
+  ASSERT_TRUE(first.ok() && second.ok());
+  char digest[17];
+  std::snprintf(digest, sizeof digest, "%016llx",
+                static_cast<unsigned long long>(backups::DigestOf(Pattern(1234, 5))));
+  EXPECT_EQ(Name(second.path), "GAME01-000002-20261224-101500-1234-" + std::string(digest) + ".SAV");
+  EXPECT_TRUE(Name(first.path).starts_with("GAME01-000001-20261224-101500-1-")) << first.path;
   EXPECT_TRUE(SameBytes(Get(first.path), Bytes{'1'}));
-  EXPECT_TRUE(SameBytes(Get(second.path), Bytes{'2'}));
+  EXPECT_TRUE(SameBytes(Get(second.path), Pattern(1234, 5)));
   EXPECT_EQ(fs::path(first.path).parent_path(), fs::path(backups::FolderFor(root(), file())));
+  const auto recorded = backups::RecordedIn(second.path);
+  ASSERT_TRUE(recorded);
+  EXPECT_EQ(recorded->sequence, 2u);
+  EXPECT_EQ(recorded->length, 1234u);
+  EXPECT_EQ(recorded->digest, backups::DigestOf(Pattern(1234, 5)));
+  // Bytes equal to the newest backup's make no other.
+  const backups::Made again = backups::MakeBackup(root(), file(), Pattern(1234, 5), when + 9);
+  EXPECT_TRUE(again.ok() && again.reused);
+  EXPECT_EQ(again.path, second.path);
+  EXPECT_EQ(backups::List(root(), file()).size(), 2u);
 }
 
-TEST_F(BackupsTest, ListingIsNewestFirstWithTheTimeFromTheName) {
+TEST_F(BackupsTest, TheOrderIsTheMakingWhateverTheClockSays) {
   const std::time_t when = At(2026, 12, 24, 10, 15, 0);
-  const backups::Made plain = backups::MakeBackup(root(), file(), Bytes{'a'}, when);
-  const backups::Made later = backups::MakeBackup(root(), file(), Bytes{'b'}, when + 1);
-  const backups::Made numbered = backups::MakeBackup(root(), file(), Bytes{'c'}, when);
-  const backups::Made earlier = backups::MakeBackup(root(), file(), Bytes{'d'}, when - 86400);
+  // Names of an older version: older than every numbered one, by their time.
+  const std::string folder = backups::FolderFor(root(), file());
+  fs::create_directories(folder);
+  Put(fs::path(folder) / "GAME01-20261225-000000-2.SAV", Bytes{'y'});
+  Put(fs::path(folder) / "GAME01-20261225-000000.SAV", Bytes{'x'});
+  Put(fs::path(folder) / "GAME01-20261224-000000.SAV", Bytes{'w'});
+  // 25 in one second, then a clock set back by a day: the 20 made last stay,
+  // newest first, and no name is made twice.
+  std::vector<std::string> made;
+  for (int i = 0; i < 25; ++i) {
+    const backups::Made one =
+        backups::MakeBackup(root(), file(), Pattern(8, std::uint8_t(i)), i < 24 ? when : when - 86400);
+    ASSERT_TRUE(one.ok()) << i;
+    EXPECT_EQ(std::ranges::count(made, one.path), 0) << one.path;
+    made.push_back(one.path);
+  }
   const auto listed = backups::List(root(), file());
-  ASSERT_EQ(listed.size(), 4u);
-  EXPECT_EQ(listed[0].path, later.path);
-  EXPECT_EQ(listed[1].path, numbered.path);
-  EXPECT_EQ(listed[2].path, plain.path);
-  EXPECT_EQ(listed[3].path, earlier.path);
-  EXPECT_EQ(backups::TimeText(listed[0].time), "2026-12-24 10:15:01");
-  EXPECT_EQ(backups::TimeText(listed[2].time), "2026-12-24 10:15:00");
-  EXPECT_EQ(backups::TimeText(listed[3].time), "2026-12-23 10:15:00");
-  EXPECT_EQ(listed[1].sequence, 2);
+  ASSERT_EQ(listed.size(), 20u);
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    EXPECT_EQ(listed[i].path, made[24 - i]) << i;
+    EXPECT_EQ(listed[i].sequence, 25u - i) << i;
+    EXPECT_TRUE(SameBytes(Get(listed[i].path), Pattern(8, std::uint8_t(24 - i))));
+  }
+  EXPECT_EQ(backups::TimeText(listed[0].time), "2026-12-23 10:15:00");
+  EXPECT_FALSE(fs::exists(fs::path(folder) / "GAME01-20261225-000000-2.SAV"));
+
+  // With room, the older names are listed after the numbered ones.
+  fs::remove_all(root());
+  fs::create_directories(folder);
+  Put(fs::path(folder) / "GAME01-20261225-000000.SAV", Bytes{'x'});
+  Put(fs::path(folder) / "GAME01-20261225-000000-2.SAV", Bytes{'y'});
+  Put(fs::path(folder) / "GAME01-20261224-000000.SAV", Bytes{'w'});
+  const backups::Made numbered = backups::MakeBackup(root(), file(), Bytes{'n'}, when - 86400 * 365);
+  ASSERT_TRUE(numbered.ok());
+  const auto mixed = backups::List(root(), file());
+  ASSERT_EQ(mixed.size(), 4u);
+  EXPECT_EQ(mixed[0].path, numbered.path);
+  EXPECT_EQ(Name(mixed[1].path), "GAME01-20261225-000000-2.SAV");
+  EXPECT_EQ(Name(mixed[2].path), "GAME01-20261225-000000.SAV");
+  EXPECT_EQ(Name(mixed[3].path), "GAME01-20261224-000000.SAV");
+  EXPECT_EQ(mixed[1].old_sequence, 2);
   EXPECT_TRUE(backups::List(root(), (dir / "saves" / "GAME02.SAV").string()).empty());
 }
 

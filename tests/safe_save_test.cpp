@@ -148,7 +148,7 @@ TEST_F(SafeSave, AFileChangedOnDiskIsSavedOverOnlyAfterYesAndBackedUpFirst) {
   ASSERT_EQ(backend.messages().size(), 1u);
   EXPECT_EQ(backend.messages()[0].text, Question("GAME01.SAV"));
   EXPECT_EQ(backend.messages()[0].caption, "Save");
-  EXPECT_EQ(backend.messages()[0].buttons, toolkit::Buttons::YesNo);
+  EXPECT_EQ(backend.messages()[0].buttons, toolkit::Buttons::YesNoDefaultNo);
   EXPECT_EQ(backend.messages()[0].owner, "EDITOR");
   EXPECT_TRUE(GameBackups().empty());
 
@@ -208,6 +208,8 @@ TEST_F(SafeSave, AWriteThatStopsPartwaySaysWhereThePreviousContentIs) {
   // The file is in pieces now, so the next Save asks; then it is ours.
   steps.push_back(user::Click(kSaveButton));
   steps.push_back(user::Answer(toolkit::kIdYes));
+  // Each Save has something to write: an unchanged image writes nothing.
+  for (auto& step : Edit("6")) steps.push_back(std::move(step));
   steps.push_back(Disk([] { common::SetWriteFault({100, -1}); }));
   steps.push_back(user::Click(kSaveButton));
   steps.push_back(user::Answer());
@@ -215,6 +217,7 @@ TEST_F(SafeSave, AWriteThatStopsPartwaySaysWhereThePreviousContentIs) {
   // Ours again, and then no backup at all.
   steps.push_back(user::Click(kSaveButton));
   steps.push_back(user::Answer(toolkit::kIdYes));
+  for (auto& step : Edit("7")) steps.push_back(std::move(step));
   steps.push_back(Disk([&] {
     fs::remove_all(backups_.root());
     common::SetWriteFault({100, -1});
@@ -228,10 +231,10 @@ TEST_F(SafeSave, AWriteThatStopsPartwaySaysWhereThePreviousContentIs) {
                                first_backup + ".");
   EXPECT_EQ(shown[0].caption, "Error");
   EXPECT_EQ(shown[1].text, Question("GAME01.SAV"));
-  // The second Save over the pieces backed them up: that is the newest.
-  EXPECT_NE(shown[2].text.find(" could not be saved completely. Its previous content is in "),
-            std::string::npos);
-  EXPECT_EQ(shown[2].text.find(first_backup), std::string::npos) << shown[2].text;
+  // The pieces held what the first backup holds (the write stopped before
+  // the edit), so the second Save made no other: it still holds them.
+  EXPECT_EQ(shown[2].text, "GAME01.SAV could not be saved completely. Its previous content is in " +
+                               first_backup + ".");
   EXPECT_EQ(shown[3].text, Question("GAME01.SAV"));
   EXPECT_EQ(shown[4].text, "GAME01.SAV could not be written completely.");
 }
@@ -316,13 +319,17 @@ TEST_F(SafeSave, TheBackupsTemplateHasItsControlsInTheirOrderAndPlaces) {
 }
 
 TEST_F(SafeSave, TheListShowsBothFilesNewestFirstAndLeavesWithoutAChange) {
-  ASSERT_TRUE(backups::MakeBackup(root(), game(), Bytes{'a'}, At(2026, 12, 24, 10, 15, 0)).ok());
+  // Saved games, of which the later was made under a clock set back.
+  Bytes game_a = original_, game_c = original_;
+  game_a.back() ^= 1;
+  game_c.back() ^= 2;
+  ASSERT_TRUE(backups::MakeBackup(root(), game(), game_a, At(2026, 12, 24, 10, 15, 0)).ok());
   ASSERT_TRUE(backups::MakeBackup(root(), eqp(), Bytes{'b'}, At(2026, 12, 24, 10, 15, 1)).ok());
-  ASSERT_TRUE(backups::MakeBackup(root(), game(), Bytes{'c'}, At(2026, 12, 23, 9, 0, 0)).ok());
+  ASSERT_TRUE(backups::MakeBackup(root(), game(), game_c, At(2026, 12, 23, 9, 0, 0)).ok());
   ASSERT_TRUE(backups::MakeBackup(root(), eqp(), Bytes{'d'}, At(2026, 12, 24, 10, 15, 1)).ok());
   const std::vector<std::string> both{
       "panzequp.eqp  2026-12-24 10:15:01", "panzequp.eqp  2026-12-24 10:15:01",
-      "GAME01.SAV  2026-12-24 10:15:00", "GAME01.SAV  2026-12-23 09:00:00"};
+      "GAME01.SAV  2026-12-23 09:00:00", "GAME01.SAV  2026-12-24 10:15:00"};
   const Bytes eqp_before = ReadBytes(eqp());
   auto lines = [](std::vector<std::string> expected) {
     return user::Inspect([expected = std::move(expected)](HeadlessDialog& d) {
@@ -344,11 +351,11 @@ TEST_F(SafeSave, TheListShowsBothFilesNewestFirstAndLeavesWithoutAChange) {
           user::Click(kExitButton)});
   editor::MainDlg(nullptr);
   ASSERT_EQ(backend.messages().size(), 2u);
-  EXPECT_EQ(backend.messages()[0].text, RestoreQuestion("GAME01.SAV", "2026-12-24 10:15:00"));
+  EXPECT_EQ(backend.messages()[0].text, RestoreQuestion("GAME01.SAV", "2026-12-23 09:00:00"));
   EXPECT_EQ(backend.messages()[0].caption, "Restore");
   EXPECT_EQ(backend.messages()[0].buttons, toolkit::Buttons::YesNo);
   EXPECT_EQ(backend.messages()[0].owner, "BACKUPS");
-  EXPECT_EQ(backend.messages()[1].text, RestoreQuestion("GAME01.SAV", "2026-12-23 09:00:00"));
+  EXPECT_EQ(backend.messages()[1].text, RestoreQuestion("GAME01.SAV", "2026-12-24 10:15:00"));
   EXPECT_TRUE(SameBytes(ReadBytes(game_path_), original_));
   EXPECT_TRUE(SameBytes(ReadBytes(eqp()), eqp_before));
   EXPECT_EQ(GameBackups().size(), 2u);

@@ -674,11 +674,10 @@ TEST_F(StatsDialog, SaveThatCannotOpenTheFileSaysSoCreatesNothingAndKeepsTheChan
             ASSERT_TRUE(file.Write(path_));
             WrittenLater(path_);
           }),
-          user::Click(kSave), user::Answer(toolkit::kIdOk),
-          user::Answer(toolkit::kIdYes),  // written anew: changed on disk
+          user::Click(kSave), user::Answer(toolkit::kIdOk),  // the same bytes anew: no question
           user::Click(kExit)});
   Open();
-  ASSERT_EQ(backend.messages().size(), 4u);
+  ASSERT_EQ(backend.messages().size(), 3u);
   const auto& failure = backend.messages()[1];
   EXPECT_NE(failure.text.find("was not saved"), std::string::npos) << failure.text;
   EXPECT_NE(failure.text.find(path_.string()), std::string::npos) << failure.text;

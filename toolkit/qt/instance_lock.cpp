@@ -62,12 +62,11 @@ std::string InstanceSocketPath(std::string_view name) {
   }
   // A runtime folder too deep for a socket path gives way to the /tmp one,
   // and that, when another user took its name, to the user's cache folder.
-  const std::string folders[] = {
-      PrivateSocketFolder(std::getenv("XDG_RUNTIME_DIR"), "/tmp"),
-      PrivateSocketFolder(nullptr, "/tmp"),
-      CacheSocketFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")),
-  };
-  for (const std::string& folder : folders) {
+  for (int place = 0; place < 3; ++place) {
+    const std::string folder =
+        place == 0 ? PrivateSocketFolder(std::getenv("XDG_RUNTIME_DIR"), "/tmp")
+        : place == 1 ? PrivateSocketFolder(nullptr, "/tmp")
+                     : CacheSocketFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
     if (folder.empty()) continue;
     const std::string path = folder + '/' + file;
     if (path.size() < sizeof(sockaddr_un::sun_path)) return path;

@@ -6,14 +6,17 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/file.h"
+#include "common/scope_exit.h"
 #include "model/backups/save.h"
 #include "model/backups/store.h"
 #include "tests/support/local_time.h"
+#include "tests/support/other_user.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -368,6 +371,117 @@ TEST_F(BackupsTest, FoldersAreMadeForTheOwnerOnly) {
   ASSERT_TRUE(backups::MakeBackup(root(), file(), Bytes{'x'}, std::time(nullptr)).ok());
   for (const fs::path& folder : {fs::path(root()), fs::path(backups::FolderFor(root(), file()))})
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+}
+#endif
+
+TEST_F(BackupsTest, ACutOrChangedBackupIsDamagedNeverRestoredAndCountsForNothing) {
+  const std::time_t when = At(2026, 12, 24, 10, 15, 0);
+  const backups::Made changed = backups::MakeBackup(root(), file(), Pattern(3000, 1), when);
+  const backups::Made cut = backups::MakeBackup(root(), file(), Pattern(3000, 2), when);
+  ASSERT_TRUE(changed.ok() && cut.ok());
+  // What a crash leaves while it writes: a temporary file, never listed.
+  const fs::path folder = backups::FolderFor(root(), file());
+  const fs::path left = folder / ".GAME01-000003-20261224-101500-3000-0123456789abcdef.SAV.tmp";
+  Put(left, Pattern(1000, 3));
+  fs::resize_file(cut.path, 1500);
+  {
+    std::fstream io(changed.path, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(700);
+    io.put('\x5a');
+  }
+  const auto by_length = backups::List(root(), file());
+  ASSERT_EQ(by_length.size(), 2u);
+  EXPECT_TRUE(by_length[0].damaged) << "cut";
+  EXPECT_FALSE(by_length[1].damaged) << "its length is right";
+  const auto by_content = backups::List(root(), file(), backups::Check::Content);
+  ASSERT_EQ(by_content.size(), 2u);
+  EXPECT_TRUE(by_content[0].damaged && by_content[1].damaged);
+  for (const std::string& path : {cut.path, changed.path}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(backups::ReadBackup(path, UINT32_MAX).state, backups::BackupState::Damaged);
+    const backups::SaveResult restored = backups::Restore(file(), path, Loaded(), root());
+    EXPECT_EQ(restored.failure, backups::Failure::BackupDamaged);
+    EXPECT_TRUE(SameBytes(Get(file_path()), old_));
+  }
+  // The next backup removes the temporary file; the damaged ones never push
+  // a good one out of the 20.
+  for (int i = 0; i < backups::kKept; ++i)
+    ASSERT_TRUE(backups::MakeBackup(root(), file(), Pattern(10, std::uint8_t(i)), when).ok());
+  EXPECT_FALSE(fs::exists(left));
+  const auto listed = backups::List(root(), file());
+  ASSERT_EQ(listed.size(), 20u);
+  EXPECT_TRUE(std::ranges::none_of(listed, [](const backups::Backup& b) { return b.damaged; }));
+}
+
+#ifndef _WIN32
+TEST_F(BackupsTest, FoldersThatAreNotTheUsersOwnAreNotUsed) {
+  const fs::path elsewhere = dir / "elsewhere";
+  fs::create_directories(elsewhere);
+  const std::string sub = fs::path(backups::FolderFor(root(), file())).filename().string();
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    fs::path refused;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"the root is a link", [&] { fs::create_directory_symlink(elsewhere, root()); }, root(),
+       "it is a link"},
+      {"the file's folder is a link",
+       [&] {
+         fs::create_directories(root());
+         fs::create_directory_symlink(elsewhere, fs::path(root()) / sub);
+       },
+       fs::path(root()) / sub, "it is a link"},
+      {"others may write in the root",
+       [&] {
+         fs::create_directories(root());
+         fs::permissions(root(), fs::perms::all);
+       },
+       root(), "others may write in it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root());
+    c.plant();
+    const backups::Made made = backups::MakeBackup(root(), file(), Bytes{'x'}, std::time(nullptr));
+    EXPECT_EQ(made.failure, backups::BackupFailure::Folder);
+    ASSERT_TRUE(made.refused);
+    EXPECT_EQ(made.refused->folder, c.refused.string());
+    EXPECT_EQ(made.refused->why, c.why);
+    EXPECT_TRUE(made.refused->not_own);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_TRUE(backups::List(root(), file()).empty());
+    const backups::SaveResult saved = backups::Save(file(), image_, Loaded(), root());
+    EXPECT_EQ(saved.failure, backups::Failure::BackupFolder);
+    EXPECT_TRUE(SameBytes(Get(file_path()), old_));
+  }
+}
+
+TEST_F(BackupsTest, AFolderAnotherUserMadeInASharedFolderIsNotUsed) {
+  if (!CanActAsOtherUser()) GTEST_SKIP() << "needs root to act as another user";
+  // A folder every user may write in, as the system's temporary folder; the
+  // test's own folder is closed to the other user.
+  char shared_name[] = "/tmp/muro-shared-XXXXXX";
+  ASSERT_NE(::mkdtemp(shared_name), nullptr);
+  const fs::path shared = shared_name;
+  const common::ScopeExit remove([&] { fs::remove_all(shared); });
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  ASSERT_TRUE(AsOtherUser([&] {
+    const fs::path theirs = shared / "muro";
+    return ::mkdir(theirs.c_str(), 0777) == 0 && ::chmod(theirs.c_str(), 0777) == 0 &&
+           ::mkdir((theirs / "backups").c_str(), 0777) == 0 &&
+           ::chmod((theirs / "backups").c_str(), 0777) == 0;
+  }));
+  const backups::Root in_shared(shared.string(), "muro/backups");
+  const backups::Made made = backups::MakeBackup(in_shared, file(), old_, std::time(nullptr));
+  EXPECT_EQ(made.failure, backups::BackupFailure::Folder);
+  ASSERT_TRUE(made.refused);
+  EXPECT_EQ(made.refused->folder, (shared / "muro").string());
+  EXPECT_EQ(made.refused->why, "it is not owned by you");
+  EXPECT_TRUE(fs::is_empty(shared / "muro" / "backups"));
+  EXPECT_EQ(common::RefusalText(*made.refused),
+            "The folder " + (shared / "muro").string() + " cannot be used: it is not owned by you.");
 }
 #endif
 

@@ -361,6 +361,43 @@ TEST_F(SafeSave, TheListShowsBothFilesNewestFirstAndLeavesWithoutAChange) {
   EXPECT_EQ(GameBackups().size(), 2u);
 }
 
+// A cut backup is marked and never put back, and neither is one that is not
+// a saved game; both are told before the question.
+TEST_F(SafeSave, ADamagedBackupOrOneOfAnotherKindIsMarkedOrToldAndNotRestored) {
+  Bytes edited = original_;
+  edited.back() ^= 1;
+  const backups::Made good = backups::MakeBackup(root(), game(), edited, At(2026, 12, 24, 10, 0, 0));
+  const backups::Made cut = backups::MakeBackup(root(), game(), original_, At(2026, 12, 24, 11, 0, 0));
+  const backups::Made text = backups::MakeBackup(root(), game(), Bytes{'t', 'x', 't'}, At(2026, 12, 24, 12, 0, 0));
+  ASSERT_TRUE(good.ok() && cut.ok() && text.ok());
+  fs::resize_file(cut.path, original_.size() / 2);
+  Run({user::Click(kBackupsButton), user::Inspect([](HeadlessDialog& d) {
+         EXPECT_EQ(d.Lines(backups_ids::kList),
+                   (std::vector<std::string>{"GAME01.SAV  2026-12-24 12:00:00",
+                                             "GAME01.SAV  2026-12-24 11:00:00  (damaged)",
+                                             "GAME01.SAV  2026-12-24 10:00:00"}));
+       }),
+       user::Select(backups_ids::kList, 0), user::Click(backups_ids::kRestore), user::Answer(),
+       user::Select(backups_ids::kList, 1), user::Click(backups_ids::kRestore), user::Answer(),
+       user::Click(toolkit::kIdCancel)});
+  ASSERT_EQ(backend.messages().size(), 2u);
+  EXPECT_EQ(backend.messages()[0].text,
+            "This backup of GAME01.SAV is not a saved game, so it cannot be restored.");
+  EXPECT_EQ(backend.messages()[1].text,
+            "This backup of GAME01.SAV is damaged, so it cannot be restored.");
+  EXPECT_TRUE(SameBytes(ReadBytes(game_path_), original_));
+  EXPECT_EQ(GameBackups().size(), 3u);
+}
+
+// A Save with nothing changed writes nothing, backs up nothing and says nothing.
+TEST_F(SafeSave, ASaveThatChangesNothingWritesNothing) {
+  const auto modified = fs::last_write_time(game_path_);
+  Run({user::Click(kSaveButton), user::Select(kUnitList, 1), user::Click(kSaveButton)});
+  EXPECT_TRUE(backend.messages().empty());
+  EXPECT_EQ(fs::last_write_time(game_path_), modified);
+  EXPECT_TRUE(GameBackups().empty());
+}
+
 TEST_F(SafeSave, WithNoBackupTheListIsEmptyAndRestoreDoesNothing) {
   Run({user::Click(kBackupsButton), user::Inspect([](HeadlessDialog& d) {
          EXPECT_EQ(d.ListCount(backups_ids::kList), 0);

@@ -53,7 +53,7 @@ std::string CacheSocketFolder(const char* cache_home, const char* home) {
   return IsPrivateFolder(own) ? own : std::string();
 }
 
-std::string InstanceSocketPath(std::string_view name) {
+std::string InstanceSocketPath(std::string_view name, const std::string& temp) {
   std::string file;
   for (const char c : name) {
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -64,8 +64,8 @@ std::string InstanceSocketPath(std::string_view name) {
   // and that, when another user took its name, to the user's cache folder.
   for (int place = 0; place < 3; ++place) {
     const std::string folder =
-        place == 0 ? PrivateSocketFolder(std::getenv("XDG_RUNTIME_DIR"), "/tmp")
-        : place == 1 ? PrivateSocketFolder(nullptr, "/tmp")
+        place == 0 ? PrivateSocketFolder(std::getenv("XDG_RUNTIME_DIR"), temp)
+        : place == 1 ? PrivateSocketFolder(nullptr, temp)
                      : CacheSocketFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
     if (folder.empty()) continue;
     const std::string path = folder + '/' + file;

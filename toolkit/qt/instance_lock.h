@@ -21,8 +21,8 @@ std::string CacheSocketFolder(const char* cache_home, const char* home);
 
 // The socket path for `name` in the user's private folder ($XDG_RUNTIME_DIR,
 // /tmp or the cache folder); empty when there is no safe folder or the path is too long for a
-// local socket.
-std::string InstanceSocketPath(std::string_view name);
+// local socket. `temp` is the system's temporary folder.
+std::string InstanceSocketPath(std::string_view name, const std::string& temp = "/tmp");
 
 // Plain local sockets, so that the program needs no network library at its
 // start. AskToRaise: whether a running instance listens at `path`; if so it

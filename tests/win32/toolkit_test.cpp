@@ -377,6 +377,23 @@ TEST(Win32Toolkit, ACloseRequestWaitsWhileTheProcedureIsInsideAMessageBox) {
       << "the procedure got Cancel after the box returned, once";
 }
 
+// The question whose Yes writes over a file has No as its default button,
+// which is what Enter presses.
+TEST(Win32Toolkit, AQuestionWithNoAsItsDefaultGivesNoToEnter) {
+  LRESULT default_id = 0;
+  std::thread user([&] {
+    HWND box = FindOwnDialog(L"Overwrite");
+    if (box == nullptr) return;
+    default_id = SendMessageW(box, DM_GETDEFID, 0, 0);
+    PostMessageW(box, WM_COMMAND, LOWORD(default_id), 0);
+  });
+  const int answer = toolkit::MessageBox(nullptr, "Write over it?", "Overwrite",
+                                         toolkit::Icon::Question, toolkit::Buttons::YesNoDefaultNo);
+  user.join();
+  EXPECT_TRUE(HIWORD(default_id) == DC_HASDEFID && LOWORD(default_id) == IDNO && answer == toolkit::kIdNo)
+      << "No is the default button and Enter's answer";
+}
+
 TEST(Win32Toolkit, AFileNameConvertsExactlyAndALoneSurrogateNotAtAll) {
   EXPECT_TRUE(!toolkit::win32::ExactFileName(L"C:\\odd\xD800.sav") &&
               toolkit::win32::ExactFileName(L"C:\\G\u00E9n\u00E9ral\\\U0001F600.sav") ==

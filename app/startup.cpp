@@ -40,7 +40,7 @@ int WinMain(const std::optional<toolkit::OpenFileResult>& given) {
     const std::string target = common::TextFromPath(settings::IniWritePath());
     std::string text = target.empty() ? "The settings could not be written."
                                       : "The settings could not be written to " + target + ".";
-    if (const auto refused = settings::IniRefusal()) text += " " + common::RefusalText(*refused);
+    if (const auto refused = settings::IniRefusal()) text.append(" ").append(common::RefusalText(*refused));
     toolkit::MessageBox(nullptr, text, "Error", toolkit::Icon::Exclamation);
   }
   return 0;

@@ -47,7 +47,9 @@ inline std::string Printable(std::string_view text, std::size_t max_chars = SIZE
 
 // A field quoted in an error line: 'text', cut to kQuotedChars.
 inline std::string QuotedField(std::string_view text) {
-  return "'" + Printable(text, kQuotedChars) + "'";
+  std::string quoted(1, '\'');
+  quoted.append(Printable(text, kQuotedChars)).push_back('\'');
+  return quoted;
 }
 
 }  // namespace common

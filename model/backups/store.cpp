@@ -353,7 +353,11 @@ Made MakeBackup(const Root& root, const std::string& file, std::span<const std::
   std::string temporary;
   common::NewFile created;
   for (int attempt = 0; attempt < kMostTries && created.file == nullptr; ++attempt) {
-    temporary = "." + name + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tmp";
+    temporary.clear();
+    temporary.push_back('.');
+    temporary.append(name);
+    if (attempt > 0) temporary.append("-").append(std::to_string(attempt));
+    temporary.append(".tmp");
     created = folder.CreateNew(temporary);
     if (created.file == nullptr && !created.existed) return made;
   }

@@ -3,6 +3,8 @@
 // skips without it.
 #pragma once
 
+#ifndef _WIN32
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,3 +25,5 @@ inline bool AsOtherUser(const std::function<bool()>& act) {
   return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
          WEXITSTATUS(status) == 0;
 }
+
+#endif  // _WIN32

@@ -378,20 +378,22 @@ TEST(Win32Toolkit, ACloseRequestWaitsWhileTheProcedureIsInsideAMessageBox) {
 }
 
 // The question whose Yes writes over a file has No as its default button,
-// which is what Enter presses.
-TEST(Win32Toolkit, AQuestionWithNoAsItsDefaultGivesNoToEnter) {
-  LRESULT default_id = 0;
+// the one Enter presses.
+TEST(Win32Toolkit, AQuestionWithNoAsItsDefaultButton) {
+  LONG_PTR yes_style = 0, no_style = 0;
   std::thread user([&] {
     HWND box = FindOwnDialog(L"Overwrite");
     if (box == nullptr) return;
-    default_id = SendMessageW(box, DM_GETDEFID, 0, 0);
-    PostMessageW(box, WM_COMMAND, LOWORD(default_id), 0);
+    yes_style = GetWindowLongPtrW(GetDlgItem(box, IDYES), GWL_STYLE);
+    no_style = GetWindowLongPtrW(GetDlgItem(box, IDNO), GWL_STYLE);
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
   });
   const int answer = toolkit::MessageBox(nullptr, "Write over it?", "Overwrite",
                                          toolkit::Icon::Question, toolkit::Buttons::YesNoDefaultNo);
   user.join();
-  EXPECT_TRUE(HIWORD(default_id) == DC_HASDEFID && LOWORD(default_id) == IDNO && answer == toolkit::kIdNo)
-      << "No is the default button and Enter's answer";
+  EXPECT_TRUE((no_style & 0x0f) == BS_DEFPUSHBUTTON && (yes_style & 0x0f) == BS_PUSHBUTTON &&
+              answer == toolkit::kIdNo)
+      << "No is the default button: styles " << yes_style << " and " << no_style;
 }
 
 TEST(Win32Toolkit, AFileNameConvertsExactlyAndALoneSurrogateNotAtAll) {

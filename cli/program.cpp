@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/tables.h"
-#include "common/bytes.h"
+#include "common/image.h"
 #include "common/file.h"
 #include "common/printable.h"
 #include "model/equipment/catalogue.h"
@@ -117,7 +117,7 @@ int Failure(std::ostream& err, const std::string& text) {
 // ---- the files ------------------------------------------------------------
 
 struct Loaded {
-  std::vector<std::uint8_t> image;
+  common::Image image;
   std::uint32_t offset = 0;  // saved games
   backups::Known known;      // what was read, for the save that follows
   std::string failure;       // empty when read
@@ -169,9 +169,10 @@ Loaded LoadGame(const std::string& path, bool for_editing) {
                                                               : GameFailureText(*read.failure, path);
       return loaded;
     }
-    loaded.image = std::move(read.image);
+    loaded.image.Assign(std::move(read.image));
     loaded.offset = read.offset;
-    loaded.known = backups::KnownOf(loaded.image, modified.value_or(backups::Known{}.modified));
+    loaded.known =
+        backups::KnownOf(loaded.image.Bytes(), modified.value_or(backups::Known{}.modified));
     return loaded;
   }
   BytesRead bytes = ReadBytes(path, UINT32_MAX);
@@ -184,7 +185,7 @@ Loaded LoadGame(const std::string& path, bool for_editing) {
     loaded.failure = path + " is too short to be a saved game.";
     return loaded;
   }
-  loaded.image = std::move(bytes.bytes);
+  loaded.image.Assign(std::move(bytes.bytes));
   loaded.offset = offset;
   return loaded;
 }
@@ -201,8 +202,9 @@ Loaded LoadEquipment(const std::string& path, bool for_editing) {
   } else if (for_editing && read.read_only) {
     loaded.failure = path + " cannot be opened for editing.";
   } else {
-    loaded.image = std::move(read.image);
-    loaded.known = backups::KnownOf(loaded.image, modified.value_or(backups::Known{}.modified));
+    loaded.image.Assign(std::move(read.image));
+    loaded.known =
+        backups::KnownOf(loaded.image.Bytes(), modified.value_or(backups::Known{}.modified));
   }
   return loaded;
 }
@@ -217,26 +219,22 @@ struct NamesRead {
 };
 NamesRead LoadNames(const std::optional<std::string>& path) {
   NamesRead result;
-  equipment::ClearCatalogue();
   if (path) {
-    if (!equipment::LoadEQP(*path))
+    result.names = equipment::ReadCatalogueFile(*path);
+    if (!result.names)
       result.failure = common::IsNotRegularFile(path->c_str())
                            ? "the equipment file " + common::NotRegularText(*path)
                            : "the equipment file " + *path + " cannot be read.";
-    else
-      result.names = NamesFromCatalogue();
     return result;
   }
   // The settings the editor reads, found from this program's place as the
   // editor finds them from its own.
   settings::SetExecutablePath(common::ExecutableFile());
   if (!settings::LoadIni() || settings::szEqpName.empty()) return result;
-  if (!equipment::LoadEQP(settings::szEqpName.view())) {
+  result.names = equipment::ReadCatalogueFile(settings::szEqpName.view());
+  if (!result.names)
     result.warning = "the equipment file " + settings::szEqpName.str() +
                      " of the settings cannot be read; the name columns stay empty.";
-    return result;
-  }
-  result.names = NamesFromCatalogue();
   return result;
 }
 
@@ -251,14 +249,15 @@ int Export(const Options& options, std::ostream& out, std::ostream& err) {
   if (KindOf(path) == FileKind::Equipment) {
     const Loaded loaded = LoadEquipment(path, false);
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
-    out << ExportEquipment(loaded.image);
+    out << ExportEquipment(loaded.image.Bytes());
   } else {
     const NamesRead names = LoadNames(options.equipment);
     if (!names.failure.empty()) return Failure(err, names.failure);
     if (!names.warning.empty()) err << "muro-cli: " << common::Printable(names.warning) << "\n";
     const Loaded loaded = LoadGame(path, false);
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
-    out << ExportUnits(loaded.image, loaded.offset, names.names ? &*names.names : nullptr);
+    out << ExportUnits(loaded.image.Bytes(), loaded.offset,
+                       names.names ? &*names.names : nullptr);
   }
   out.flush();
   if (!out) return Failure(err, "the table could not be written to standard output.");
@@ -286,7 +285,7 @@ int Import(const Options& options, std::ostream& out, std::ostream& err) {
   const BytesRead csv = ReadBytes(csv_path, kMaxCsv);
   if (!csv.failure.empty()) return Failure(err, csv.failure);
 
-  const std::vector<std::uint8_t> before = loaded.image;
+  const std::vector<std::uint8_t> before(loaded.image.Bytes().begin(), loaded.image.Bytes().end());
   const std::string_view text(reinterpret_cast<const char*>(csv.bytes.data()), csv.bytes.size());
   const ImportResult result =
       kind == FileKind::Equipment
@@ -302,7 +301,7 @@ int Import(const Options& options, std::ostream& out, std::ostream& err) {
     }
     return kExitFailure;
   }
-  if (loaded.image == before) {
+  if (std::ranges::equal(loaded.image.Bytes(), before)) {
     out << "no change\n";
     return kExitOk;
   }
@@ -313,7 +312,7 @@ int Import(const Options& options, std::ostream& out, std::ostream& err) {
     out << common::Printable(path) << ": " << count << " would change (dry run, nothing written)\n";
     return kExitOk;
   }
-  const WriteOutcome written = WriteBack(path, loaded.image, std::move(loaded.known));
+  const WriteOutcome written = WriteBack(path, loaded.image.Bytes(), std::move(loaded.known));
   if (!written.ok) return Failure(err, written.failure);
   out << common::Printable(path) << ": " << count << " changed" << common::Printable(written.note)
       << "\n";
@@ -336,7 +335,7 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
   Loaded loaded = LoadGame(path, set);
   if (!loaded.failure.empty()) return Failure(err, loaded.failure);
   const auto word = [&](int s) {
-    return common::Get16(loaded.image, savegame::PrestigePos(loaded.image, loaded.offset, s));
+    return loaded.image.Word(savegame::PrestigePos(loaded.image.Bytes(), loaded.offset, s));
   };
   if (!set) {
     out << kSide1Name << ": " << word(1) << "\n" << kSide0Name << ": " << word(0) << "\n";
@@ -356,9 +355,9 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
     out << "no change\n";
     return kExitOk;
   }
-  common::Put16(loaded.image, savegame::PrestigePos(loaded.image, loaded.offset, side),
-                static_cast<std::uint16_t>(value));
-  const WriteOutcome written = WriteBack(path, loaded.image, std::move(loaded.known));
+  loaded.image.SetWord(savegame::PrestigePos(loaded.image.Bytes(), loaded.offset, side),
+                       static_cast<std::uint16_t>(value));
+  const WriteOutcome written = WriteBack(path, loaded.image.Bytes(), std::move(loaded.known));
   if (!written.ok) return Failure(err, written.failure);
   out << common::Printable(path) << ": " << (side == 1 ? kSide1Name : kSide0Name) << " prestige "
       << old << " -> " << value << common::Printable(written.note) << "\n";

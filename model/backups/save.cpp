@@ -158,11 +158,23 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
   // A file that holds the image already is left alone: no write, no backup.
   const std::uint64_t image_digest = DigestOf(image);
   const bool known_is_image = known.length == image.size() && known.digest == image_digest;
+  // The file's bytes, read once if at all: to tell whether it holds the
+  // image, and for its backup.
+  std::optional<std::vector<std::uint8_t>> present;
+  const auto read_present = [&] {
+    if (present) return true;
+    std::vector<std::uint8_t> bytes;
+    if (!common::ReadWholeFile(path.c_str(), bytes, UINT32_MAX)) return false;
+    present = std::move(bytes);
+    return true;
+  };
   if (stamp.length == image.size()) {
-    const Comparison same = known_is_image && checked == DiskState::Same
-                                ? Comparison::Same
-                                : CompareFile(path, {image.size(), image_digest, {}, false});
-    if (same == Comparison::Same) {
+    bool same = known_is_image && checked == DiskState::Same;
+    if (!same) {
+      if (!read_present()) return fail(Failure::Unreadable);
+      same = std::ranges::equal(*present, image);
+    }
+    if (same) {
       result.unchanged = true;
       result.known = {image.size(), image_digest, stamp.modified,
                       known_is_image && known.written_by_us};
@@ -173,10 +185,12 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
   // What we wrote ourselves and is still there, unchanged, needs no backup.
   bool backup = true;
   if (rule == BackupRule::WhenNotOurs && known.written_by_us && stamp.length == known.length) {
-    const Comparison compared = !checked                        ? CompareFile(path, known)
-                                : *checked == DiskState::Same    ? Comparison::Same
-                                : *checked == DiskState::Changed ? Comparison::Differs
-                                                                 : Comparison::Unreadable;
+    const Comparison compared =
+        checked == DiskState::Same      ? Comparison::Same
+        : checked == DiskState::Changed ? Comparison::Differs
+        : checked                       ? Comparison::Unreadable
+        : present ? (DigestOf(*present) == known.digest ? Comparison::Same : Comparison::Differs)
+                  : CompareFile(path, known);
     switch (compared) {
       case Comparison::Same: backup = false; break;
       case Comparison::Differs: break;
@@ -184,9 +198,8 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
     }
   }
   if (backup) {
-    std::vector<std::uint8_t> present;
-    if (!common::ReadWholeFile(path.c_str(), present, UINT32_MAX)) return fail(Failure::Unreadable);
-    Made made = MakeBackup(backup_root, path, present, std::time(nullptr));
+    if (!read_present()) return fail(Failure::Unreadable);
+    Made made = MakeBackup(backup_root, path, *present, std::time(nullptr));
     result.backup_folder = made.folder;
     result.backup_path = made.path;
     result.refused = std::move(made.refused);

@@ -337,7 +337,10 @@ Made MakeBackup(const Root& root, const std::string& file, std::span<const std::
   for (const std::string& name : names)
     if (IsTemporary(name)) folder.RemoveIfAbandoned(name);
   const std::vector<Backup> listed = ListIn(folder, names, parts, Check::Length);
-  if (!listed.empty() && SameBytes(folder, listed.front(), bytes)) {
+  const std::uint64_t digest = DigestOf(bytes);
+  // The newest read only when its name says it may hold the same bytes.
+  if (!listed.empty() && (!listed.front().digest || listed.front().digest == digest) &&
+      SameBytes(folder, listed.front(), bytes)) {
     made.failure = BackupFailure::None;
     made.path = listed.front().path;
     made.reused = true;
@@ -347,7 +350,6 @@ Made MakeBackup(const Root& root, const std::string& file, std::span<const std::
   std::uint64_t sequence = 1;
   for (const Backup& backup : listed) sequence = std::max(sequence, backup.sequence + 1);
   const std::string stamp = Stamp(when);
-  const std::uint64_t digest = DigestOf(bytes);
   std::string name = NumberedName(parts, sequence, stamp, bytes.size(), digest);
 
   std::string temporary;

@@ -27,7 +27,13 @@ int WinMain(const std::optional<toolkit::OpenFileResult>& given) {
   if (!toolkit::ClaimSingleInstance("Muro")) return 0;
 
   // First run and the user gave up: leave no settings file behind.
-  if (!settings::LoadIni() && !NewDlg(nullptr)) return 0;
+  if (!settings::LoadIni()) {
+    // A folder refused as not the user's own is named, with why, before the
+    // first-run questions.
+    if (const auto refused = settings::IniRefusal())
+      toolkit::MessageBox(nullptr, common::RefusalText(*refused), "Error", toolkit::Icon::Exclamation);
+    if (!NewDlg(nullptr)) return 0;
+  }
 
   if (stats::LoadEQP(settings::szEqpName.view()))
     stats::EQP = 1;

@@ -230,7 +230,12 @@ NamesRead LoadNames(const std::optional<std::string>& path) {
   // The settings the editor reads, found from this program's place as the
   // editor finds them from its own.
   settings::SetExecutablePath(common::ExecutableFile());
-  if (!settings::LoadIni() || settings::szEqpName.empty()) return result;
+  if (!settings::LoadIni()) {
+    if (const auto refused = settings::IniRefusal())
+      result.warning = common::RefusalText(*refused) + " The name columns stay empty.";
+    return result;
+  }
+  if (settings::szEqpName.empty()) return result;
   result.names = equipment::ReadCatalogueFile(settings::szEqpName.view());
   if (!result.names)
     result.warning = "the equipment file " + settings::szEqpName.str() +

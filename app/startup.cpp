@@ -6,6 +6,7 @@
 
 #include "app/location_dialogs.h"
 #include "common/file.h"
+#include "dialogs/common/error_box.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/stats/catalogue.h"
@@ -31,7 +32,7 @@ int WinMain(const std::optional<toolkit::OpenFileResult>& given) {
     // A folder refused as not the user's own is named, with why, before the
     // first-run questions.
     if (const auto refused = settings::IniRefusal())
-      toolkit::MessageBox(nullptr, common::RefusalText(*refused), "Error", toolkit::Icon::Exclamation);
+      dialogs::ErrorBox(nullptr, common::RefusalText(*refused));
     if (!NewDlg(nullptr)) return 0;
   }
 
@@ -47,7 +48,7 @@ int WinMain(const std::optional<toolkit::OpenFileResult>& given) {
     std::string text = target.empty() ? "The settings could not be written."
                                       : "The settings could not be written to " + target + ".";
     if (const auto refused = settings::IniRefusal()) text.append(" ").append(common::RefusalText(*refused));
-    toolkit::MessageBox(nullptr, text, "Error", toolkit::Icon::Exclamation);
+    dialogs::ErrorBox(nullptr, text);
   }
   return 0;
 }

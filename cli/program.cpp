@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "cli/tables.h"
-#include "common/image.h"
 #include "common/file.h"
+#include "common/image.h"
 #include "common/printable.h"
 #include "model/equipment/catalogue.h"
 #include "model/equipment/statistics.h"
 #include "model/savegame/game.h"
 #include "model/savegame/limits.h"
-#include "settings/backup_messages.h"
+#include "model/savegame/unit_edits.h"
+#include "messages/save_failure.h"
 #include "settings/settings.h"
 
 #ifndef MURO_VERSION
@@ -340,7 +341,7 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
   Loaded loaded = LoadGame(path, set);
   if (!loaded.failure.empty()) return Failure(err, loaded.failure);
   const auto word = [&](int s) {
-    return loaded.image.Word(savegame::PrestigePos(loaded.image.Bytes(), loaded.offset, s));
+    return savegame::GetPrestige(loaded.image.Bytes(), loaded.offset, s);
   };
   if (!set) {
     out << kSide1Name << ": " << word(1) << "\n" << kSide0Name << ": " << word(0) << "\n";
@@ -360,8 +361,7 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
     out << "no change\n";
     return kExitOk;
   }
-  loaded.image.SetWord(savegame::PrestigePos(loaded.image.Bytes(), loaded.offset, side),
-                       static_cast<std::uint16_t>(value));
+  savegame::SetPrestige(loaded.image, loaded.offset, side, static_cast<std::uint16_t>(value));
   const WriteOutcome written = WriteBack(path, loaded.image.Bytes(), std::move(loaded.known));
   if (!written.ok) return Failure(err, written.failure);
   out << common::Printable(path) << ": " << (side == 1 ? kSide1Name : kSide0Name) << " prestige "
@@ -386,10 +386,10 @@ WriteOutcome WriteBack(const std::string& path, std::span<const std::uint8_t> im
   }
   // What the file held is kept first: its content is not ours.
   const backups::SaveResult saved = backups::Save(path, image, std::move(known),
-                                                  settings::BackupRoot(), backups::BackupRule::WhenNotOurs, state);
+                                                  messages::BackupRoot(), backups::BackupRule::WhenNotOurs, state);
   outcome.ok = saved.ok();
   if (!outcome.ok)
-    outcome.failure = settings::SaveFailureText(path, saved, path + " cannot be opened for saving.");
+    outcome.failure = messages::SaveFailureText(path, saved, path + " cannot be opened for saving.");
   else if (!saved.backup_path.empty() && !saved.unchanged)
     outcome.note = "; backup: " + saved.backup_path;
   return outcome;

@@ -3,20 +3,18 @@
 #include <utility>
 
 #include "common/file.h"
-#include "settings/backup_messages.h"
+#include "dialogs/common/error_box.h"
+#include "messages/save_failure.h"
+#include "settings/settings.h"
 
 namespace checked_save {
 namespace {
-
-void Tell(toolkit::Dialog* owner, const std::string& text) {
-  toolkit::MessageBox(owner, text, "Error", toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
-}
 
 bool Report(toolkit::Dialog* owner, const std::string& path, backups::SaveResult result,
             backups::Known& known, std::string_view cannot_open) {
   known = std::move(result.known);
   if (result.ok()) return true;
-  Tell(owner, settings::SaveFailureText(path, result, cannot_open));
+  dialogs::ErrorBox(owner, messages::SaveFailureText(path, result, cannot_open));
   return false;
 }
 
@@ -38,7 +36,7 @@ bool Save(toolkit::Dialog* owner, const std::string& path, std::span<const std::
   }
   // Asked and answered Yes, the file is backed up whoever wrote it.
   return Report(owner, path,
-                backups::Save(path, image, known, settings::BackupRoot(),
+                backups::Save(path, image, known, messages::BackupRoot(),
                               backups::BackupRule::WhenNotOurs, state),
                 known, cannot_open);
 }
@@ -46,7 +44,7 @@ bool Save(toolkit::Dialog* owner, const std::string& path, std::span<const std::
 bool Restore(toolkit::Dialog* owner, const std::string& path, const std::string& backup,
              backups::Known& known, std::string_view cannot_open) {
   const common::FileLock lock(path.c_str());
-  return Report(owner, path, backups::Restore(path, backup, known, settings::BackupRoot()), known,
+  return Report(owner, path, backups::Restore(path, backup, known, messages::BackupRoot()), known,
                 cannot_open);
 }
 

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "common/file.h"
-#include "dialogs/common/checked_save.h"
 #include "dialogs/editor/backups_dialog_ids.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/stats/equipment_file.h"
 #include "model/backups/store.h"
+#include "messages/save_failure.h"
 #include "model/equipment/catalogue.h"
 #include "model/savegame/game.h"
-#include "settings/backup_messages.h"
 #include "settings/settings.h"
 
 namespace editor {
@@ -40,10 +39,6 @@ constexpr toolkit::Template kBackups{
     .name = "BACKUPS",
     .caption = "Backups",
     .rect = {58, 40, 220, 150},  // over the middle of the main window
-    .font = "MS Sans Serif",
-    .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = {},
     .controls = kControls,
 };
 
@@ -63,7 +58,7 @@ std::string PathOf(Restored file) {
 
 void Fill(toolkit::Dialog& dialog) {
   lines.clear();
-  const backups::Root root = settings::BackupRoot();
+  const backups::Root root = messages::BackupRoot();
   const auto listed = [&](Restored file) {
     std::vector<Line> of_file;
     const std::string path = PathOf(file);
@@ -73,7 +68,7 @@ void Fill(toolkit::Dialog& dialog) {
     return of_file;
   };
   // Each file's in the order they were made, the two interleaved by time.
-  const std::vector<Line> game = DStr.empty() ? std::vector<Line>() : listed(Restored::Game);
+  const std::vector<Line> game = DStr.Empty() ? std::vector<Line>() : listed(Restored::Game);
   const std::vector<Line> equipment = listed(Restored::Equipment);
   std::ranges::merge(game, equipment, std::back_inserter(lines),
                      [](const Line& a, const Line& b) { return a.backup.time > b.backup.time; });

@@ -1,13 +1,13 @@
-#include "settings/backup_messages.h"
+#include "messages/save_failure.h"
 
 #include "common/file.h"
 #include "model/backups/store.h"
 #include "settings/settings.h"
 
-namespace settings {
+namespace messages {
 
 backups::Root BackupRoot() {
-  const BackupsPlace place = BackupsPlaceOf();
+  const settings::BackupsPlace place = settings::BackupsPlaceOf();
   return {common::TextFromPath(place.base), common::TextFromPath(place.below)};
 }
 
@@ -47,4 +47,4 @@ std::string SaveFailureText(const std::string& path, const backups::SaveResult& 
   return name + " could not be saved completely. Its previous content is in " + previous + ".";
 }
 
-}  // namespace settings
+}  // namespace messages

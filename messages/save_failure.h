@@ -7,7 +7,7 @@
 
 #include "model/backups/save.h"
 
-namespace settings {
+namespace messages {
 
 // settings::BackupsDir() as the store's root.
 backups::Root BackupRoot();
@@ -17,4 +17,4 @@ backups::Root BackupRoot();
 std::string SaveFailureText(const std::string& path, const backups::SaveResult& result,
                             std::string_view cannot_open);
 
-}  // namespace settings
+}  // namespace messages

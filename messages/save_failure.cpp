@@ -1,5 +1,7 @@
 #include "messages/save_failure.h"
 
+#include <algorithm>
+
 #include "common/file.h"
 #include "model/backups/store.h"
 #include "settings/settings.h"
@@ -21,7 +23,8 @@ std::string SaveFailureText(const std::string& path, const backups::SaveResult& 
     case Failure::Open: return std::string(cannot_open);
     case Failure::BackupFolder:
       if (result.refused && result.refused->not_own)
-        return common::RefusalText(*result.refused) + " " + name + " was not saved, as no backup of it could be kept.";
+        return common::RefusalText(*result.refused) + " " + name +
+               " was not saved, as no backup of it could be kept.";
       [[fallthrough]];
     case Failure::BackupWrite:
       return "A backup of " + name + " could not be written to " + result.backup_folder + ", so " +
@@ -37,11 +40,12 @@ std::string SaveFailureText(const std::string& path, const backups::SaveResult& 
   }
   // The file may be cut short now: say where its previous content is. When
   // this save made no backup, the file held our own last save; the newest
-  // backup is the nearest to it there is.
+  // whole backup is the nearest to it there is.
   std::string previous = result.backup_path;
   if (previous.empty()) {
     const auto listed = backups::List(BackupRoot(), path);
-    if (!listed.empty()) previous = listed.front().path;
+    const auto whole = std::ranges::find(listed, false, &backups::Backup::damaged);
+    if (whole != listed.end()) previous = whole->path;
   }
   if (previous.empty()) return name + " could not be written completely.";
   return name + " could not be saved completely. Its previous content is in " + previous + ".";

@@ -216,10 +216,26 @@ TEST_F(SafeSave, AWriteThatStopsPartwaySaysWhereThePreviousContentIs) {
   steps.push_back(user::Click(kSaveButton));
   steps.push_back(user::Answer());
   steps.push_back(Disk([] { common::SetWriteFault({}); }));
-  // Ours again, and then no backup at all.
+  // Ours again, and a newer backup is cut: the whole one is named.
   steps.push_back(user::Click(kSaveButton));
   steps.push_back(user::Answer(toolkit::kIdYes));
   for (auto& step : Edit("7")) steps.push_back(std::move(step));
+  std::string newest_whole;
+  steps.push_back(Disk([&] {
+    newest_whole = GameBackups().at(0).path;
+    const backups::Made cut =
+        backups::MakeBackup(root(), game(), Bytes{'c', 'u', 't'}, std::time(nullptr));
+    ASSERT_TRUE(cut.ok());
+    fs::resize_file(cut.path, 1);
+    common::SetWriteFault({100, -1});
+  }));
+  steps.push_back(user::Click(kSaveButton));
+  steps.push_back(user::Answer());
+  steps.push_back(Disk([] { common::SetWriteFault({}); }));
+  // Ours again, and then no backup at all.
+  steps.push_back(user::Click(kSaveButton));
+  steps.push_back(user::Answer(toolkit::kIdYes));
+  for (auto& step : Edit("8")) steps.push_back(std::move(step));
   steps.push_back(Disk([&] {
     fs::remove_all(backups_.root());
     common::SetWriteFault({100, -1});
@@ -228,7 +244,7 @@ TEST_F(SafeSave, AWriteThatStopsPartwaySaysWhereThePreviousContentIs) {
   steps.push_back(user::Answer());
   Run(std::move(steps));
   const auto& shown = backend.messages();
-  ASSERT_EQ(shown.size(), 5u);
+  ASSERT_EQ(shown.size(), 7u);
   EXPECT_EQ(shown[0].text, "GAME01.SAV could not be saved completely. Its previous content is in " +
                                first_backup + ".");
   EXPECT_EQ(shown[0].caption, "Error");
@@ -238,7 +254,10 @@ TEST_F(SafeSave, AWriteThatStopsPartwaySaysWhereThePreviousContentIs) {
   EXPECT_EQ(shown[2].text, "GAME01.SAV could not be saved completely. Its previous content is in " +
                                first_backup + ".");
   EXPECT_EQ(shown[3].text, Question("GAME01.SAV"));
-  EXPECT_EQ(shown[4].text, "GAME01.SAV could not be written completely.");
+  EXPECT_EQ(shown[4].text, "GAME01.SAV could not be saved completely. Its previous content is in " +
+                               newest_whole + ".");
+  EXPECT_EQ(shown[5].text, Question("GAME01.SAV"));
+  EXPECT_EQ(shown[6].text, "GAME01.SAV could not be written completely.");
 }
 
 // ---- The statistics editor -----------------------------------------------------

@@ -249,17 +249,6 @@ std::uint32_t PathHash(std::string_view text) {
   return hash;
 }
 
-std::string FolderFor(const std::string& root, const std::string& file) {
-  std::error_code error;
-  const fs::path folder =
-      fs::absolute(common::PathFromText(file), error).lexically_normal().parent_path();
-  std::string name = common::TextFromPath(folder.filename());
-  if (name.empty()) name = "root";  // a file at the top of a drive
-  char hash[12];
-  std::snprintf(hash, sizeof hash, "-%08x", static_cast<unsigned>(PathHash(common::TextFromPath(folder))));
-  return common::TextFromPath(common::PathFromText(root) / common::PathFromText(name + hash));
-}
-
 std::string SubfolderFor(const std::string& file) {
   std::error_code error;
   const fs::path folder =

@@ -333,6 +333,10 @@ TEST_F(BackupsTest, TheOrderIsTheMakingWhateverTheClockSays) {
   EXPECT_EQ(Name(mixed[3].path), "GAME01-20261224-000000.SAV");
   EXPECT_EQ(mixed[1].old_sequence, 2);
   EXPECT_TRUE(backups::List(root(), (dir / "saves" / "GAME02.SAV").string()).empty());
+  // An older name records nothing to check, and is put back as it is.
+  const backups::SaveResult restored = backups::Restore(file(), mixed[1].path, Loaded(), root());
+  EXPECT_TRUE(restored.ok());
+  EXPECT_TRUE(SameBytes(Get(file_path()), Bytes{'y'}));
 }
 
 TEST_F(BackupsTest, FoldersOfTheSameNameKeepTheirBackupsApart) {

@@ -431,6 +431,21 @@ TEST_F(CliTest, AFileChangedSinceItWasReadIsNotWritten) {
 }
 
 #ifndef _WIN32
+// Backups that would go through a link into a folder of another's: none is
+// made, nothing is written, and the line says which folder and why.
+TEST_F(CliTest, ABackupsFolderThatIsALinkIsNotUsedAndNothingIsWritten) {
+  fs::create_directories(dir_ / "theirs");
+  fs::create_directory_symlink(dir_ / "theirs", dir_ / "bin" / "backups");
+  const Outcome run = Run({"prestige", "game.sav", "allies", "123"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "muro-cli: The folder " + (dir_ / "bin" / "backups").string() +
+                         " cannot be used: it is a link. game.sav was not saved, as no backup of "
+                         "it could be kept.\n");
+  EXPECT_TRUE(fs::is_empty(dir_ / "theirs"));
+  EXPECT_EQ(FileBytes("game.sav"), game_);
+}
+
 TEST_F(CliTest, OnlyRegularFilesAreReadAndWithinTheirLimit) {
   for (const char* name : {"fifo.sav", "fifo.eqp", "fifo.csv"})
     ASSERT_EQ(::mkfifo((dir_ / name).c_str(), 0600), 0);

@@ -12,6 +12,7 @@
 #include "cli/tables.h"
 #include "common/file.h"
 #include "common/image.h"
+#include "common/printable.h"
 #include "model/equipment/catalogue.h"
 #include "model/equipment/statistics.h"
 #include "model/savegame/game.h"
@@ -133,12 +134,14 @@ std::variant<Options, UsageError> Parse(std::span<const std::string> args) {
 }
 
 int Usage(std::ostream& err, const std::string& text) {
-  err << "muro-cli: " << text << "\n" << kUsage;
+  err << "muro-cli: " << common::Printable(text) << "\n" << kUsage;
   return kExitUsage;
 }
 
+// Every line to the terminal goes through common::Printable: names come
+// from the command line, the settings and the files.
 int Failure(std::ostream& err, const std::string& text) {
-  err << "muro-cli: " << text << "\n";
+  err << "muro-cli: " << common::Printable(text) << "\n";
   return kExitFailure;
 }
 
@@ -169,14 +172,20 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::optional<std::vector<std::uint8_t>> ReadBytes(const std::string& path, std::uint64_t limit,
-                                                   bool* too_large = nullptr) {
+// A file read whole within `limit`, or the message that tells why not.
+struct BytesRead {
+  std::vector<std::uint8_t> bytes;
+  std::string failure;  // empty when read
+};
+BytesRead ReadBytes(const std::string& path, std::uint64_t limit) {
   const std::unique_ptr<std::FILE, FileCloser> file(common::OpenFile(path.c_str(), "rb"));
-  if (!file) return std::nullopt;
+  if (!file)
+    return {{}, common::IsNotRegularFile(path.c_str()) ? common::NotRegularText(path)
+                                                       : path + " cannot be read."};
   common::ReadResult read = common::ReadWhole(file.get(), limit);
-  if (too_large != nullptr) *too_large = read.failure == common::ReadFailure::TooLarge;
-  if (read.failure) return std::nullopt;
-  return std::move(read.bytes);
+  if (read.failure == common::ReadFailure::TooLarge) return {{}, common::LargerThanText(path, limit)};
+  if (read.failure) return {{}, path + " cannot be read."};
+  return {std::move(read.bytes), {}};
 }
 
 // A saved game read whole; for editing it must open for writing too, as
@@ -184,11 +193,11 @@ std::optional<std::vector<std::uint8_t>> ReadBytes(const std::string& path, std:
 Loaded LoadGame(const std::string& path, bool for_editing) {
   Loaded loaded;
   if (for_editing) {
-    // The time before the read: a change during it shows at the save.
     const auto modified = backups::ModifiedTime(path);
     savegame::ReadResult read = savegame::ReadGame(path);
     if (read.failure) {
-      loaded.failure = GameFailureText(*read.failure, path);
+      loaded.failure = common::IsNotRegularFile(path.c_str()) ? common::NotRegularText(path)
+                                                              : GameFailureText(*read.failure, path);
       return loaded;
     }
     loaded.image.Assign(std::move(read.image));
@@ -197,17 +206,17 @@ Loaded LoadGame(const std::string& path, bool for_editing) {
         backups::KnownOf(loaded.image.Bytes(), modified.value_or(backups::Known{}.modified));
     return loaded;
   }
-  auto bytes = ReadBytes(path, UINT32_MAX);
-  if (!bytes) {
-    loaded.failure = path + " cannot be read.";
+  BytesRead bytes = ReadBytes(path, UINT32_MAX);
+  if (!bytes.failure.empty()) {
+    loaded.failure = std::move(bytes.failure);
     return loaded;
   }
-  const std::uint32_t offset = savegame::FindOffset(*bytes);
-  if (!savegame::LayoutFits(*bytes, offset)) {
+  const std::uint32_t offset = savegame::FindOffset(bytes.bytes);
+  if (!savegame::LayoutFits(bytes.bytes, offset)) {
     loaded.failure = path + " is too short to be a saved game.";
     return loaded;
   }
-  loaded.image.Assign(std::move(*bytes));
+  loaded.image.Assign(std::move(bytes.bytes));
   loaded.offset = offset;
   return loaded;
 }
@@ -219,7 +228,8 @@ Loaded LoadEquipment(const std::string& path, bool for_editing) {
   if (read.failure) {
     loaded.failure = *read.failure == equipment::FileFailure::TooLarge
                          ? path + " is too large to be an equipment file."
-                         : path + " cannot be read.";
+                     : common::IsNotRegularFile(path.c_str()) ? common::NotRegularText(path)
+                                                              : path + " cannot be read.";
   } else if (for_editing && read.read_only) {
     loaded.failure = path + " cannot be opened for editing.";
   } else {
@@ -242,13 +252,21 @@ NamesRead LoadNames(const std::optional<std::string>& path) {
   NamesRead result;
   if (path) {
     result.names = equipment::ReadCatalogueFile(*path);
-    if (!result.names) result.failure = "the equipment file " + *path + " cannot be read.";
+    if (!result.names)
+      result.failure = common::IsNotRegularFile(path->c_str())
+                           ? "the equipment file " + common::NotRegularText(*path)
+                           : "the equipment file " + *path + " cannot be read.";
     return result;
   }
   // The settings the editor reads, found from this program's place as the
   // editor finds them from its own.
   settings::SetExecutablePath(common::ExecutableFile());
-  if (!settings::LoadIni() || settings::szEqpName.empty()) return result;
+  if (!settings::LoadIni()) {
+    if (const auto refused = settings::IniRefusal())
+      result.warning = common::RefusalText(*refused) + " The name columns stay empty.";
+    return result;
+  }
+  if (settings::szEqpName.empty()) return result;
   result.names = equipment::ReadCatalogueFile(settings::szEqpName.view());
   if (!result.names)
     result.warning = "the equipment file " + settings::szEqpName.str() +
@@ -272,7 +290,7 @@ int Export(const Options& options, std::ostream& out, std::ostream& err) {
   } else {
     const NamesRead names = LoadNames(options.equipment);
     if (!names.failure.empty()) return Failure(err, names.failure);
-    if (!names.warning.empty()) err << "muro-cli: " << names.warning << "\n";
+    if (!names.warning.empty()) err << "muro-cli: " << common::Printable(names.warning) << "\n";
     const Loaded loaded = LoadGame(path, false);
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
     out << ExportUnits(loaded.image.Bytes(), loaded.offset,
@@ -291,21 +309,21 @@ int Import(const Options& options, std::ostream& out, std::ostream& err) {
   if (kind == FileKind::SavedGame) {
     NamesRead read = LoadNames(options.equipment);
     if (!read.failure.empty()) return Failure(err, read.failure);
-    if (!read.warning.empty()) err << "muro-cli: " << read.warning << "\n";
+    if (!read.warning.empty()) err << "muro-cli: " << common::Printable(read.warning) << "\n";
     names = std::move(read.names);
   }
+  // One writer at a time: held from the read to the read-back.
+  const common::FileLock lock = options.dry_run ? common::FileLock() : common::FileLock(path.c_str());
   Loaded loaded = kind == FileKind::Equipment ? LoadEquipment(path, !options.dry_run)
                                               : LoadGame(path, !options.dry_run);
   if (!loaded.failure.empty()) return Failure(err, loaded.failure);
   // A table far larger than any file's is not one of ours.
   constexpr std::uint64_t kMaxCsv = 64u << 20;
-  bool too_large = false;
-  const auto csv = ReadBytes(csv_path, kMaxCsv, &too_large);
-  if (too_large) return Failure(err, common::LargerThanText(csv_path, kMaxCsv) + ".");
-  if (!csv) return Failure(err, csv_path + " cannot be read.");
+  const BytesRead csv = ReadBytes(csv_path, kMaxCsv);
+  if (!csv.failure.empty()) return Failure(err, csv.failure);
 
   const std::vector<std::uint8_t> before(loaded.image.Bytes().begin(), loaded.image.Bytes().end());
-  const std::string_view text(reinterpret_cast<const char*>(csv->data()), csv->size());
+  const std::string_view text(reinterpret_cast<const char*>(csv.bytes.data()), csv.bytes.size());
   const ImportResult result =
       kind == FileKind::Equipment
           ? ImportEquipment(loaded.image, text)
@@ -313,9 +331,10 @@ int Import(const Options& options, std::ostream& out, std::ostream& err) {
   if (!result.ok()) {
     for (const Problem& problem : result.problems) {
       if (problem.line == 0)
-        err << path << ": " << problem.text << "\n";
+        err << common::Printable(path + ": " + problem.text) << "\n";
       else
-        err << csv_path << ":" << problem.line << ": " << problem.text << "\n";
+        err << common::Printable(csv_path + ":" + std::to_string(problem.line) + ": " + problem.text)
+            << "\n";
     }
     return kExitFailure;
   }
@@ -331,12 +350,14 @@ int Import(const Options& options, std::ostream& out, std::ostream& err) {
                                 ? Counted(result.changed, "type", "types")
                                 : Counted(result.changed, "unit", "units");
   if (options.dry_run) {
-    out << path << ": " << count << " would change (dry run, nothing written)" << read_as << "\n";
+    out << common::Printable(path) << ": " << count << " would change (dry run, nothing written)" << read_as
+        << "\n";
     return kExitOk;
   }
   const WriteOutcome written = WriteBack(path, loaded.image.Bytes(), std::move(loaded.known));
   if (!written.ok) return Failure(err, written.failure);
-  out << path << ": " << count << " changed" << read_as << written.note << "\n";
+  out << common::Printable(path) << ": " << count << " changed" << read_as << common::Printable(written.note)
+      << "\n";
   return kExitOk;
 }
 
@@ -352,6 +373,7 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
       return Usage(err, "the side is allies or axis, not '" + which + "'");
     side = which == kSide1Name ? 1 : 0;
   }
+  const common::FileLock lock = set ? common::FileLock(path.c_str()) : common::FileLock();
   Loaded loaded = LoadGame(path, set);
   if (!loaded.failure.empty()) return Failure(err, loaded.failure);
   const auto word = [&](int s) {
@@ -378,8 +400,8 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
   savegame::SetPrestige(loaded.image, loaded.offset, side, static_cast<std::uint16_t>(value));
   const WriteOutcome written = WriteBack(path, loaded.image.Bytes(), std::move(loaded.known));
   if (!written.ok) return Failure(err, written.failure);
-  out << path << ": " << (side == 1 ? kSide1Name : kSide0Name) << " prestige " << old << " -> "
-      << value << written.note << "\n";
+  out << common::Printable(path) << ": " << (side == 1 ? kSide1Name : kSide0Name) << " prestige "
+      << old << " -> " << value << common::Printable(written.note) << "\n";
   return kExitOk;
 }
 
@@ -391,14 +413,20 @@ FileKind KindOf(std::string_view path) {
 
 WriteOutcome WriteBack(const std::string& path, std::span<const std::uint8_t> image,
                        backups::Known known) {
-  // What the file held is kept first: its content is not ours.
-  const backups::SaveResult saved =
-      backups::Save(path, image, std::move(known), settings::BackupRoot());
   WriteOutcome outcome;
+  // A writer that takes no lock (the game) may have written since the read.
+  const backups::DiskState state = backups::Check(path, known);
+  if (state == backups::DiskState::Changed) {
+    outcome.failure = path + " changed on disk while muro-cli worked on it; nothing was written.";
+    return outcome;
+  }
+  // What the file held is kept first: its content is not ours.
+  const backups::SaveResult saved = backups::Save(path, image, std::move(known),
+                                                  messages::BackupRoot(), backups::BackupRule::WhenNotOurs, state);
   outcome.ok = saved.ok();
   if (!outcome.ok)
     outcome.failure = messages::SaveFailureText(path, saved, path + " cannot be opened for saving.");
-  else if (!saved.backup_path.empty())
+  else if (!saved.backup_path.empty() && !saved.unchanged)
     outcome.note = "; backup: " + saved.backup_path;
   return outcome;
 }

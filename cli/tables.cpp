@@ -10,6 +10,7 @@
 
 #include "cli/csv.h"
 #include "common/bytes.h"
+#include "common/printable.h"
 #include "common/windows_1252.h"
 #include "model/equipment/statistics.h"
 #include "model/savegame/game.h"
@@ -22,13 +23,7 @@ namespace {
 
 namespace unit = savegame::unit;
 
-// Built by appending: GCC 12 warns falsely (-Wrestrict) on "'" + string.
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '\'');
-  quoted += text;
-  quoted += '\'';
-  return quoted;
-}
+std::string Quoted(std::string_view text) { return common::QuotedField(text); }
 
 // ---- what the dialogs show ------------------------------------------------
 

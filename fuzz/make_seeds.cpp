@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/tables.h"
+#include "model/backups/digest.h"
 #include "model/savegame/game.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
@@ -211,6 +212,24 @@ void ReplaceInputs(const fs::path& dir) {
   Put(dir, "spaces", std::string(64, ' '));
 }
 
+std::string DigestText(std::string_view bytes) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx",
+                static_cast<unsigned long long>(backups::DigestOf(
+                    {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})));
+  return text;
+}
+
+// A name, a zero byte, the bytes: a numbered backup of "ab", one cut, an
+// older name, a crash's temporary file.
+void BackupNames(const fs::path& dir) {
+  using namespace std::string_literals;
+  Put(dir, "numbered", "GAME01-000001-20261224-101500-2-"s + DigestText("ab") + ".SAV\0ab"s);
+  Put(dir, "cut", "GAME01-000002-20261224-101500-3-"s + DigestText("abc") + ".SAV\0ab"s);
+  Put(dir, "older", "GAME01-20261224-101500-2.SAV\0ab"s);
+  Put(dir, "temporary", ".GAME01-000003-20261224-101500-2-0000000000000000.SAV.tmp\0ab"s);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,5 +245,6 @@ int main(int argc, char** argv) {
   ReplaceInputs(root / "replace");
   CsvFiles(root / "csv");
   CliImports(root / "cli_import");
+  BackupNames(root / "backup_names");
   return failed ? 1 : 0;
 }

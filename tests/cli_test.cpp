@@ -2,16 +2,24 @@
 // what it prints, its exit codes and the bytes it leaves in the files.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/csv.h"
 #include "cli/program.h"
 #include "cli/tables.h"
+#include "common/printable.h"
+#include "model/backups/save.h"
 #include "common/bytes.h"
 #include "model/savegame/game.h"
 #include "tests/fixtures/modder_files.h"
@@ -528,6 +536,153 @@ TEST_F(CliTest, Prestige) {
     EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
   }
   EXPECT_EQ(FileBytes("game.sav"), expected);
+}
+
+// Writers that overlap: each import takes the file's lock before it reads,
+// so none writes over another's change.
+TEST_F(CliTest, TwentyImportsAtOnceAllKeepTheirChange) {
+  fixtures::SavedGame game = fixtures::ModderGame();
+  for (int i = 0; i < 20; ++i) game.Unit(1, 20 + i).Name("Unit " + std::to_string(i)).Equipment(1);
+  game.Write(dir_ / "many.sav");
+  const std::string many = (dir_ / "many.sav").string();
+  const std::string table = Run({"export", many, "--equipment", "panzequp.eqp"}).out;
+  cli::csv::ReadResult read = cli::csv::Read(table);
+  ASSERT_TRUE(read.ok());
+  const auto slot = cli::csv::FindColumn(read.table, "slot");
+  const auto fuel = cli::csv::FindColumn(read.table, "fuel");
+  ASSERT_TRUE(slot && fuel);
+  std::vector<std::string> csvs;
+  for (const auto& row : read.table.rows) {
+    const int at = std::stoi(row.fields.at(*slot));
+    if (at < 20) continue;
+    std::vector<std::string> fields = row.fields;
+    fields.at(*fuel) = std::to_string(100 + at);
+    const fs::path csv = dir_ / ("unit" + std::to_string(at) + ".csv");
+    const std::vector<std::vector<std::string>> records{read.table.header, fields};
+    WriteText(csv, cli::csv::Write(records));
+    csvs.push_back(csv.string());
+  }
+  ASSERT_EQ(csvs.size(), 20u);
+  std::vector<Outcome> runs(csvs.size());
+  {
+    std::vector<std::jthread> writers;
+    for (std::size_t i = 0; i < csvs.size(); ++i) {
+      const fs::path place = dir_ / ("run" + std::to_string(i));
+      fs::create_directories(place);
+      writers.emplace_back([&, i, place] {
+        runs[i] = RunProgram(program().string(), place,
+                             {"import", many, csvs[i], "--equipment", (dir_ / "panzequp.eqp").string()},
+                             {"HOME=" + (dir_ / "home").string(), "PATH=/usr/bin:/bin"});
+      });
+    }
+  }
+  for (const Outcome& run : runs) {
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with(many + ": 1 unit changed")) << run.out;
+  }
+  const cli::csv::ReadResult after = cli::csv::Read(Run({"export", many}).out);
+  ASSERT_TRUE(after.ok());
+  int changed = 0;
+  for (const auto& row : after.table.rows) {
+    const int at = std::stoi(row.fields.at(*slot));
+    if (at < 20) continue;
+    EXPECT_EQ(row.fields.at(*fuel), std::to_string(100 + at)) << "slot " << at;
+    ++changed;
+  }
+  EXPECT_EQ(changed, 20);
+}
+
+// What another writer (the game takes no lock) left between the read and the
+// write is never written over.
+TEST_F(CliTest, AFileChangedSinceItWasReadIsNotWritten) {
+  Bytes other = game_;
+  other[Slot(1, 0) + kFuel] ^= 1;
+  fixtures::SavedGame().Write(dir_ / "game.sav");
+  const Bytes theirs = FileBytes("game.sav");
+  const cli::WriteOutcome written =
+      cli::WriteBack((dir_ / "game.sav").string(), other, backups::KnownOf(game_, {}));
+  EXPECT_FALSE(written.ok);
+  EXPECT_EQ(written.failure, (dir_ / "game.sav").string() +
+                                 " changed on disk while muro-cli worked on it; nothing was written.");
+  EXPECT_EQ(FileBytes("game.sav"), theirs);
+}
+
+#ifndef _WIN32
+// Backups that would go through a link into a folder of another's: none is
+// made, nothing is written, and the line says which folder and why.
+TEST_F(CliTest, ABackupsFolderThatIsALinkIsNotUsedAndNothingIsWritten) {
+  fs::create_directories(dir_ / "theirs");
+  fs::create_directory_symlink(dir_ / "theirs", dir_ / "bin" / "backups");
+  const Outcome run = Run({"prestige", "game.sav", "allies", "123"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "muro-cli: The folder " + (dir_ / "bin" / "backups").string() +
+                         " cannot be used: it is a link. game.sav was not saved, as no backup of "
+                         "it could be kept.\n");
+  EXPECT_TRUE(fs::is_empty(dir_ / "theirs"));
+  EXPECT_EQ(FileBytes("game.sav"), game_);
+}
+
+TEST_F(CliTest, OnlyRegularFilesAreReadAndWithinTheirLimit) {
+  for (const char* name : {"fifo.sav", "fifo.eqp", "fifo.csv"})
+    ASSERT_EQ(::mkfifo((dir_ / name).c_str(), 0600), 0);
+  WriteText(dir_ / "units.csv", "side,slot\n");
+  WriteText(dir_ / "big.csv", "side,slot\n");
+  fs::resize_file(dir_ / "big.csv", (std::uintmax_t{64} << 20) + 1);
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"export", "fifo.sav"}, "muro-cli: fifo.sav is not a regular file.\n"},
+      {{"import", "fifo.sav", "units.csv"}, "muro-cli: fifo.sav is not a regular file.\n"},
+      {{"export", "fifo.eqp"}, "muro-cli: fifo.eqp is not a regular file.\n"},
+      {{"export", "/dev/zero"}, "muro-cli: /dev/zero is not a regular file.\n"},
+      {{"export", "game.sav", "--equipment", "fifo.eqp"},
+       "muro-cli: the equipment file fifo.eqp is not a regular file.\n"},
+      {{"import", "game.sav", "fifo.csv"}, "muro-cli: fifo.csv is not a regular file.\n"},
+      {{"import", "game.sav", "big.csv"}, "muro-cli: big.csv is larger than 64 MiB.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Outcome run = Run(c.args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // Settings that are a FIFO or a device are not read: the names stay empty.
+  for (const char* settings : {"fifo", "/dev/zero"}) {
+    SCOPED_TRACE(settings);
+    fs::remove(dir_ / "bin" / "muro.ini");
+    if (std::string_view(settings) == "fifo")
+      ASSERT_EQ(::mkfifo((dir_ / "bin" / "muro.ini").c_str(), 0600), 0);
+    else
+      fs::create_symlink(settings, dir_ / "bin" / "muro.ini");
+    const Outcome run = Run({"export", "game.sav"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(FileBytes("game.sav"), game_);
+}
+#endif
+
+// A field of a million newlines or a name with control characters gives
+// one short line on the terminal.
+TEST_F(CliTest, ErrorLinesQuoteAFieldShortAndEscaped) {
+  const std::string units = Run({"export", "game.sav", "--equipment", "panzequp.eqp"}).out;
+  WriteText(dir_ / "units.csv", Edited(units, 0, "fuel", std::string(1u << 20, '\n')));
+  const Outcome run = Run({"import", "game.sav", "units.csv", "--equipment", "panzequp.eqp"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(std::ranges::count(run.err, '\n'), 1) << run.err.substr(0, 200);
+  EXPECT_NE(run.err.find("'" + std::string() + [] {
+              std::string sixty;
+              for (int i = 0; i < 60; ++i) sixty += "\\n";
+              return sixty;
+            }() + "...' is not a number"),
+            std::string::npos)
+      << run.err.substr(0, 400);
+  const Outcome named = Run({"export", "ga\tme\x1b[2J.sav"});
+  EXPECT_EQ(named.err, "muro-cli: ga\\tme\\x1b[2J.sav cannot be read.\n");
+  EXPECT_EQ(common::Printable("a\nb\tc\x7f\xff\xc2\x85\xc3\xa9", 60), "a\\nb\\tc\\x7f\\xff\\xc2\\x85\xc3\xa9");
+  EXPECT_EQ(common::QuotedField(std::string(100, 'x')), "'" + std::string(60, 'x') + "...'");
 }
 
 TEST_F(CliTest, CommandLineAndFilesThatCannotBeRead) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/stats/equipment_file.h"
 #include "model/backups/store.h"
+#include "messages/save_failure.h"
+#include "model/equipment/catalogue.h"
+#include "model/savegame/game.h"
 #include "settings/settings.h"
 
 namespace editor {
@@ -54,23 +58,49 @@ std::string PathOf(Restored file) {
 
 void Fill(toolkit::Dialog& dialog) {
   lines.clear();
-  const std::string root = settings::BackupRoot();
-  const auto add = [&](Restored file) {
+  const backups::Root root = messages::BackupRoot();
+  const auto listed = [&](Restored file) {
+    std::vector<Line> of_file;
     const std::string path = PathOf(file);
-    if (path.empty()) return;
-    for (backups::Backup& backup : backups::List(root, path)) lines.push_back({file, std::move(backup)});
+    if (path.empty()) return of_file;
+    for (backups::Backup& backup : backups::List(root, path, backups::Check::Content))
+      of_file.push_back({file, std::move(backup)});
+    return of_file;
   };
-  if (!DStr.Empty()) add(Restored::Game);
-  add(Restored::Equipment);
-  std::ranges::stable_sort(lines, [](const Line& a, const Line& b) {
-    if (a.backup.time != b.backup.time) return a.backup.time > b.backup.time;
-    return a.backup.sequence > b.backup.sequence;
-  });
+  // Each file's in the order they were made, the two interleaved by time.
+  const std::vector<Line> game = DStr.Empty() ? std::vector<Line>() : listed(Restored::Game);
+  const std::vector<Line> equipment = listed(Restored::Equipment);
+  std::ranges::merge(game, equipment, std::back_inserter(lines),
+                     [](const Line& a, const Line& b) { return a.backup.time > b.backup.time; });
   dialog.ListReset(kList);
   for (const Line& line : lines)
     dialog.ListAdd(kList, std::string(common::FileNameOf(PathOf(line.file))) + "  " +
-                              backups::TimeText(line.backup.time));
+                              backups::TimeText(line.backup.time) +
+                              (line.backup.damaged ? "  (damaged)" : ""));
   if (!lines.empty()) dialog.ListSelect(kList, 0);
+}
+
+// Why a backup is not put back: damaged, unreadable, or not of the file's
+// kind; empty when it may be.
+std::string RefusalOf(const Line& line) {
+  const std::string name(common::FileNameOf(PathOf(line.file)));
+  const bool game = line.file == Restored::Game;
+  const backups::BackupRead read =
+      line.backup.damaged ? backups::BackupRead{backups::BackupState::Damaged, {}}
+                          : backups::ReadBackup(line.backup.path, game ? UINT32_MAX : equipment::kMaxFileSize);
+  switch (read.state) {
+    case backups::BackupState::Damaged:
+      return "This backup of " + name + " is damaged, so it cannot be restored.";
+    case backups::BackupState::Unreadable:
+      return "The backup of " + name + " cannot be read, so " + name + " was not restored.";
+    case backups::BackupState::Good: break;
+  }
+  const bool fits = game ? savegame::LayoutFits(read.bytes, savegame::FindOffset(read.bytes))
+                         : read.bytes.size() >= equipment::kFileSize;
+  if (!fits)
+    return "This backup of " + name + " is not " + (game ? "a saved game" : "an equipment file") +
+           ", so it cannot be restored.";
+  return {};
 }
 
 void OnRestore(toolkit::Dialog& dialog) {
@@ -78,6 +108,10 @@ void OnRestore(toolkit::Dialog& dialog) {
   if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) return;
   const Line line = lines[static_cast<std::size_t>(index)];
   const std::string name(common::FileNameOf(PathOf(line.file)));
+  if (const std::string refusal = RefusalOf(line); !refusal.empty()) {
+    toolkit::MessageBox(&dialog, refusal, "Restore", toolkit::Icon::Exclamation);
+    return;
+  }
   const std::string question = "Restore " + name + " as it was on " +
                                backups::TimeText(line.backup.time) +
                                "? Its present content is kept as a backup first, and changes "

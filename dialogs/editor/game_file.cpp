@@ -74,8 +74,12 @@ int Read(std::string_view path, toolkit::Dialog* owner, Reading reading) {
   const auto modified = backups::ModifiedTime(std::string(path));
   savegame::ReadResult read = savegame::ReadGame(path, decltype(szFileName)::kCapacity);
   if (read.failure) {
-    dialogs::ErrorBox(owner,
-                      ReadFailureText(*read.failure, std::string(common::FileNameOf(path))));
+    const std::string name(common::FileNameOf(path));
+    // A folder, a device or a FIFO is refused unopened, and said so.
+    const bool not_file = *read.failure == savegame::ReadFailure::CannotOpen &&
+                          common::IsNotRegularFile(std::string(path).c_str());
+    dialogs::ErrorBox(owner, not_file ? common::NotRegularText(name)
+                                      : ReadFailureText(*read.failure, name));
     return 0;
   }
   if (reading == Reading::Restore && !DStr.Empty() && !DStr.history().StepOpen()) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/location_dialogs_ids.h"
+#include "common/file.h"
 #include "model/equipment/catalogue.h"
 #include "settings/chooser.h"
 #include "settings/settings.h"
@@ -70,21 +71,27 @@ constexpr toolkit::Template kUnable{
 
 const bool registered = toolkit::RegisterTemplate(kNew) && toolkit::RegisterTemplate(kUnable);
 
-// Anywhere in the path, and only in these two spellings: Panzequp.Eqp is not taken.
+// The file's own name, in any case: a copy from a CD is often "Panzequp.eqp",
+// and a folder of that name is no equipment file.
 bool NamesEquipmentFile(std::string_view path) {
-  return path.find("PANZEQUP.EQP") != std::string_view::npos ||
-         path.find("panzequp.eqp") != std::string_view::npos;
+  constexpr std::string_view kName = "panzequp.eqp";
+  return common::FileNameOf(path).size() == kName.size() && common::HasExtension(path, kName);
 }
 
+// Each Browse decides afresh, so Ok takes only the path now shown when it was accepted.
 void NewBrowse(toolkit::Dialog& dialog) {
   std::string path;
   if (!settings::OpenFileName(path, kEqpFilter, &dialog)) return;
-  if (NamesEquipmentFile(path)) EQPFOUND = 1;
+  EQPFOUND = NamesEquipmentFile(path) ? 1 : 0;
   dialog.SetText(new_ids::kPath, path);
 }
 
 void NewOk(toolkit::Dialog& dialog) {
-  if (!EQPFOUND) return;
+  if (!EQPFOUND) {
+    toolkit::MessageBox(&dialog, "Choose the file panzequp.eqp with Browse.", "Note",
+                        toolkit::Icon::Exclamation);
+    return;
+  }
   settings::szEqpName = dialog.Text(new_ids::kPath, settings::PathText::kCapacity);
   settings::DefMax();
   dialog.End(1);

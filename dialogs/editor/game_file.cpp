@@ -70,7 +70,9 @@ int LoadFile(std::string_view path, toolkit::Dialog* owner) {
   const auto modified = backups::ModifiedTime(std::string(path));
   savegame::ReadResult read = savegame::ReadGame(path, decltype(szFileName)::kCapacity);
   if (read.failure) {
-    Refuse(owner, ReadFailureText(*read.failure, std::string(common::FileNameOf(path))));
+    const std::string name(common::FileNameOf(path));
+    Refuse(owner, common::IsMissing(path) ? name + " does not exist."
+                                          : ReadFailureText(*read.failure, name));
     return 0;
   }
   DStr = std::move(read.image);
@@ -91,10 +93,17 @@ std::string CannotSave() {
 
 int Save(toolkit::Dialog* owner) {
   if (DStr.empty()) return 0;  // no game held
-  return checked_save::Save(owner, std::string(szFileName.view()), Image(), gameKnown,
-                            CannotSave())
-             ? 1
-             : 0;
+  const std::string path(szFileName.view());
+  if (common::IsMissing(path)) {
+    // Some games write a new file and remove the old one.
+    const std::string name(common::FileNameOf(path));
+    return checked_save::SaveAgain(owner, path, Image(), gameKnown,
+                                   name + " no longer exists. Save the game as " + name + " again?",
+                                   CannotSave())
+               ? 1
+               : 0;
+  }
+  return checked_save::Save(owner, path, Image(), gameKnown, CannotSave()) ? 1 : 0;
 }
 
 int RestoreGame(const std::string& backup, toolkit::Dialog* owner) {

@@ -120,7 +120,12 @@ constexpr const char* kSide0Caption = " - Axis";
 constexpr const char* kSide1Button = "Axis >>";  // the button names the other side
 constexpr const char* kSide0Button = "Allies >>";
 
+// Without a catalogue its names are all blank: the list stays empty.
 void FillReplaceList(toolkit::Dialog& window) {
+  if (equipment::EQP == 0) {
+    window.ListReset(kReplaceList);
+    return;
+  }
   stats::GetList2(window, kReplaceList, stats::CheckR(window, kFirstClass, kLastClass));
 }
 
@@ -296,6 +301,10 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
       return true;
     case kStatsButton:
       if (clicked && catalogue) stats::View(&window);
+      if (clicked && !catalogue)
+        toolkit::MessageBox(&window,
+                            "Edit Stats needs the equipment file panzequp.eqp. Choose it in Options.",
+                            "Note", toolkit::Icon::Exclamation);
       return true;
     case kBackupsButton:
       if (clicked) BackupsFlow(window);

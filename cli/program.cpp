@@ -196,12 +196,13 @@ Loaded LoadEquipment(const std::string& path, bool for_editing) {
 }
 
 // The names of the equipment types for a saved game: from --equipment, or
-// from the equipment file the editor's settings name. Nothing without one;
-// a named file that cannot be read is a failure.
+// from the equipment file the editor's settings name. Nothing without one,
+// with a warning; a named file that cannot be read is a failure.
 struct NamesRead {
   std::optional<Names> names;
   std::string failure;
   std::string warning;
+  bool no_file = false;  // none given and none in the settings
 };
 NamesRead LoadNames(const std::optional<std::string>& path) {
   NamesRead result;
@@ -216,7 +217,10 @@ NamesRead LoadNames(const std::optional<std::string>& path) {
   // The settings the editor reads, found from this program's place as the
   // editor finds them from its own.
   settings::SetExecutablePath(common::ExecutableFile());
-  if (!settings::LoadIni() || settings::szEqpName.empty()) return result;
+  if (!settings::LoadIni() || settings::szEqpName.empty()) {
+    result.no_file = true;
+    return result;
+  }
   if (!equipment::LoadEQP(settings::szEqpName.view())) {
     result.warning = "the equipment file " + settings::szEqpName.str() +
                      " of the settings cannot be read; the name columns stay empty.";
@@ -244,6 +248,8 @@ int Export(const Options& options, std::ostream& out, std::ostream& err) {
     if (!names.warning.empty()) err << "muro-cli: " << names.warning << "\n";
     const Loaded loaded = LoadGame(path, false);
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
+    if (names.no_file)
+      err << "muro-cli: names are empty: no equipment file; give --equipment FILE\n";
     out << ExportUnits(loaded.image, loaded.offset, names.names ? &*names.names : nullptr);
   }
   out.flush();

@@ -155,7 +155,7 @@ TEST_F(StartupTest, APathBeyondAsciiKeepsItsBytesFromTheFieldsToTheSettingsFile)
 
   // A later run (a back end of its own): the recorded file is gone, and the
   // path typed into UNABLE opens the file.
-  WriteText(read_ini(), "/gone/panzequp.eqp\r\n" + common::TextFromPath(folder) + "\r\n");
+  WriteText(written_ini(), "/gone/panzequp.eqp\r\n" + common::TextFromPath(folder) + "\r\n");
   equipment::ClearCatalogue();
   toolkit::headless::Backend later({
       user::Inspect([&](HeadlessDialog& d) { holds_file_names(d, unable_ids::kPath); }),
@@ -168,6 +168,22 @@ TEST_F(StartupTest, APathBeyondAsciiKeepsItsBytesFromTheFieldsToTheSettingsFile)
   EXPECT_EQ(later.steps_left(), 0u);
   EXPECT_TRUE(later.messages().empty());
   EXPECT_EQ(ReadText(written_ini()).substr(0, eqp.size() + 2), eqp + "\r\n");
+}
+
+// Started from another folder (a shortcut's "Start in", a terminal), the run
+// reads what the last one wrote beside the executable: no first-run dialog.
+TEST_F(StartupTest, ARunFromAnotherFolderReadsTheSettingsBesideTheExecutable) {
+  const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
+  WriteText(written_ini(), eqp + "\r\n" + data().string() + "\r\n300 10 99 98 4 3 1 0 1 0 1 0 1 ");
+  WriteText(read_ini(), "/elsewhere/panzequp.eqp\r\n");
+  Script({user::Inspect([](HeadlessDialog&) { EXPECT_EQ(settings::MaxArr[0], "300"); }),
+          user::Click(window_ids::kExitButton)});
+
+  EXPECT_EQ(app::WinMain(), 0);
+
+  EXPECT_EQ(backend.opened(), (std::vector<std::string>{"EDITOR"}));
+  EXPECT_EQ(settings::szEqpName, eqp);
+  EXPECT_EQ(ReadText(read_ini()), "/elsewhere/panzequp.eqp\r\n");
 }
 
 TEST_F(StartupTest, ANormalRunReadsTheCurrentDirectoryAndWritesBesideTheExecutable) {

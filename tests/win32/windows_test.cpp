@@ -798,8 +798,12 @@ void RunWithFile(const fs::path& muro) {
   const fs::path sav = folder / L"Sp\u00E9l 1.SAV";
   EXPECT_TRUE(game.Write(sav)) << "saved game written";
 
+  // Started from another folder, as a shortcut's "Start in" does: the
+  // settings beside muro.exe are read, so no first-run dialog comes.
+  fs::create_directories(folder / "elsewhere");
   Program first;
-  EXPECT_TRUE(first.Start(exe, folder, L"\"" + sav.wstring() + L"\"")) << "muro.exe started";
+  EXPECT_TRUE(first.Start(exe, folder / "elsewhere", L"\"" + sav.wstring() + L"\""))
+      << "muro.exe started";
   HWND main = nullptr;
   EXPECT_TRUE(WaitFor([&] {
     return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main);

@@ -50,12 +50,12 @@ constexpr toolkit::Template kNew{
 // ---- UNABLE: the recorded path cannot be opened ----------------------------
 
 constexpr std::array kUnableControls{
-    Control{unable_ids::kBrowse, Kind::PushButton, "Browse", {10, 63, 50, 14}, st::kTabStop},
-    Control{toolkit::kIdOk, Kind::DefPushButton, "Retry", {72, 63, 50, 14}, st::kTabStop},
-    Control{toolkit::kIdCancel, Kind::PushButton, "Cancel", {134, 63, 50, 14}, st::kTabStop},
     Control{kNoId, Kind::Static, "Wrong path or CD not in tray!", {48, 11, 97, 12}, 0},
     Control{unable_ids::kPath, Kind::Edit, "", {24, 33, 145, 12},
             st::kBorder | st::kTabStop | st::kFileName},
+    Control{unable_ids::kBrowse, Kind::PushButton, "Browse", {10, 63, 50, 14}, st::kTabStop},
+    Control{toolkit::kIdOk, Kind::DefPushButton, "Retry", {72, 63, 50, 14}, st::kTabStop},
+    Control{toolkit::kIdCancel, Kind::PushButton, "Cancel", {134, 63, 50, 14}, st::kTabStop},
 };
 
 constexpr toolkit::Template kUnable{

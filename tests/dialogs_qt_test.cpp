@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -253,7 +254,12 @@ TEST_F(DialogsQt, EditStatsSavesAChangedValueIntoTheEquipmentFileAfterConfirmati
   EXPECT_EQ(fixtures::ReadGameBytes(eqp_path_), expected);
 }
 
+// A name beyond ASCII, in the file system's UTF-8, shows as it is named.
 TEST_F(DialogsQt, ASavedGameIsRestoredFromTheBackupsDialogAndShownAfresh) {
+  const std::string accented = (root_ / "game01 \xC3\xA9t\xC3\xA9.sav").string();
+  fs::rename(game_path_, accented);
+  game_path_ = accented;
+  const QString name = QString::fromUtf8("game01 \u00E9t\u00E9.sav");
   LoadGame();
   user.On("editor", [](QDialog& w) {
         qt_test::ClickLine(w, window_ids::kUnitList, 1);
@@ -261,21 +267,24 @@ TEST_F(DialogsQt, ASavedGameIsRestoredFromTheBackupsDialogAndShownAfresh) {
         qt_test::Click(w, window_ids::kSaveButton);  // backs up the game as loaded
         qt_test::Click(w, window_ids::kBackupsButton);
       })
-      .On("backups", [](QDialog& d) {
+      .On("backups", [&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Backups");
         auto* list = qt_test::Control<QListWidget>(d, editor::backups_ids::kList);
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->count(), 1);
-        EXPECT_TRUE(list->item(0)->text().startsWith("game01.sav  20"));
+        EXPECT_TRUE(list->item(0)->text().startsWith(name + "  20")) << list->item(0)->text().toStdString();
+        auto* folder = qt_test::Control<QLabel>(d, editor::backups_ids::kFolder);
+        ASSERT_NE(folder, nullptr);
+        EXPECT_EQ(folder->text(), "Folder: " + QString::fromStdString(backups_.root().string()));
         qt_test::DoubleClickLine(d, editor::backups_ids::kList, 0);
       })
-      .AnswerMessageBox(toolkit::kIdYes, [](QMessageBox& box) {
+      .AnswerMessageBox(toolkit::kIdYes, [&](QMessageBox& box) {
         EXPECT_EQ(box.windowTitle(), "Restore");
         EXPECT_NE(box.button(QMessageBox::No), nullptr);
-        EXPECT_TRUE(box.text().startsWith("Restore game01.sav as it was on "));
+        EXPECT_TRUE(box.text().startsWith("Restore " + name + " as it was on "));
       })
-      .On("editor", [](QDialog& w) {
-        EXPECT_EQ(w.windowTitle(), "game01.sav - Allies");
+      .On("editor", [&](QDialog& w) {
+        EXPECT_EQ(w.windowTitle(), name + " - Allies");
         qt_test::ClickLine(w, window_ids::kUnitList, 1);
         EXPECT_EQ(FieldText(w, window_ids::kStrengthField), "10");
         qt_test::Click(w, window_ids::kExitButton);

@@ -48,7 +48,7 @@ inline constexpr unsigned kFileName = 1u << 5;  // the text names a file (see Te
 // texts) is Windows-1252, so its bytes come back unchanged. Text that names a
 // file is in the encoding the program names files in (the file system's on
 // Linux, UTF-8 on Windows), so a path with any letters shows
-// right and, typed in, opens: the text of controls styled kFileName, the
+// right and, typed in, opens: the text (a list's lines) of controls styled kFileName, the
 // captions a procedure sets (they carry file names) and message boxes (their
 // texts quote paths). Everything else is the game's.
 enum class TextKind { Game, FileName };

@@ -29,15 +29,16 @@ using toolkit::kIdCancel;
 constexpr std::array kControls{
     Control{kNoId, Kind::Static, "Copies kept before each file was overwritten:", {6, 6, 208, 10}, 0},
     Control{kList, Kind::ListBox, "", {6, 18, 208, 100},
-            st::kBorder | st::kVScroll | st::kNotify | st::kTabStop},
+            st::kBorder | st::kVScroll | st::kNotify | st::kTabStop | st::kFileName},
     Control{kRestore, Kind::PushButton, "Restore", {6, 126, 50, 14}, st::kTabStop},
     Control{kIdCancel, Kind::DefPushButton, "Close", {164, 126, 50, 14}, st::kTabStop},
+    Control{kFolder, Kind::Static, "", {6, 146, 208, 20}, st::kFileName},
 };
 
 constexpr toolkit::Template kBackups{
     .name = "BACKUPS",
     .caption = "Backups",
-    .rect = {58, 40, 220, 150},  // over the middle of the main window
+    .rect = {58, 40, 220, 172},  // over the middle of the main window
     .font = "MS Sans Serif",
     .points = 8,
     .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
@@ -74,10 +75,22 @@ void Fill(toolkit::Dialog& dialog) {
     return a.backup.sequence > b.backup.sequence;
   });
   dialog.ListReset(kList);
-  for (const Line& line : lines)
-    dialog.ListAdd(kList, std::string(common::FileNameOf(PathOf(line.file))) + "  " +
-                              backups::TimeText(line.backup.time));
-  if (!lines.empty()) dialog.ListSelect(kList, 0);
+  for (const Line& line : lines) {
+    std::string text = std::string(common::FileNameOf(PathOf(line.file))) + "  " +
+                       backups::TimeText(line.backup.time);
+    // Backups of one file made in the same second differ by their sequence.
+    const bool same_second = std::ranges::count_if(lines, [&](const Line& other) {
+                               return other.file == line.file && other.backup.time == line.backup.time;
+                             }) > 1;
+    if (same_second) text += " (" + std::to_string(line.backup.sequence) + ")";
+    dialog.ListAdd(kList, text);
+  }
+  dialog.SetText(kFolder, "Folder: " + root);
+  dialog.Enable(kRestore, !lines.empty());
+  if (lines.empty())
+    dialog.ListAdd(kList, "No backups yet: one is made before each file is overwritten.");
+  else
+    dialog.ListSelect(kList, 0);
 }
 
 void OnRestore(toolkit::Dialog& dialog) {

@@ -497,7 +497,7 @@ void DialogWindow::ListInsert(int id, int index, std::string_view line) {
   const int at = InsertIndex(*list, index);
   {
     const QSignalBlocker blocker(ListWidget(*list));
-    ListWidget(*list)->insertItem(at, ToUnicode(line));
+    ListWidget(*list)->insertItem(at, ToUnicode(line, TextKindOf(*list->control)));
   }
   InsertLine(*list, at, line);
   ShowSelection(*list, list->selection);

@@ -716,7 +716,7 @@ void DialogWindow::ListInsert(int id, int index, std::string_view line) {
   ControlState* list = List(id);
   if (list == nullptr) return;
   const int at = InsertIndex(*list, index);
-  const std::wstring text = ToWide(line, TextKind::Game);
+  const std::wstring text = ToWide(line, TextKindOf(*list->control));
   const LRESULT got = SendMessageW(WindowOf(*list), LB_INSERTSTRING, static_cast<WPARAM>(at),
                                    reinterpret_cast<LPARAM>(text.c_str()));
   if (got < 0) return;  // out of memory: the list stays as it was

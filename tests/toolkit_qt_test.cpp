@@ -125,10 +125,8 @@ TEST_F(QtToolkit, EveryControlIsAWidgetAtThePixelRectangleOfItsDialogUnits) {
       SCOPED_TRACE("control " + std::to_string(control.id) + " " + text.toStdString());
       EXPECT_TRUE(IsWidgetOfKind(widget, control.kind));
       EXPECT_EQ(widget->geometry(), expected.Pixels(control.rect));
-      const bool labelled = control.kind == Kind::Edit || control.kind == Kind::ListBox;
       EXPECT_EQ(widget->accessibleName(),
-                labelled ? QString::fromStdString(toolkit::AccessibleName(probe::kProbe, control))
-                         : text);
+                QString::fromStdString(toolkit::AccessibleName(probe::kProbe, control)));
       const Qt::FocusPolicy focus = control.kind == Kind::Static || control.kind == Kind::GroupBox
                                         ? Qt::NoFocus
                                     : (control.style & toolkit::style::kTabStop) ? Qt::StrongFocus

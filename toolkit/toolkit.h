@@ -85,6 +85,13 @@ struct Accelerator {
   int id = kNoId;   // the push button it presses
 };
 
+// The name assistive tools read for a control whose labels do not say it
+// well (a list whose only label is the window's caption).
+struct SpokenName {
+  int id = kNoId;
+  std::string_view name;  // Windows-1252 bytes
+};
+
 struct Template {
   std::string_view name;     // looked up without regard to case
   std::string_view caption;  // Windows-1252 bytes
@@ -95,6 +102,7 @@ struct Template {
   std::string_view window_name;  // the name a second start finds ("Muro"), or empty
   std::span<const Control> controls;
   std::span<const Accelerator> accelerators = {};
+  std::span<const SpokenName> names = {};
 };
 
 // Makes a template known under its name. Returns true so that a dialog's

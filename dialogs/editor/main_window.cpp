@@ -98,6 +98,9 @@ constexpr std::array kEditorKeys{
     toolkit::Accelerator{'O', kLoadButton},
 };
 
+// Its label has a capital and two blanks from the game's era.
+constexpr std::array kEditorNames{toolkit::SpokenName{kReplaceList, "Replace unit with"}};
+
 // No system menu: "Exit" is the only way out. A saved game dropped on it is
 // loaded.
 constexpr toolkit::Template kEditor{
@@ -111,6 +114,7 @@ constexpr toolkit::Template kEditor{
     .window_name = "Muro",
     .controls = kEditorControls,
     .accelerators = kEditorKeys,
+    .names = kEditorNames,
 };
 
 const bool registered = toolkit::RegisterTemplate(kEditor);

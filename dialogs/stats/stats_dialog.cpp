@@ -107,6 +107,9 @@ constexpr std::array kStatControls{
 
 constexpr std::array kStatKeys{toolkit::Accelerator{'S', kSave}};
 
+// Nothing labels the list but the window's caption.
+constexpr std::array kStatNames{toolkit::SpokenName{kList, "Equipment types"}};
+
 constexpr toolkit::Template kStat{
     .name = "STAT",
     .caption = "Edit statistics",
@@ -115,6 +118,7 @@ constexpr toolkit::Template kStat{
     .window_name = "",
     .controls = kStatControls,
     .accelerators = kStatKeys,
+    .names = kStatNames,
 };
 
 [[maybe_unused]] const bool registered = toolkit::RegisterTemplate(kStat);

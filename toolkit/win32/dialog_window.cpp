@@ -275,6 +275,7 @@ class DialogWindow final : public DialogCore {
   void OnDropFiles(HDROP drop);
   void FocusByKey(ControlState& state) override;
   void GiveNames();
+  void GiveName(const ControlState& state);
   void AfterListInput(ControlState& list, bool pressed_on_line, bool double_click);
   void RaiseSelf();
   void KeepOnScreen();
@@ -305,6 +306,8 @@ class DialogWindow final : public DialogCore {
   };
   std::vector<Kept> kept_;
   bool setting_text_ = false;  // a change of ours, not the user's
+  bool names_given_ = false;    // GiveNames ran: a text set later renames its control
+  std::set<void*> named_;       // the controls given a name of ours
 };
 
 int DialogWindow::Run() {
@@ -528,16 +531,26 @@ void DialogWindow::FocusByKey(ControlState& state) {
 }
 
 // Annotated once the window has painted, so that no start waits for COM.
+// Fields and lists by their labels; the others by their own text as it is
+// read, where that differs from what they show ("Experience :").
 void DialogWindow::GiveNames() {
-  IAccPropServices* service = nullptr;
-  for (const ControlState& state : controls()) {
-    const Kind kind = state.control->kind;
-    if ((kind != Kind::Edit && kind != Kind::ListBox) || state.window == nullptr) continue;
-    if (service == nullptr && (service = AnnotationService()) == nullptr) return;
-    const std::wstring name = ToWide(AccessibleName(Tmpl(), *state.control), TextKind::Game);
-    service->SetHwndPropStr(WindowOf(state), static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                            kNameProperty, name.c_str());  // refused: the system's name stays
-  }
+  names_given_ = true;
+  for (const ControlState& state : controls()) GiveName(state);
+}
+
+void DialogWindow::GiveName(const ControlState& state) {
+  if (state.window == nullptr) return;
+  const Kind kind = state.control->kind;
+  const bool labelled = kind == Kind::Edit || kind == Kind::ListBox;
+  const std::string name = labelled ? AccessibleName(Tmpl(), *state.control) : SpokenText(state.text);
+  if (!labelled && name == state.text && !named_.contains(state.window)) return;
+  IAccPropServices* service = AnnotationService();
+  if (service == nullptr) return;
+  const std::wstring wide = ToWide(name, labelled ? TextKind::Game : TextKindOf(*state.control));
+  // Refused: the system's name stays.
+  if (SUCCEEDED(service->SetHwndPropStr(WindowOf(state), static_cast<DWORD>(OBJID_CLIENT),
+                                        CHILDID_SELF, kNameProperty, wide.c_str())))
+    named_.insert(state.window);
 }
 
 LRESULT CALLBACK DialogWindow::ListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -633,6 +646,7 @@ void DialogWindow::ShowText(ControlState& state) {
   }
   setting_text_ = false;
   if (state.limit != SIZE_MAX) RememberText(state);
+  if (names_given_ && state.control->kind != Kind::Edit) GiveName(state);
 }
 
 // EM_LIMITTEXT counts UTF-16 units: it stops a paste at twice the limit,

@@ -98,9 +98,11 @@ TEST_F(StartupTest, ASecondStartHandsTheFocusOverAndTouchesNoSettings) {
   backend.SimulateRunningInstance("Muro");
 
   EXPECT_EQ(app::WinMain(), 0);
+  EXPECT_EQ(app::WinMain(app::CommandLineFile("some/GAME01.SAV")), 0);  // its file goes over
 
   EXPECT_TRUE(backend.opened().empty());
-  EXPECT_EQ(backend.activations(), (std::vector<std::string>{"Muro"}));
+  EXPECT_EQ(backend.activations(), (std::vector<std::string>{"Muro", "Muro"}));
+  EXPECT_EQ(backend.handed_over(), std::vector<std::string>{(work() / "some/GAME01.SAV").string()});
   EXPECT_TRUE(settings::szEqpName.empty()) << "the settings were read";
   EXPECT_EQ(ReadText(read_ini()), settings);
   EXPECT_EQ(ReadText(written_ini()), settings);

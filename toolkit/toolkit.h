@@ -247,8 +247,10 @@ std::optional<OpenFileResult> GetOpenFileName(const OpenFileRequest& request);
 
 // True when no other instance of the program named `name` runs; this
 // instance then answers later starts. False when one runs: it has been asked
-// to raise and focus its window whose template carries `name`.
-bool ClaimSingleInstance(std::string_view name);
+// to raise and focus its window whose template carries `name`, and when
+// `file` is not empty (a path, TextKind::FileName) to take that file as if
+// it were dropped on that window.
+bool ClaimSingleInstance(std::string_view name, std::string_view file = {});
 
 // ---- Back ends ------------------------------------------------------------
 
@@ -260,7 +262,7 @@ class Backend {
   virtual int ShowMessage(Dialog* owner, std::string_view text, std::string_view caption,
                           Icon icon, Buttons buttons) = 0;
   virtual std::optional<OpenFileResult> ChooseFile(const OpenFileRequest& request) = 0;
-  virtual bool ClaimSingleInstance(std::string_view name) = 0;
+  virtual bool ClaimSingleInstance(std::string_view name, std::string_view file) = 0;
 };
 
 // The back end every call above goes to. The program installs the Qt one on

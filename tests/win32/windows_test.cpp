@@ -816,10 +816,19 @@ void RunWithFile(const fs::path& muro) {
   EXPECT_TRUE(TextOf(main) == L"Sp\u00E9l 1.SAV - Allies")
       << "the caption names the game: " + Narrow(TextOf(main));
 
+  // A second start with another game hands it over: the first loads it.
+  fixtures::SavedGame other;
+  other.Unit(kSide, 0).Name("Nur Einer");
+  const fs::path other_sav = folder / L"Zw\u00E9i.SAV";
+  EXPECT_TRUE(other.Write(other_sav)) << "another saved game written";
   Program second;
-  EXPECT_TRUE(second.Start(exe, folder, L"\"" + sav.wstring() + L"\"")) << "a second start";
+  EXPECT_TRUE(second.Start(exe, folder, L"\"" + other_sav.wstring() + L"\"")) << "a second start";
   EXPECT_TRUE(second.Wait() == 0) << "the second start with a file ends by itself";
   EXPECT_TRUE(first.Wait(0) == -1) << "the first still runs";
+  EXPECT_TRUE(WaitFor([&] { return TextOf(main) == L"Zw\u00E9i.SAV - Allies"; }))
+      << "the first loaded the handed file: " + Narrow(TextOf(main));
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }))
+      << "and lists its one unit";
   Click(main, 1);  // Exit
   EXPECT_TRUE(first.Wait() == 0) << "Exit ends the program";
   fs::remove_all(folder, error);

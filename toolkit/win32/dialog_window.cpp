@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "common/scope_exit.h"
@@ -308,6 +309,7 @@ class DialogWindow final : public DialogCore {
   bool setting_text_ = false;  // a change of ours, not the user's
   bool names_given_ = false;    // GiveNames ran: a text set later renames its control
   std::set<void*> named_;       // the controls given a name of ours
+  std::vector<std::string> handed_over_;  // files a later start sent, not yet taken
 };
 
 int DialogWindow::Run() {
@@ -401,6 +403,14 @@ INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     RaiseSelf();
     return TRUE;
   }
+  if (message == HandOverMessage()) {
+    while (!handed_over_.empty()) {
+      std::string file = std::move(handed_over_.front());
+      handed_over_.erase(handed_over_.begin());
+      Dropped(std::move(file));
+    }
+    return TRUE;
+  }
   switch (message) {
     case WM_COMMAND:
       OnCommand(wparam, lparam);
@@ -424,6 +434,16 @@ INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(wparam));
       return TRUE;
+    case WM_COPYDATA: {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+      if (data == nullptr || data->dwData != HandOverMessage() || data->cbData == 0 ||
+          data->cbData > 32768)
+        return FALSE;
+      handed_over_.emplace_back(static_cast<const char*>(data->lpData), data->cbData);
+      PostMessageW(hwnd_, HandOverMessage(), 0, 0);
+      SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    }
     case kKeyMessage:
       OnKey(wparam, reinterpret_cast<HWND>(lparam));
       return TRUE;
@@ -826,6 +846,11 @@ std::wstring DialogFace(std::string_view face) {
 
 unsigned RaiseMessage() {
   static const UINT message = RegisterWindowMessageW(L"Muro.RaiseRunning");
+  return message;
+}
+
+unsigned HandOverMessage() {
+  static const UINT message = RegisterWindowMessageW(L"Muro.OpenFile");
   return message;
 }
 

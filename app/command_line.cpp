@@ -35,10 +35,19 @@ constexpr std::string_view kUsage =
     "chosen in its windows; a saved game named here opens at the start, as if\n"
     "chosen in Load.\n"
     "\n"
+#ifdef _WIN32
+    "Its settings are kept in muro.ini beside muro.exe, or in\n"
+    "%LOCALAPPDATA%\\Muro\\muro.ini where Muro cannot write in its own folder\n"
+    "(under \"Program Files\", say); only while there is none there is a\n"
+    "muro.ini read from the current folder. The backups of the files it\n"
+    "overwrites are in the folder \"backups\" beside that muro.ini.\n"
+#else
     "Its settings are kept in muro.ini. An installed Muro keeps them in\n"
-    "$XDG_CONFIG_HOME/muro/muro.ini (by default ~/.config/muro/muro.ini); run\n"
-    "from another folder, it reads muro.ini from the current directory and\n"
-    "writes it beside its executable.\n"
+    "$XDG_CONFIG_HOME/muro/muro.ini (by default ~/.config/muro/muro.ini) and\n"
+    "its backups in $XDG_DATA_HOME/muro/backups; run from another folder, it\n"
+    "keeps muro.ini beside its executable, and reads one from the current\n"
+    "directory only while there is none there.\n"
+#endif
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";

@@ -102,7 +102,8 @@ TEST_F(StartupTest, ASecondStartHandsTheFocusOverAndTouchesNoSettings) {
 
   EXPECT_TRUE(backend.opened().empty());
   EXPECT_EQ(backend.activations(), (std::vector<std::string>{"Muro", "Muro"}));
-  EXPECT_EQ(backend.handed_over(), std::vector<std::string>{(work() / "some/GAME01.SAV").string()});
+  EXPECT_EQ(backend.handed_over(),
+            std::vector<std::string>{common::TextFromPath(work() / "some" / "GAME01.SAV")});
   EXPECT_TRUE(settings::szEqpName.empty()) << "the settings were read";
   EXPECT_EQ(ReadText(read_ini()), settings);
   EXPECT_EQ(ReadText(written_ini()), settings);

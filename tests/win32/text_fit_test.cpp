@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "app/location_dialogs.h"
+#include "dialogs/editor/backups_dialog.h"
 #include "dialogs/editor/info_dialog.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/transport_dialog.h"
@@ -30,10 +32,10 @@ using toolkit::Kind;
 // naming the procedures (in an array the program reads) links those files in.
 toolkit::DialogProc const volatile kProcedures[] = {
     &app::NEWDLGPROC,      &app::UNABLEDLGPROC,  &editor::INFODLGPROC, &editor::MAINDLGPROC,
-    &editor::TRANSDLGPROC, &options::OPTDLGPROC, &stats::VIEWDLGPROC,
+    &editor::TRANSDLGPROC, &options::OPTDLGPROC, &stats::VIEWDLGPROC, &editor::BACKUPSDLGPROC,
 };
-constexpr std::array<std::string_view, 7> kTemplates{"NEW",       "UNABLE",  "INFO", "EDITOR",
-                                                     "TRANSPORT", "OPTIONS", "STAT"};
+constexpr std::array<std::string_view, 8> kTemplates{"NEW",       "UNABLE",  "INFO", "EDITOR",
+                                                     "TRANSPORT", "OPTIONS", "STAT", "BACKUPS"};
 
 
 int checked = 0;
@@ -97,6 +99,12 @@ TEST(Win32TextFit, EveryTextOfEveryDialogFitsItsControl) {
     if (tmpl != nullptr) toolkit::DialogBoxParam(name, nullptr, MEASUREDLGPROC);
   }
   EXPECT_TRUE(checked > 50) << "the texts of " + std::to_string(checked) + " controls fit";
+  // Run at the scaling the test names (see the CMake list), not Wine's default.
+  if (const char* wanted = std::getenv("MURO_WINE_DPI"); wanted != nullptr) {
+    HDC screen = GetDC(nullptr);
+    EXPECT_TRUE(GetDeviceCaps(screen, LOGPIXELSX) == std::atoi(wanted)) << "the screen's dpi";
+    ReleaseDC(nullptr, screen);
+  }
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ void Fill(toolkit::Dialog& dialog) {
     if (same_second) text += " (" + std::to_string(line.backup.sequence) + ")";
     dialog.ListAdd(kList, text);
   }
-  dialog.SetText(kFolder, "Folder: " + root);
+  dialog.SetText(kFolder, root.empty() ? std::string() : "Folder: " + root);
   dialog.Enable(kRestore, !lines.empty());
   if (lines.empty())
     dialog.ListAdd(kList, "No backups yet: one is made before each file is overwritten.");

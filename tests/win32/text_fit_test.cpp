@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -39,11 +40,20 @@ constexpr std::array<std::string_view, 8> kTemplates{"NEW",       "UNABLE",  "IN
 
 
 int checked = 0;
+std::filesystem::path shots;  // given: each dialog is also kept as a picture there
+constexpr int kShot = 0x7E00;
 
 // Measures each control of the dialog as it opens, then ends it.
 bool MEASUREDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
-  if (message.type != toolkit::Message::Type::Init) return true;
   HWND window = static_cast<HWND>(toolkit::win32::WindowOf(&dialog));
+  if (message.type == toolkit::Message::Type::Command && message.id == kShot) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    std::string name(dialog.Tmpl().name);
+    SaveShot(window, shots / (name + ".bmp"));
+    dialog.End(0);
+    return true;
+  }
+  if (message.type != toolkit::Message::Type::Init) return true;
   HDC screen = GetDC(window);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
   ReleaseDC(window, screen);
@@ -87,7 +97,10 @@ bool MEASUREDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
                            std::to_string(needed_w) + "x" + std::to_string(needed_h) + ", has " +
                            std::to_string(width) + "x" + std::to_string(room.bottom);
   }
-  dialog.End(0);
+  if (shots.empty())
+    dialog.End(0);
+  else
+    dialog.Post(kShot);  // once the window shows
   return true;
 }
 
@@ -112,5 +125,6 @@ TEST(Win32TextFit, EveryTextOfEveryDialogFitsItsControl) {
 // The dialogs run inside the back end's application, as in the program.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (argc > 1) shots = argv[1];  // a folder for pictures of the dialogs
   return toolkit::win32::RunApplication([] { return RUN_ALL_TESTS(); });
 }

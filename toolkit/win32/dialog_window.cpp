@@ -244,6 +244,11 @@ class DialogWindow final : public DialogCore {
  public:
   DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t param, HWND owner)
       : DialogCore(tmpl, proc, param), owner_(owner) {}
+  ~DialogWindow() override {
+    if (fitted_font_ != nullptr) DeleteObject(fitted_font_);
+  }
+  DialogWindow(const DialogWindow&) = delete;
+  DialogWindow& operator=(const DialogWindow&) = delete;
 
   int Run();
   HWND hwnd() const { return hwnd_; }
@@ -276,6 +281,7 @@ class DialogWindow final : public DialogCore {
   void OnDropFiles(HDROP drop);
   void FocusByKey(ControlState& state) override;
   void GiveNames();
+  void FitFont();
   void GiveName(const ControlState& state);
   void AfterListInput(ControlState& list, bool pressed_on_line, bool double_click);
   void RaiseSelf();
@@ -308,6 +314,7 @@ class DialogWindow final : public DialogCore {
   std::vector<Kept> kept_;
   bool setting_text_ = false;  // a change of ours, not the user's
   bool names_given_ = false;    // GiveNames ran: a text set later renames its control
+  HFONT fitted_font_ = nullptr;  // FitFont's, when the dialog's own was too wide
   std::set<void*> named_;       // the controls given a name of ours
   std::vector<std::string> handed_over_;  // files a later start sent, not yet taken
 };
@@ -349,6 +356,7 @@ INT_PTR DialogWindow::OnInit() {
                                                           reinterpret_cast<LONG_PTR>(ListProc))));
     }
   }
+  FitFont();
   KeepOnScreen();
   // The dialog manager keeps a default id of its own (IDOK unless told) and
   // frames that button whenever the focus leaves a push button: tell it the
@@ -362,6 +370,89 @@ INT_PTR DialogWindow::OnInit() {
   if (!Owns(GetFocus()))  // the procedure chose none
     if (const ControlState* first = OpeningFocus()) ::SetFocus(WindowOf(*first));
   return FALSE;  // the focus is set
+}
+
+namespace {
+
+// The width of each text in the font, and the dialog base unit across that
+// the dialog manager makes of the font.
+struct Widths {
+  std::vector<int> texts;
+  int base = 0;
+};
+Widths WidthsOf(HDC dc, HFONT font, const std::vector<std::wstring>& texts) {
+  static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  const HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, kLetters, 52, &size);
+  Widths widths{{}, (size.cx / 26 + 1) / 2};
+  for (const std::wstring& text : texts) {
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    widths.texts.push_back(size.cx);
+  }
+  SelectObject(dc, old);
+  return widths;
+}
+
+HFONT FontOfHeight(const LOGFONTW& face, LONG height) {
+  LOGFONTW font = face;
+  font.lfHeight = height;
+  return CreateFontIndirectW(&font);
+}
+
+}  // namespace
+
+// The templates' texts were laid out at 96 dpi. At other scalings the base
+// unit is rounded from the larger font, and a text may come out wider
+// against it than at 96 dpi: then "Anti-aircraft" loses its last letter. The
+// controls keep their places and take the largest font in which no text of
+// the template is wider, in base units, than in the dialog's font at 96 dpi.
+void DialogWindow::FitFont() {
+  const auto dialog_font = reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0));
+  LOGFONTW face{};
+  if (dialog_font == nullptr || GetObjectW(dialog_font, sizeof face, &face) == 0) return;
+  RECT unit{0, 0, 4, 8};
+  if (!MapDialogRect(hwnd_, &unit) || unit.right <= 0 || face.lfHeight >= 0) return;
+  HDC dc = GetDC(hwnd_);
+  if (dc == nullptr) return;
+  const common::ScopeExit release([&] { ReleaseDC(hwnd_, dc); });
+  if (GetDeviceCaps(dc, LOGPIXELSY) == 96) return;
+  std::vector<std::wstring> texts;
+  for (const Control& control : Tmpl().controls) {
+    if (control.kind == Kind::Edit || control.kind == Kind::ListBox) continue;
+    // Each line of a static is laid out alone.
+    const std::wstring text = ToWide(control.text, TextKindOf(control));
+    for (std::size_t from = 0; from < text.size();) {
+      const std::size_t end = std::min(text.find(L'\n', from), text.size());
+      if (end > from) texts.push_back(text.substr(from, end - from));
+      from = end + 1;
+    }
+  }
+  const HFONT at96 = FontOfHeight(face, -MulDiv(Tmpl().points, 96, 72));
+  if (at96 == nullptr) return;
+  const Widths reference = WidthsOf(dc, at96, texts);
+  DeleteObject(at96);
+  if (reference.base <= 0) return;
+  const auto fits = [&](HFONT font) {
+    const Widths widths = WidthsOf(dc, font, texts);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (widths.texts[i] * reference.base > reference.texts[i] * unit.right) return false;
+    return true;
+  };
+  if (fits(dialog_font)) return;
+  // A smaller height, by pixels, down to three quarters of the dialog's.
+  for (LONG height = face.lfHeight + 1; height <= face.lfHeight * 3 / 4; ++height) {
+    HFONT candidate = FontOfHeight(face, height);
+    if (candidate == nullptr) return;
+    if (fits(candidate)) {
+      fitted_font_ = candidate;
+      for (const ControlState& state : controls())
+        if (state.window != nullptr)
+          SendMessageW(WindowOf(state), WM_SETFONT, reinterpret_cast<WPARAM>(candidate), FALSE);
+      return;
+    }
+    DeleteObject(candidate);
+  }
 }
 
 // Asked by a later start, which allowed this process the foreground: restore,

@@ -47,7 +47,13 @@ constexpr int kShot = 0x7E00;
 bool MEASUREDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
   HWND window = static_cast<HWND>(toolkit::win32::WindowOf(&dialog));
   if (message.type == toolkit::Message::Type::Command && message.id == kShot) {
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // Painted before it is taken: the loop's paints come after posted messages.
+    for (int i = 0; i < 20; ++i) {
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      MSG pending;
+      while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&pending);
+      Sleep(25);
+    }
     std::string name(dialog.Tmpl().name);
     SaveShot(window, shots / (name + ".bmp"));
     dialog.End(0);

@@ -6,8 +6,9 @@
 
 #include "app/location_dialogs_ids.h"
 #include "common/file.h"
-#include "model/equipment/catalogue.h"
-#include "settings/chooser.h"
+#include "dialogs/common/chooser.h"
+#include "dialogs/common/error_box.h"
+#include "dialogs/stats/catalogue.h"
 #include "settings/settings.h"
 
 namespace app {
@@ -40,10 +41,6 @@ constexpr toolkit::Template kNew{
     .name = "NEW",
     .caption = "New Installation or missing \"ini\" file",
     .rect = {172, 102, 186, 99},
-    .font = "MS Sans Serif",
-    .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = "",
     .controls = kNewControls,
 };
 
@@ -62,10 +59,6 @@ constexpr toolkit::Template kUnable{
     .name = "UNABLE",
     .caption = "Unable to open panzequp.eqp",
     .rect = {144, 110, 194, 83},
-    .font = "MS Sans Serif",
-    .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = "",
     .controls = kUnableControls,
 };
 
@@ -81,7 +74,7 @@ bool NamesEquipmentFile(std::string_view path) {
 // Each Browse decides afresh, so Ok takes only the path now shown when it was accepted.
 void NewBrowse(toolkit::Dialog& dialog) {
   std::string path;
-  if (!settings::OpenFileName(path, kEqpFilter, &dialog)) return;
+  if (!dialogs::OpenFileName(path, kEqpFilter, &dialog)) return;
   EQPFOUND = NamesEquipmentFile(path) ? 1 : 0;
   dialog.SetText(new_ids::kPath, path);
 }
@@ -99,17 +92,17 @@ void NewOk(toolkit::Dialog& dialog) {
 
 void UnableBrowse(toolkit::Dialog& dialog) {
   std::string path;
-  if (settings::OpenFileName(path, kEqpFilter, &dialog)) dialog.SetText(unable_ids::kPath, path);
+  if (dialogs::OpenFileName(path, kEqpFilter, &dialog)) dialog.SetText(unable_ids::kPath, path);
 }
 
 void UnableRetry(toolkit::Dialog& dialog) {
   const std::string path = dialog.Text(unable_ids::kPath, settings::PathText::kCapacity);
-  if (equipment::LoadEQP(path)) {
+  if (stats::LoadEQP(path)) {
     settings::szEqpName = path;
     dialog.End(1);
     return;
   }
-  toolkit::MessageBox(&dialog, "panzequp.eqp not found", "Error", toolkit::Icon::Exclamation);
+  dialogs::ErrorBox(&dialog, "panzequp.eqp not found");
 }
 
 void UnableCancel(toolkit::Dialog& dialog) {

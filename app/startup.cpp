@@ -6,9 +6,10 @@
 
 #include "app/location_dialogs.h"
 #include "common/file.h"
+#include "dialogs/common/error_box.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
-#include "model/equipment/catalogue.h"
+#include "dialogs/stats/catalogue.h"
 #include "settings/settings.h"
 #include "toolkit/toolkit.h"
 
@@ -30,19 +31,18 @@ int WinMain(const std::optional<toolkit::OpenFileResult>& given) {
   // First run and the user gave up: leave no settings file behind.
   if (!settings::LoadIni() && !NewDlg(nullptr)) return 0;
 
-  if (equipment::LoadEQP(settings::szEqpName.view()))
-    equipment::EQP = 1;
+  if (stats::LoadEQP(settings::szEqpName.view()))
+    stats::EQP = 1;
   else
-    equipment::EQP = static_cast<std::int16_t>(UnableDlg(nullptr));
+    stats::EQP = static_cast<std::int16_t>(UnableDlg(nullptr));
 
   editor::MainDlg(nullptr, given);
   if (!settings::SaveIni()) {
     // Said once, since the settings of this run are lost; the program still ends.
     const std::string target = common::TextFromPath(settings::IniWritePath());
-    toolkit::MessageBox(nullptr,
-                        target.empty() ? "The settings could not be written."
-                                       : "The settings could not be written to " + target + ".",
-                        "Error", toolkit::Icon::Exclamation);
+    dialogs::ErrorBox(nullptr, target.empty()
+                                   ? "The settings could not be written."
+                                   : "The settings could not be written to " + target + ".");
   }
   return 0;
 }

@@ -74,6 +74,8 @@ std::filesystem::path UserIniPath();
 // installed program $XDG_DATA_HOME/muro/backups, by default
 // ~/.local/share/muro/backups. Empty when it is not known.
 std::filesystem::path BackupsDir();
+// BackupsDir() as text that names a file, as the backup store takes it.
+std::string BackupRoot();
 // Puts the backups in `dir` instead, for tests; an empty path puts back the rule.
 void SetBackupsDir(std::filesystem::path dir);
 // The installation's bin folder; the configured one by default, empty for

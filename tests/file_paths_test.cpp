@@ -12,14 +12,17 @@
 
 #include "common/file.h"
 #include "dialogs/editor/game_file.h"
-#include "dialogs/stats/stats_dialog.h"
+#include "dialogs/stats/catalogue.h"
+#include "dialogs/stats/equipment_file.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/backups_root.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/held_image.h"
 #include "tests/support/program_state.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -101,10 +104,10 @@ TEST_F(FilePaths, ASavedGameChosenLoadsAndSaves) {
   ASSERT_EQ(editor::Load(nullptr), 1) << Text(path);
   EXPECT_EQ(editor::szFileName, Text(path));
   EXPECT_EQ(settings::szDirName, Text(folder_));
-  EXPECT_EQ(editor::DStr, game.Bytes());
-  editor::DStr[500] ^= 0x0F;
+  EXPECT_EQ(Held(), game.Bytes());
+  editor::DStr.SetByte(500, editor::DStr.Byte(500) ^ 0x0F);
   ASSERT_EQ(editor::Save(nullptr), 1);
-  EXPECT_EQ(ReadBytes(path), editor::DStr);
+  EXPECT_EQ(ReadBytes(path), Held());
 }
 
 // The limit of 79 counts characters: a path of 79 accented letters (158
@@ -119,7 +122,7 @@ TEST_F(FilePaths, ASavedGamePathOf79CharactersLoadsAndOneOf80IsRefused) {
 
   Script({toolkit::headless::user::Choose(too_long), toolkit::headless::user::Answer()});
   EXPECT_EQ(editor::Load(nullptr), 0);
-  EXPECT_TRUE(editor::DStr.empty());
+  EXPECT_TRUE(editor::DStr.Empty());
   ASSERT_EQ(backend.messages().size(), 1u);
   EXPECT_NE(backend.messages()[0].text.find("is too long to be used (at most 79 characters)."),
             std::string::npos)
@@ -128,7 +131,7 @@ TEST_F(FilePaths, ASavedGamePathOf79CharactersLoadsAndOneOf80IsRefused) {
   Script({toolkit::headless::user::Choose(fits)});
   ASSERT_EQ(editor::Load(nullptr), 1);
   EXPECT_EQ(editor::szFileName, fits);
-  EXPECT_EQ(editor::DStr, game.Bytes());
+  EXPECT_EQ(Held(), game.Bytes());
   EXPECT_EQ(backend.messages().size(), 1u);
 }
 
@@ -137,16 +140,16 @@ TEST_F(FilePaths, TheEquipmentFileLoadsForTheCatalogueAndTheStatisticsEditor) {
   EquipmentFile file;
   file.Name(0, "Erste");
   ASSERT_TRUE(file.Write(path));
-  ASSERT_EQ(equipment::LoadEQP(Text(path)), 1) << Text(path);
-  EXPECT_EQ(equipment::eqpStr[0], "Erste");
+  ASSERT_EQ(stats::LoadEQP(Text(path)), 1) << Text(path);
+  EXPECT_EQ(stats::eqpStr[0], "Erste");
 
   settings::szEqpName = Text(path);
   ASSERT_EQ(stats::LoadAllEqp(), 1);
   EXPECT_EQ(stats::RDONLY, 0);
-  EXPECT_EQ(stats::eqpImage, file.Bytes());
-  stats::eqpImage[EquipmentFile::RecordPos(1)] = 'Z';
-  ASSERT_EQ(stats::SaveEqp(), 1);
-  EXPECT_EQ(ReadBytes(path), stats::eqpImage);
+  EXPECT_TRUE(SameBytes(stats::eqpImage.Bytes(), file.Bytes()));
+  ASSERT_TRUE(stats::StoreStatistic(EquipmentFile::RecordPos(1), equipment::kStatistics[0], 90));
+  ASSERT_EQ(stats::SaveAllEqp(nullptr), 1);
+  EXPECT_TRUE(SameBytes(ReadBytes(path), EquipmentFile(file).Set(1, fixtures::Stat::Val, 90).Bytes()));
 }
 
 TEST_F(FilePaths, SettingsAreReadHereAndWrittenBesideTheExecutable) {

@@ -22,6 +22,8 @@
 #include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/transport_dialog_ids.h"
 #include "dialogs/editor/value_fields.h"
+#include "dialogs/stats/catalogue.h"
+#include "dialogs/stats/equipment_file.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "model/equipment/catalogue.h"
@@ -29,6 +31,7 @@
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/editor_test.h"
+#include "tests/support/held_image.h"
 #include "tests/support/same_bytes.h"
 
 namespace {
@@ -348,8 +351,8 @@ StatEdit RandomStatEdit(const EquipmentFile& file, Random& random) {
   const int line = Uniform(random, 0, static_cast<int>(listed.size()) - 1);
   if (line != 0) edit.steps.push_back(user::Select(stat_ids::kList, line));
   // A line names the first record of its name.
-  const std::string name = equipment::eqpStr[std::size_t(listed[std::size_t(line)])].str();
-  const int index = *equipment::FindEqp(name);
+  const std::string name = stats::eqpStr[std::size_t(listed[std::size_t(line)])].str();
+  const int index = *stats::FindEqp(name);
   const std::size_t pos = EquipmentFile::RecordPos(index);
 
   constexpr std::array<std::size_t, 14> kOffsets{41, 36, 33, 37, 38, 31, 32,
@@ -502,10 +505,10 @@ TEST_F(RoundTrip, ExitAfterEditsOfEveryKindLeavesTheFileUntouched) {
     // Switching sides stores the fields: then every edit is in the image.
     steps.push_back(user::Click(kSideButton));
     steps.push_back(
-        user::Inspect([&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(editor::DStr, edited)); }));
+        user::Inspect([&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(Held(), edited)); }));
     RunGame(game, steps);
     ASSERT_TRUE(SameBytes(GameFile(), game.bytes));
-    EXPECT_TRUE(editor::DStr.empty()) << "Exit releases the image";
+    EXPECT_TRUE(editor::DStr.Empty()) << "Exit releases the image";
   }
 }
 
@@ -531,7 +534,7 @@ TEST_F(RoundTrip, AFailedSaveKeepsTheFileAndTheEditsAndALaterSaveWritesThem) {
            EXPECT_EQ(backend.messages().back().text, "GAME.SAV cannot be opened for saving.");
            EXPECT_EQ(backend.messages().back().caption, "Error");
            EXPECT_TRUE(fs::is_directory(game_path_)) << "nothing was written in its place";
-           EXPECT_TRUE(SameBytes(editor::DStr, expected)) << "the edit is still in memory";
+           EXPECT_TRUE(SameBytes(Held(), expected)) << "the edit is still in memory";
            Restore(game_path_, game.bytes);
          }),
          user::Click(kSaveButton), user::Answer(toolkit::kIdYes)});  // written anew: changed
@@ -597,7 +600,7 @@ TEST_F(RoundTrip, ExitOrACancelledSaveInTheStatisticsLeavesTheFileUntouched) {
       steps.push_back(user::Answer(toolkit::kIdCancel));
     }
     steps.push_back(user::Inspect(
-        [&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(stats::eqpImage, edited)); }));
+        [&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(stats::eqpImage.Bytes(), edited)); }));
     RunStats(steps);
     ASSERT_TRUE(SameBytes(EquipmentBytes(), file.Bytes()));
   }
@@ -620,7 +623,7 @@ TEST_F(RoundTrip, AFailedStatisticsSaveKeepsTheEditsAndALaterSaveWritesThem) {
                     EXPECT_EQ(backend.messages().back().text,
                               "The equipment file \"" + eqp_path_.string() + "\" was not saved.");
                     EXPECT_TRUE(fs::is_directory(eqp_path_)) << "nothing was written in its place";
-                    EXPECT_TRUE(SameBytes(stats::eqpImage, expected))
+                    EXPECT_TRUE(SameBytes(stats::eqpImage.Bytes(), expected))
                         << "the edit is still in memory";
                     Restore(eqp_path_, file.Bytes());
                   }),

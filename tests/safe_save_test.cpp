@@ -17,14 +17,16 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/main_window_ids.h"
+#include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "model/backups/store.h"
 #include "model/equipment/catalogue.h"
-#include "settings/backup_messages.h"
+#include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/editor_test.h"
+#include "tests/support/held_image.h"
 #include "tests/support/local_time.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/template_lists.h"
@@ -118,10 +120,10 @@ TEST_F(SafeSave, TheFirstSaveBacksUpTheFileAsLoadedAndTheNextMakesNone) {
   Bytes first, second;
   toolkit::headless::Script steps = Edit("5");
   steps.push_back(user::Click(kSaveButton));
-  steps.push_back(Disk([&] { first = editor::DStr; }));
+  steps.push_back(Disk([&] { first = Held(); }));
   for (auto& step : Edit("6")) steps.push_back(std::move(step));
   steps.push_back(user::Click(kSaveButton));
-  steps.push_back(Disk([&] { second = editor::DStr; }));
+  steps.push_back(Disk([&] { second = Held(); }));
   Run(std::move(steps));
   EXPECT_TRUE(backend.messages().empty());
   ASSERT_NE(first, second);
@@ -142,8 +144,8 @@ TEST_F(SafeSave, AFileChangedOnDiskIsSavedOverOnlyAfterYesAndBackedUpFirst) {
   steps.push_back(user::Answer(toolkit::kIdNo));
   steps.push_back(Disk([&] {
     EXPECT_TRUE(SameBytes(ReadBytes(game_path_), games));
-    EXPECT_NE(editor::DStr, original_);
-    edited = editor::DStr;
+    EXPECT_NE(Held(), original_);
+    edited = Held();
   }));
   Run(std::move(steps));
   ASSERT_EQ(backend.messages().size(), 1u);
@@ -163,7 +165,7 @@ TEST_F(SafeSave, AFileChangedOnDiskIsSavedOverOnlyAfterYesAndBackedUpFirst) {
     steps.push_back(Disk([&] { Put(game_path_, version); }));
     steps.push_back(user::Click(kSaveButton));
     steps.push_back(user::Answer(toolkit::kIdYes));
-    steps.push_back(Disk([&] { image = editor::DStr; }));
+    steps.push_back(Disk([&] { image = Held(); }));
     Run(std::move(steps));
     EXPECT_TRUE(SameBytes(ReadBytes(game_path_), image));
     ASSERT_FALSE(GameBackups().empty());
@@ -177,7 +179,7 @@ TEST_F(SafeSave, ABackupFolderThatCannotBeWrittenRefusesTheSave) {
   toolkit::headless::Script steps = Edit("5");
   steps.push_back(user::Click(kSaveButton));
   steps.push_back(user::Answer());
-  steps.push_back(Disk([&] { EXPECT_NE(editor::DStr, original_); }));
+  steps.push_back(Disk([&] { EXPECT_NE(Held(), original_); }));
   Run(std::move(steps));
   ASSERT_EQ(backend.messages().size(), 1u);
   const auto& box = backend.messages()[0];
@@ -375,7 +377,7 @@ TEST_F(SafeSave, RestoringTheGameBacksUpThePresentFileAndShowsTheBackupAsAfterAL
   // Saved with "2 Bravo" weaker, changed again, then restored to the game as loaded.
   Bytes saved;
   Run({user::Select(kUnitList, 1), user::Type(kStrengthField, "4"), user::Click(kSaveButton),
-       Disk([&] { saved = editor::DStr; }), user::Type(kStrengthField, "1"),
+       Disk([&] { saved = Held(); }), user::Type(kStrengthField, "1"),
        user::Click(kBackupsButton),
        user::Click(backups_ids::kRestore), user::Answer(toolkit::kIdYes),
        user::Inspect([&](HeadlessDialog& d) {
@@ -384,7 +386,7 @@ TEST_F(SafeSave, RestoringTheGameBacksUpThePresentFileAndShowsTheBackupAsAfterAL
          EXPECT_EQ(d.Lines(kUnitList), (std::vector<std::string>{"1 Alpha", "2 Bravo"}));
          EXPECT_EQ(d.ListSelection(kUnitList), 0);
          EXPECT_EQ(d.Text(kStrengthField), "11");
-         EXPECT_EQ(editor::DStr, original_);
+         EXPECT_EQ(Held(), original_);
        }),
        user::Select(kUnitList, 1),
        user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kStrengthField), "9"); })});
@@ -418,10 +420,32 @@ TEST_F(SafeSave, RestoringTheEquipmentFileReadsTheCatalogueAgainAndShowsIt) {
        })});
   EXPECT_EQ(backend.messages()[0].text, RestoreQuestion("panzequp.eqp", "2026-12-24 10:15:00"));
   EXPECT_TRUE(SameBytes(ReadBytes(eqp()), renamed.Bytes()));
-  EXPECT_EQ(equipment::eqpStr[4], "Renamed 5");
+  EXPECT_EQ(stats::eqpStr[4], "Renamed 5");
   const auto listed = backups::List(root(), eqp());
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_TRUE(SameBytes(ReadBytes(listed[0].path), eqp_before));
+}
+
+TEST_F(SafeSave, WhatTheStatisticsEditorSavedIsRestoredByTheBackupsAndShownThereAgain) {
+  const Bytes before = ReadBytes(eqp());
+  const std::size_t val = EquipmentFile::RecordPos(0) + std::size_t(fixtures::Stat::Val);
+  Bytes saved = before;
+  saved[val] = 77;
+  Run({user::Click(kStatsButton), user::Type(stat_ids::kVal, "77"), user::Click(stat_ids::kSave),
+       user::Answer(toolkit::kIdOk), user::Click(stat_ids::kExit),
+       Disk([&] { EXPECT_TRUE(SameBytes(ReadBytes(eqp()), saved)); }),
+       user::Click(kBackupsButton), user::DoubleClick(backups_ids::kList, 0),
+       user::Answer(toolkit::kIdYes), user::Click(kStatsButton),
+       user::Inspect([&](HeadlessDialog& d) {
+         EXPECT_EQ(d.Text(stat_ids::kVal), std::to_string(before[val]));
+       }),
+       user::Click(stat_ids::kExit)});
+  EXPECT_TRUE(SameBytes(ReadBytes(eqp()), before));
+  // The file as first read, kept by the save; the saved one, kept by the restore.
+  const auto listed = backups::List(root(), eqp());
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_TRUE(SameBytes(ReadBytes(listed[0].path), saved));
+  EXPECT_TRUE(SameBytes(ReadBytes(listed[1].path), before));
 }
 
 }  // namespace

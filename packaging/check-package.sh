@@ -93,10 +93,19 @@ if [[ $(id -u) -eq 0 ]]; then
       grep -q "muro.desktop" <<<"$offered" || fail "gio mime $type does not offer muro.desktop: $offered"
       echo "check-package: gio mime $type: $(tr '\n' ' ' <<<"$offered")"
     done
-    printf 'Allied' | dd of="$root/GAME01.SAV" bs=1 seek=30000 status=none
-    kind=$(env -i HOME="$root/home" XDG_DATA_DIRS=/usr/share gio info -a standard::content-type \
-      "$root/GAME01.SAV" | awk '/content-type/ {print $2}')
-    [[ $kind == application/x-muro-saved-game ]] || fail "a saved game is taken for $kind"
+    kind_of() {
+      env -i HOME="$root/home" XDG_DATA_DIRS=/usr/share gio info -a standard::content-type "$1" |
+        awk '/content-type/ {print $2}'
+    }
+    for name in GAME01.SAV game02.sav; do
+      printf 'Allied' | dd of="$root/$name" bs=1 seek=30000 status=none
+      kind=$(kind_of "$root/$name")
+      [[ $kind == application/x-muro-saved-game ]] || fail "the saved game $name is taken for $kind"
+    done
+    # Another program's .sav keeps its own type, by the magic at its start.
+    printf '$FL2@(#) data file' >"$root/survey.sav"
+    kind=$(kind_of "$root/survey.sav")
+    [[ $kind == application/x-spss-sav ]] || fail "another program's survey.sav is taken for $kind"
   else
     fail "the package does not install"
   fi

@@ -47,7 +47,10 @@ constexpr int kShot = 0x7E00;
 bool MEASUREDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
   HWND window = static_cast<HWND>(toolkit::win32::WindowOf(&dialog));
   if (message.type == toolkit::Message::Type::Command && message.id == kShot) {
-    // Painted before it is taken: the loop's paints come after posted messages.
+    // Shown and painted before it is taken: the dialog manager shows a
+    // dialog only once its queue is empty, and paints come after posted
+    // messages.
+    ShowWindow(window, SW_SHOW);
     for (int i = 0; i < 20; ++i) {
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
       MSG pending;

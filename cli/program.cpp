@@ -241,12 +241,13 @@ Loaded LoadEquipment(const std::string& path, bool for_editing) {
 }
 
 // The names of the equipment types for a saved game: from --equipment, or
-// from the equipment file the editor's settings name. Nothing without one;
-// a named file that cannot be read is a failure.
+// from the equipment file the editor's settings name. Nothing without one,
+// with a warning; a named file that cannot be read is a failure.
 struct NamesRead {
   std::optional<Names> names;
   std::string failure;
   std::string warning;
+  bool no_file = false;  // none given and none in the settings
 };
 NamesRead LoadNames(const std::optional<std::string>& path) {
   NamesRead result;
@@ -264,9 +265,14 @@ NamesRead LoadNames(const std::optional<std::string>& path) {
   if (!settings::LoadIni()) {
     if (const auto refused = settings::IniRefusal())
       result.warning = common::RefusalText(*refused) + " The name columns stay empty.";
+    else
+      result.no_file = true;
     return result;
   }
-  if (settings::szEqpName.empty()) return result;
+  if (settings::szEqpName.empty()) {
+    result.no_file = true;
+    return result;
+  }
   result.names = equipment::ReadCatalogueFile(settings::szEqpName.view());
   if (!result.names)
     result.warning = "the equipment file " + settings::szEqpName.str() +
@@ -293,6 +299,8 @@ int Export(const Options& options, std::ostream& out, std::ostream& err) {
     if (!names.warning.empty()) err << "muro-cli: " << common::Printable(names.warning) << "\n";
     const Loaded loaded = LoadGame(path, false);
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
+    if (names.no_file)
+      err << "muro-cli: names are empty: no equipment file; give --equipment FILE\n";
     out << ExportUnits(loaded.image.Bytes(), loaded.offset,
                        names.names ? &*names.names : nullptr, dialect);
   }

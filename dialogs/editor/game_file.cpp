@@ -71,8 +71,9 @@ int LoadFile(std::string_view path, toolkit::Dialog* owner) {
     // A folder, a device or a FIFO is refused unopened, and said so.
     const bool not_file = *read.failure == savegame::ReadFailure::CannotOpen &&
                           common::IsNotRegularFile(std::string(path).c_str());
-    dialogs::ErrorBox(owner, not_file ? common::NotRegularText(name)
-                                      : ReadFailureText(*read.failure, name));
+    dialogs::ErrorBox(owner, common::IsMissing(path) ? name + " does not exist."
+                             : not_file              ? common::NotRegularText(name)
+                                                     : ReadFailureText(*read.failure, name));
     return 0;
   }
   DStr.Assign(std::move(read.image));
@@ -93,10 +94,17 @@ std::string CannotSave() {
 
 int Save(toolkit::Dialog* owner) {
   if (DStr.Empty()) return 0;  // no game held
-  return checked_save::Save(owner, std::string(szFileName.view()), DStr.Bytes(), gameKnown,
-                            CannotSave())
-             ? 1
-             : 0;
+  const std::string path(szFileName.view());
+  if (common::IsMissing(path)) {
+    // Some games write a new file and remove the old one.
+    const std::string name(common::FileNameOf(path));
+    return checked_save::SaveAgain(owner, path, DStr.Bytes(), gameKnown,
+                                   name + " no longer exists. Save the game as " + name + " again?",
+                                   CannotSave())
+               ? 1
+               : 0;
+  }
+  return checked_save::Save(owner, path, DStr.Bytes(), gameKnown, CannotSave()) ? 1 : 0;
 }
 
 int RestoreGame(const std::string& backup, toolkit::Dialog* owner) {

@@ -141,11 +141,11 @@ int Usage(std::ostream& err, const std::string& text) {
   return kExitUsage;
 }
 
-// Every line to the terminal goes through common::Printable: names come
-// from the command line, the settings and the files.
 // What export and import do without the equipment names.
 constexpr std::string_view kNoNames = "the name columns stay empty";
 
+// Every line to the terminal goes through common::Printable: names come
+// from the command line, the settings and the files.
 int Failure(std::ostream& err, const std::string& text) {
   err << "muro-cli: " << common::Printable(text) << "\n";
   return kExitFailure;
@@ -265,6 +265,8 @@ int Export(const Options& options, std::ostream& out, std::ostream& err) {
     if (!names.warning.empty()) err << "muro-cli: " << common::Printable(names.warning) << "\n";
     const Loaded loaded = LoadGame(path, false);
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
+    if (names.no_file)
+      err << "muro-cli: names are empty: no equipment file; give --equipment FILE\n";
     out << ExportUnits(loaded.image.Bytes(), loaded.offset,
                        names.names ? &*names.names : nullptr, dialect);
   }

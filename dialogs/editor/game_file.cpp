@@ -78,8 +78,9 @@ int Read(std::string_view path, toolkit::Dialog* owner, Reading reading) {
     // A folder, a device or a FIFO is refused unopened, and said so.
     const bool not_file = *read.failure == savegame::ReadFailure::CannotOpen &&
                           common::IsNotRegularFile(std::string(path).c_str());
-    dialogs::ErrorBox(owner, not_file ? common::NotRegularText(name)
-                                      : ReadFailureText(*read.failure, name));
+    dialogs::ErrorBox(owner, common::IsMissing(path) ? name + " does not exist."
+                             : not_file              ? common::NotRegularText(name)
+                                                     : ReadFailureText(*read.failure, name));
     return 0;
   }
   if (reading == Reading::Restore && !DStr.Empty() && !DStr.history().StepOpen()) {
@@ -119,15 +120,27 @@ std::string CannotSave() {
   return std::string(common::FileNameOf(szFileName.view())) + " cannot be opened for saving.";
 }
 
+// The content is now the file's.
+int Saved() {
+  DStr.MarkSaved();
+  return 1;
+}
+
 }  // namespace
 
 int Save(toolkit::Dialog* owner) {
   if (DStr.Empty()) return 0;  // no game held
-  if (!checked_save::Save(owner, std::string(szFileName.view()), DStr.Bytes(), gameKnown,
-                          CannotSave()))
-    return 0;
-  DStr.MarkSaved();
-  return 1;
+  const std::string path(szFileName.view());
+  if (common::IsMissing(path)) {
+    // Some games write a new file and remove the old one.
+    const std::string name(common::FileNameOf(path));
+    return checked_save::SaveAgain(owner, path, DStr.Bytes(), gameKnown,
+                                   name + " no longer exists. Save the game as " + name + " again?",
+                                   CannotSave())
+               ? Saved()
+               : 0;
+  }
+  return checked_save::Save(owner, path, DStr.Bytes(), gameKnown, CannotSave()) ? Saved() : 0;
 }
 
 int RestoreGame(const std::string& backup, toolkit::Dialog* owner) {

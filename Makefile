@@ -92,20 +92,25 @@ package-check: package
 # make bench: a release build of the benchmarks; runs them and prints each
 # figure beside its reference (memmem, read(), write()) with the verdicts;
 # then the start-up benchmark (bench/startup): muro and muro.exe against bare
-# dialogs with the main window's controls, on a virtual screen.
+# dialogs with the main window's controls, on a virtual screen. Each ratio
+# with a goal is shown with its interval and is "met", "within noise" or
+# "MISSED"; both parts run, and the target fails only when a goal is missed
+# (or a figure could not be measured).
 BENCH_BUILD := build/bench
 .PHONY: bench
 bench:
 	@$(DEPS) bench
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_BENCH=ON -DMURO_TESTS=OFF -DMURO_QT=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target muro_bench
-	$(BENCH_BUILD)/bench/muro_bench
 	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_TESTS=OFF -DMURO_PACKAGING=OFF -DMURO_STARTUP_BENCH=ON
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMURO_STARTUP_BENCH=ON
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	bash bench/startup/startup-bench.sh $(RELEASE_BUILD) $(WINDOWS_BUILD)
+	@status=0; \
+	  $(IN_SCRATCH) $(BENCH_BUILD)/bench/muro_bench || status=1; \
+	  bash bench/startup/startup-bench.sh $(RELEASE_BUILD) $(WINDOWS_BUILD) || status=1; \
+	  exit $$status
 
 FUZZ_SECONDS ?= 60
 .PHONY: fuzz

@@ -119,18 +119,21 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) $(IN_SCRATCH) bash scripts/run-fuzzers.sh
 
 # make windows: cross-builds the Windows program with MinGW-w64 (no Qt):
-#   build/windows/muro.exe and build/windows/muro-<version>-windows-x64.zip.
+#   build/windows/muro.exe, build/windows/muro-<version>-windows-x64.zip and
+#   the per-user installer build/windows/muro-<version>-windows-x64.msi (wixl).
 # make windows-test: also builds the tests there and runs them under Wine
-#   (see scripts/run-wine-tests.sh); make test ends with it.
+#   (see scripts/run-wine-tests.sh), then installs, upgrades and removes the
+#   installer under Wine (packaging/windows/check-msi.sh); make test ends with it.
 WINDOWS_BUILD := build/windows
 .PHONY: windows windows-test
 windows:
 	@$(DEPS) windows
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target muro_zip
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target muro_zip muro_msi
 
 windows-test: windows
 	@$(DEPS) windows-test
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	JOBS=$(JOBS) $(IN_SCRATCH) bash scripts/run-wine-tests.sh $(WINDOWS_BUILD)
+	$(IN_SCRATCH) bash packaging/windows/check-msi.sh $(WINDOWS_BUILD)

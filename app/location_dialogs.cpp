@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/location_dialogs_ids.h"
-#include "model/equipment/catalogue.h"
+#include "dialogs/stats/catalogue.h"
 #include "settings/chooser.h"
 #include "settings/settings.h"
 
@@ -97,7 +97,7 @@ void UnableBrowse(toolkit::Dialog& dialog) {
 
 void UnableRetry(toolkit::Dialog& dialog) {
   const std::string path = dialog.Text(unable_ids::kPath, settings::PathText::kCapacity);
-  if (equipment::LoadEQP(path)) {
+  if (stats::LoadEQP(path)) {
     settings::szEqpName = path;
     dialog.End(1);
     return;

@@ -8,7 +8,7 @@
 #include "common/file.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
-#include "model/equipment/catalogue.h"
+#include "dialogs/stats/catalogue.h"
 #include "settings/settings.h"
 #include "toolkit/toolkit.h"
 
@@ -29,10 +29,10 @@ int WinMain(const std::optional<toolkit::OpenFileResult>& given) {
   // First run and the user gave up: leave no settings file behind.
   if (!settings::LoadIni() && !NewDlg(nullptr)) return 0;
 
-  if (equipment::LoadEQP(settings::szEqpName.view()))
-    equipment::EQP = 1;
+  if (stats::LoadEQP(settings::szEqpName.view()))
+    stats::EQP = 1;
   else
-    equipment::EQP = static_cast<std::int16_t>(UnableDlg(nullptr));
+    stats::EQP = static_cast<std::int16_t>(UnableDlg(nullptr));
 
   editor::MainDlg(nullptr, given);
   if (!settings::SaveIni()) {

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_files.h"
+#include "dialogs/stats/catalogue.h"
+#include "dialogs/stats/equipment_file.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
@@ -16,14 +18,14 @@ constexpr auto kFullSize = static_cast<std::int64_t>(fixtures::EquipmentFile::kF
 void BM_LoadEQP(benchmark::State& state) {
   const std::string path = files().equipment.string();
   for (auto _ : state) {
-    if (equipment::LoadEQP(path) != 1) {
+    if (stats::LoadEQP(path) != 1) {
       state.SkipWithError("LoadEQP could not open the file");
       break;
     }
-    benchmark::DoNotOptimize(equipment::eqpStr.data());
+    benchmark::DoNotOptimize(stats::eqpStr.data());
     benchmark::ClobberMemory();
   }
-  if (!state.error_occurred() && equipment::eqpStr[0] != fixtures::EquipmentFile::DefaultName(0))
+  if (!state.error_occurred() && stats::eqpStr[0] != fixtures::EquipmentFile::DefaultName(0))
     state.SkipWithError("LoadEQP read the wrong names");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFullSize);
 }
@@ -37,9 +39,9 @@ void BM_LoadAllEqp(benchmark::State& state) {
       state.SkipWithError("LoadAllEqp could not read the file");
       break;
     }
-    benchmark::DoNotOptimize(stats::eqpImage.data());
+    benchmark::DoNotOptimize(stats::eqpImage.Bytes().data());
   }
-  if (!state.error_occurred() && stats::eqpImage.size() != static_cast<std::size_t>(kFullSize))
+  if (!state.error_occurred() && stats::eqpImage.Size() != static_cast<std::size_t>(kFullSize))
     state.SkipWithError("LoadAllEqp read a wrong length");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFullSize);
   stats::ResetStatsEditor();

@@ -12,6 +12,7 @@
 #include "bench/bench_files.h"
 #include "bench/peak_memory.h"
 #include "bench/verdict.h"
+#include "dialogs/stats/catalogue.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 #include "toolkit/headless/headless.h"
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
   // The editor's saves keep their backups with the files, not beside this program.
   settings::SetBackupsDir(bench::files().dir / "editor-backups");
   // The catalogue names transports and tells aircraft, as at start-up.
-  equipment::EQP = static_cast<std::int16_t>(equipment::LoadEQP(bench::files().equipment.string()));
+  stats::EQP = static_cast<std::int16_t>(stats::LoadEQP(bench::files().equipment.string()));
 
   bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/tables.h"
-#include "common/bytes.h"
+#include "common/image.h"
 #include "common/file.h"
 #include "model/equipment/catalogue.h"
 #include "model/equipment/statistics.h"
@@ -114,7 +114,7 @@ int Failure(std::ostream& err, const std::string& text) {
 // ---- the files ------------------------------------------------------------
 
 struct Loaded {
-  std::vector<std::uint8_t> image;
+  common::Image image;
   std::uint32_t offset = 0;  // saved games
   backups::Known known;      // what was read, for the save that follows
   std::string failure;       // empty when read
@@ -158,9 +158,10 @@ Loaded LoadGame(const std::string& path, bool for_editing) {
       loaded.failure = GameFailureText(*read.failure, path);
       return loaded;
     }
-    loaded.image = std::move(read.image);
+    loaded.image.Assign(std::move(read.image));
     loaded.offset = read.offset;
-    loaded.known = backups::KnownOf(loaded.image, modified.value_or(backups::Known{}.modified));
+    loaded.known =
+        backups::KnownOf(loaded.image.Bytes(), modified.value_or(backups::Known{}.modified));
     return loaded;
   }
   auto bytes = ReadBytes(path, UINT32_MAX);
@@ -173,7 +174,7 @@ Loaded LoadGame(const std::string& path, bool for_editing) {
     loaded.failure = path + " is too short to be a saved game.";
     return loaded;
   }
-  loaded.image = std::move(*bytes);
+  loaded.image.Assign(std::move(*bytes));
   loaded.offset = offset;
   return loaded;
 }
@@ -189,8 +190,9 @@ Loaded LoadEquipment(const std::string& path, bool for_editing) {
   } else if (for_editing && read.read_only) {
     loaded.failure = path + " cannot be opened for editing.";
   } else {
-    loaded.image = std::move(read.image);
-    loaded.known = backups::KnownOf(loaded.image, modified.value_or(backups::Known{}.modified));
+    loaded.image.Assign(std::move(read.image));
+    loaded.known =
+        backups::KnownOf(loaded.image.Bytes(), modified.value_or(backups::Known{}.modified));
   }
   return loaded;
 }
@@ -205,24 +207,19 @@ struct NamesRead {
 };
 NamesRead LoadNames(const std::optional<std::string>& path) {
   NamesRead result;
-  equipment::ClearCatalogue();
   if (path) {
-    if (!equipment::LoadEQP(*path))
-      result.failure = "the equipment file " + *path + " cannot be read.";
-    else
-      result.names = NamesFromCatalogue();
+    result.names = equipment::ReadCatalogueFile(*path);
+    if (!result.names) result.failure = "the equipment file " + *path + " cannot be read.";
     return result;
   }
   // The settings the editor reads, found from this program's place as the
   // editor finds them from its own.
   settings::SetExecutablePath(common::ExecutableFile());
   if (!settings::LoadIni() || settings::szEqpName.empty()) return result;
-  if (!equipment::LoadEQP(settings::szEqpName.view())) {
+  result.names = equipment::ReadCatalogueFile(settings::szEqpName.view());
+  if (!result.names)
     result.warning = "the equipment file " + settings::szEqpName.str() +
                      " of the settings cannot be read; the name columns stay empty.";
-    return result;
-  }
-  result.names = NamesFromCatalogue();
   return result;
 }
 
@@ -237,14 +234,15 @@ int Export(const Options& options, std::ostream& out, std::ostream& err) {
   if (KindOf(path) == FileKind::Equipment) {
     const Loaded loaded = LoadEquipment(path, false);
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
-    out << ExportEquipment(loaded.image);
+    out << ExportEquipment(loaded.image.Bytes());
   } else {
     const NamesRead names = LoadNames(options.equipment);
     if (!names.failure.empty()) return Failure(err, names.failure);
     if (!names.warning.empty()) err << "muro-cli: " << names.warning << "\n";
     const Loaded loaded = LoadGame(path, false);
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
-    out << ExportUnits(loaded.image, loaded.offset, names.names ? &*names.names : nullptr);
+    out << ExportUnits(loaded.image.Bytes(), loaded.offset,
+                       names.names ? &*names.names : nullptr);
   }
   out.flush();
   if (!out) return Failure(err, "the table could not be written to standard output.");
@@ -270,7 +268,7 @@ int Import(const Options& options, std::ostream& out, std::ostream& err) {
   const auto csv = ReadBytes(csv_path, kMaxCsv);
   if (!csv) return Failure(err, csv_path + " cannot be read.");
 
-  const std::vector<std::uint8_t> before = loaded.image;
+  const std::vector<std::uint8_t> before(loaded.image.Bytes().begin(), loaded.image.Bytes().end());
   const std::string_view text(reinterpret_cast<const char*>(csv->data()), csv->size());
   const ImportResult result =
       kind == FileKind::Equipment
@@ -285,7 +283,7 @@ int Import(const Options& options, std::ostream& out, std::ostream& err) {
     }
     return kExitFailure;
   }
-  if (loaded.image == before) {
+  if (std::ranges::equal(loaded.image.Bytes(), before)) {
     out << "no change\n";
     return kExitOk;
   }
@@ -296,7 +294,7 @@ int Import(const Options& options, std::ostream& out, std::ostream& err) {
     out << path << ": " << count << " would change (dry run, nothing written)\n";
     return kExitOk;
   }
-  const WriteOutcome written = WriteBack(path, loaded.image, std::move(loaded.known));
+  const WriteOutcome written = WriteBack(path, loaded.image.Bytes(), std::move(loaded.known));
   if (!written.ok) return Failure(err, written.failure);
   out << path << ": " << count << " changed" << written.note << "\n";
   return kExitOk;
@@ -317,7 +315,7 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
   Loaded loaded = LoadGame(path, set);
   if (!loaded.failure.empty()) return Failure(err, loaded.failure);
   const auto word = [&](int s) {
-    return common::Get16(loaded.image, savegame::PrestigePos(loaded.image, loaded.offset, s));
+    return loaded.image.Word(savegame::PrestigePos(loaded.image.Bytes(), loaded.offset, s));
   };
   if (!set) {
     out << kSide1Name << ": " << word(1) << "\n" << kSide0Name << ": " << word(0) << "\n";
@@ -337,9 +335,9 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
     out << "no change\n";
     return kExitOk;
   }
-  common::Put16(loaded.image, savegame::PrestigePos(loaded.image, loaded.offset, side),
-                static_cast<std::uint16_t>(value));
-  const WriteOutcome written = WriteBack(path, loaded.image, std::move(loaded.known));
+  loaded.image.SetWord(savegame::PrestigePos(loaded.image.Bytes(), loaded.offset, side),
+                       static_cast<std::uint16_t>(value));
+  const WriteOutcome written = WriteBack(path, loaded.image.Bytes(), std::move(loaded.known));
   if (!written.ok) return Failure(err, written.failure);
   out << path << ": " << (side == 1 ? kSide1Name : kSide0Name) << " prestige " << old << " -> "
       << value << written.note << "\n";

@@ -25,32 +25,15 @@ std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 // ---- what the dialogs show ------------------------------------------------
 
-// A type's name as the catalogue keeps it: up to its zero byte within the
-// field, at most 19 characters.
-std::string EquipmentName(std::span<const std::uint8_t> image, std::uint32_t pos) {
-  std::string name;
-  for (std::uint32_t i = 0; i < equipment::kNameSize && image[pos + i] != 0; ++i)
-    name.push_back(static_cast<char>(image[pos + i]));
-  if (name.size() >= equipment::kNameSize) name.resize(equipment::kNameSize - 1);
-  return name;
-}
-
 std::string ClassText(std::uint8_t code) {
   const std::string_view name = equipment::ClassName(code);
   return name.empty() ? std::to_string(code) : std::string(name);
 }
 
-std::string DateText(std::span<const std::uint8_t> image, std::uint32_t pos) {
-  return std::to_string(image[pos + equipment::kMonthOffset]) + "/" +
-         std::to_string(image[pos + equipment::kYearOffset]);
-}
-
 // The name of an equipment or transport number; empty without names or for
 // a number that names no type.
 std::string NameOf(const Names* names, std::uint16_t number) {
-  const auto index = equipment::CatalogueIndex(number);
-  if (names == nullptr || !index) return {};
-  return (*names)[*index];
+  return names == nullptr ? std::string() : std::string(names->NameOf(number));
 }
 
 std::string_view SideName(int side) { return side == 1 ? kSide1Name : kSide0Name; }
@@ -215,12 +198,6 @@ bool RenameForType(std::span<std::uint8_t> image, std::uint32_t pos, std::string
 
 }  // namespace
 
-Names NamesFromCatalogue() {
-  Names names;
-  for (std::size_t i = 0; i < names.size(); ++i) names[i] = equipment::eqpStr[i].str();
-  return names;
-}
-
 std::string ExportEquipment(std::span<const std::uint8_t> image) {
   std::string out;
   const std::vector<std::string> header(kEquipmentColumns.begin(), kEquipmentColumns.end());
@@ -231,9 +208,9 @@ std::string ExportEquipment(std::span<const std::uint8_t> image) {
     if (!equipment::IsRecord(image, pos)) break;
     fields.clear();
     fields.push_back(std::to_string(i + 1));
-    fields.push_back(common::Windows1252ToUtf8(EquipmentName(image, pos)));
-    fields.push_back(ClassText(image[pos + equipment::kClassOffset]));
-    fields.push_back(DateText(image, pos));
+    fields.push_back(common::Windows1252ToUtf8(equipment::NameAt(image, pos).view()));
+    fields.push_back(ClassText(equipment::ClassAt(image, pos)));
+    fields.push_back(equipment::DateText(image, pos));
     for (const equipment::Statistic& stat : equipment::kStatistics)
       fields.push_back(std::to_string(image[pos + stat.offset]));
     fields.push_back(equipment::TargetText(image[pos + equipment::kTargetOffset]));
@@ -275,16 +252,46 @@ std::string ExportUnits(std::span<const std::uint8_t> image, std::uint32_t offse
   return out;
 }
 
-ImportResult ImportEquipment(std::vector<std::uint8_t>& image, std::string_view csv_bytes) {
+namespace {
+
+// An equipment row's checked values, stored once every row is fine.
+struct TypeEdit {
+  std::uint32_t pos = 0;
+  std::optional<equipment::Date> date;
+  std::vector<std::pair<const equipment::Statistic*, std::int64_t>> statistics;
+};
+
+// A date cell: nothing to store when it says what the file says, as the
+// statistics editor shows it; else a date that the editor would store.
+std::optional<equipment::Date> DateCell(Row& row, const std::string& cell,
+                                        std::span<const std::uint8_t> image, std::uint32_t pos) {
+  const auto date = equipment::ParseDate(cell, ParseNumber);
+  if (!date) {
+    row.Fail("date", Quoted(cell) + " is not month/year");
+    return std::nullopt;
+  }
+  if (Trimmed(cell) == equipment::DateText(image, pos)) return std::nullopt;
+  const auto fault = equipment::CheckDate(*date);
+  if (fault == equipment::DateFault::Month)
+    row.Fail("date", "month " + std::to_string(date->month) + " is out of range " +
+                         RangeText(equipment::kFirstMonth, equipment::kLastMonth));
+  else if (fault == equipment::DateFault::Year)
+    row.Fail("date", "year " + std::to_string(date->year) + " is out of range " +
+                         RangeText(equipment::kFirstYear, equipment::kLastYear));
+  return fault ? std::nullopt : date;
+}
+
+}  // namespace
+
+ImportResult ImportEquipment(common::Image& image, std::string_view csv_bytes) {
   std::vector<Problem> problems;
   constexpr std::array<std::string_view, 1> kKeys{"number"};
   const csv::Table table = ReadTable(csv_bytes, kEquipmentColumns, kKeys, problems);
   if (!HeaderFine(problems, table)) return Finish(std::move(problems), 0);
 
-  const std::span<const std::uint8_t> before = image;
-  std::vector<std::uint8_t> work = image;
+  const std::span<const std::uint8_t> before = image.Bytes();
   std::map<std::int64_t, int> seen;  // number -> line
-  std::vector<std::uint32_t> rows;
+  std::vector<TypeEdit> edits;
   for (const csv::Table::Row& fields : table.rows) {
     Row row(table, fields, problems);
     const auto number = row.Number("number");
@@ -299,57 +306,43 @@ ImportResult ImportEquipment(std::vector<std::uint8_t>& image, std::string_view 
       row.Fail("number", std::to_string(*number) + " is not in the file");
       continue;
     }
-    rows.push_back(pos);
+    TypeEdit& edit = edits.emplace_back();
+    edit.pos = pos;
 
-    row.Compare("name", common::Windows1252ToUtf8(EquipmentName(before, pos)));
-    row.Compare("class", ClassText(before[pos + equipment::kClassOffset]));
+    row.Compare("name", common::Windows1252ToUtf8(equipment::NameAt(before, pos).view()));
+    row.Compare("class", ClassText(equipment::ClassAt(before, pos)));
     row.Compare("tt", equipment::TargetText(before[pos + equipment::kTargetOffset]));
 
-    if (const std::string* date = row.Field("date")) {
-      const std::size_t slash = date->find('/');
-      const auto month = ParseNumber(std::string_view(*date).substr(0, slash));
-      const auto year = slash == std::string::npos
-                            ? std::nullopt
-                            : ParseNumber(std::string_view(*date).substr(slash + 1));
-      if (!month || !year) {
-        row.Fail("date", Quoted(*date) + " is not month/year");
-      } else if (Trimmed(*date) != DateText(before, pos)) {
-        // The statistics editor checks and stores the whole date.
-        if (*month < equipment::kFirstMonth || *month > equipment::kLastMonth)
-          row.Fail("date", "month " + std::to_string(*month) + " is out of range " +
-                               RangeText(equipment::kFirstMonth, equipment::kLastMonth));
-        else if (*year < equipment::kFirstYear || *year > equipment::kLastYear)
-          row.Fail("date", "year " + std::to_string(*year) + " is out of range " +
-                               RangeText(equipment::kFirstYear, equipment::kLastYear));
-        else {
-          work[pos + equipment::kMonthOffset] = static_cast<std::uint8_t>(*month);
-          work[pos + equipment::kYearOffset] = static_cast<std::uint8_t>(*year);
-        }
-      }
-    }
+    if (const std::string* date = row.Field("date")) edit.date = DateCell(row, *date, before, pos);
     for (const equipment::Statistic& stat : equipment::kStatistics) {
       const auto value = row.Number(stat.name);
-      if (value && row.InRange(stat.name, *value, 0, 255))
-        work[pos + stat.offset] = static_cast<std::uint8_t>(*value);
+      if (value && row.InRange(stat.name, *value, equipment::kMinStatistic, equipment::kMaxStatistic))
+        edit.statistics.emplace_back(&stat, *value);
     }
   }
   if (!problems.empty()) return Finish(std::move(problems), 0);
-  const int changed = static_cast<int>(std::ranges::count_if(rows, [&](std::uint32_t pos) {
-    return RecordChanged(before, work, pos, equipment::kRecordSize);
-  }));
-  image = std::move(work);
+  // Every row is fine: now the stores, each counted when its record changed.
+  int changed = 0;
+  for (const TypeEdit& edit : edits) {
+    const auto record = before.subspan(edit.pos, equipment::kRecordSize);
+    const std::vector<std::uint8_t> old(record.begin(), record.end());
+    if (edit.date) equipment::StoreDate(image, edit.pos, *edit.date);
+    for (const auto& [stat, value] : edit.statistics)
+      equipment::StoreStatistic(image, edit.pos, *stat, value);
+    if (!std::ranges::equal(old, image.Bytes().subspan(edit.pos, equipment::kRecordSize))) ++changed;
+  }
   return Finish({}, changed);
 }
 
-ImportResult ImportUnits(std::vector<std::uint8_t>& image, std::uint32_t offset,
+ImportResult ImportUnits(common::Image& image, std::uint32_t offset,
                          std::string_view csv_bytes, const Names* names) {
   std::vector<Problem> problems;
   constexpr std::array<std::string_view, 2> kKeys{"side", "slot"};
   const csv::Table table = ReadTable(csv_bytes, kUnitColumns, kKeys, problems);
   if (!HeaderFine(problems, table)) return Finish(std::move(problems), 0);
 
-  const std::span<const std::uint8_t> before = image;
-  std::vector<std::uint8_t> work = image;
+  const std::span<const std::uint8_t> before = image.Bytes();
+  std::vector<std::uint8_t> work(before.begin(), before.end());
   // The main window's limits, X and Y relaxed by byte 196 as at Load.
   const savegame::Limits limits = savegame::LimitsFor(before);
   std::map<std::pair<int, int>, savegame::Unit> units;  // (side, slot)
@@ -503,7 +496,7 @@ ImportResult ImportUnits(std::vector<std::uint8_t>& image, std::uint32_t offset,
   int changed = 0;
   for (const auto& [key, line] : seen)
     if (RecordChanged(before, work, units.at(key).pos, unit::kSize)) ++changed;
-  image = std::move(work);
+  image.Write(0, work);
   return Finish({}, changed);
 }
 

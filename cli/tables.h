@@ -10,15 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/image.h"
 #include "model/equipment/catalogue.h"
 
 namespace cli {
 
-// The equipment types' names (Windows-1252) as the catalogue holds them, for
-// a saved game's name columns and number checks.
-using Names = std::array<std::string, equipment::kTypes>;
-// The catalogue as equipment::LoadEQP left it.
-Names NamesFromCatalogue();
+// The equipment types' names (Windows-1252) for a saved game's name columns
+// and number checks.
+using Names = equipment::Catalogue;
 
 // The columns, in the order they are written.
 inline constexpr std::array<std::string_view, 19> kEquipmentColumns{
@@ -52,8 +51,8 @@ struct ImportResult {
 
 // Apply a CSV's bytes to an image. On any problem the image is left as it
 // was; otherwise it holds every change.
-ImportResult ImportEquipment(std::vector<std::uint8_t>& image, std::string_view csv);
-ImportResult ImportUnits(std::vector<std::uint8_t>& image, std::uint32_t offset,
+ImportResult ImportEquipment(common::Image& image, std::string_view csv);
+ImportResult ImportUnits(common::Image& image, std::uint32_t offset,
                          std::string_view csv, const Names* names);
 
 }  // namespace cli

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "cli/tables.h"
+#include "common/image.h"
 #include "fuzz/fuzz_support.h"
+#include "model/equipment/catalogue.h"
 #include "model/savegame/game.h"
 #include "tests/fixtures/modder_files.h"
 
@@ -36,35 +38,24 @@ std::set<std::uint32_t> EquipmentBytesWritten() {
   return {21, 22, 23, 24, 25, 26, 27, 31, 32, 33, 36, 37, 38, 41, 46, 47};
 }
 
-cli::Names ModderNames() {
-  cli::Names names;
-  const Bytes file = fixtures::ModderEquipment().Bytes();
-  for (int i = 0; i < 424; ++i) {
-    const std::size_t pos = 52 + static_cast<std::size_t>(i) * 50;
-    std::string name;
-    for (std::size_t k = 0; k < 19 && file[pos + k] != 0; ++k) name.push_back(static_cast<char>(file[pos + k]));
-    names[static_cast<std::size_t>(i)] = name;
-  }
-  return names;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   static const Bytes game = fixtures::ModderGame().Bytes();
   static const Bytes equipment_file = fixtures::ModderEquipment().Bytes();
-  static const cli::Names names = ModderNames();
+  static const cli::Names names = equipment::ReadCatalogue(equipment_file);
   static const std::uint32_t offset = savegame::FindOffset(game);
   const bool is_equipment = (data[0] & 1) != 0;
   const cli::Names* with_names = (data[0] & 2) != 0 ? &names : nullptr;
   const std::string_view csv(reinterpret_cast<const char*>(data + 1), size - 1);
 
   const Bytes& original = is_equipment ? equipment_file : game;
-  Bytes image = original;
+  common::Image edited(original);
   const cli::ImportResult result = is_equipment
-                                       ? cli::ImportEquipment(image, csv)
-                                       : cli::ImportUnits(image, offset, csv, with_names);
+                                       ? cli::ImportEquipment(edited, csv)
+                                       : cli::ImportUnits(edited, offset, csv, with_names);
+  const Bytes image(edited.Bytes().begin(), edited.Bytes().end());
   if (!result.ok()) {
     Require(image == original, "an import with problems leaves the image as it was");
     Require(result.changed == 0, "an import with problems changes no row");
@@ -98,11 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What the import made is a file like any other: its own table changes nothing.
   const std::string table = is_equipment ? cli::ExportEquipment(image)
                                          : cli::ExportUnits(image, offset, with_names);
-  Bytes again = image;
+  common::Image again(image);
   const cli::ImportResult second = is_equipment
                                        ? cli::ImportEquipment(again, table)
                                        : cli::ImportUnits(again, offset, table, with_names);
-  Require(second.ok() && second.changed == 0 && again == image,
+  Require(second.ok() && second.changed == 0 && std::ranges::equal(again.Bytes(), image),
           "the table of the result imports without a change");
   return 0;
 }

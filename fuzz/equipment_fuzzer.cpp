@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/stats/catalogue.h"
+#include "dialogs/stats/equipment_file.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "fuzz/fuzz_support.h"
 #include "model/equipment/catalogue.h"
@@ -90,10 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::Catalogue catalogue(before);
   const bool read_only = size % 2 == 1;
 
-  Require(equipment::LoadEQP(path.string()) == 1, "any file that opens gives a catalogue");
+  Require(stats::LoadEQP(path.string()) == 1, "any file that opens gives a catalogue");
   for (std::size_t i = 0; i < kTypes; ++i) {
-    Require(equipment::eqpStr[i] == catalogue.names[i], "each name is read from its record");
-    Require(equipment::eqpClass[i] == catalogue.classes[i], "each class is its record's byte 20");
+    Require(stats::eqpStr[i] == catalogue.names[i], "each name is read from its record");
+    Require(stats::eqpClass[i] == catalogue.classes[i], "each class is its record's byte 20");
   }
 
   settings::szEqpName = path.string();
@@ -147,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session.backend.SetScript(std::move(script));
   stats::View(nullptr);
   Require(session.backend.steps_left() == 0, "the editor closed at Exit");
-  Require(stats::eqpImage.empty(), "Exit releases the image");
+  Require(stats::eqpImage.Empty(), "Exit releases the image");
 
   const Bytes after = fuzz::ReadFile(path);
   if (read_only) {

@@ -19,6 +19,8 @@
 #include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
 #include "dialogs/options/options_dialog.h"
+#include "dialogs/stats/catalogue.h"
+#include "dialogs/stats/equipment_file.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "fuzz/fuzz_support.h"
 #include "model/equipment/catalogue.h"
@@ -218,7 +220,7 @@ void CheckStats(const std::array<std::string, 15>& texts) {
     bad = 102;
 
   fuzz::ResetProgram();
-  Require(equipment::LoadEQP(path.string()) == 1, "the catalogue loads");
+  Require(stats::LoadEQP(path.string()) == 1, "the catalogue loads");
   settings::szEqpName = path.string();
   fuzz::Session session;
   Bytes image;
@@ -227,7 +229,7 @@ void CheckStats(const std::array<std::string, 15>& texts) {
     script.push_back(user::Type(102 + static_cast<int>(i), texts[i]));
   script.push_back(user::Click(121));  // "Tank": stores the infantry type shown
   script.push_back(user::Inspect([&](HeadlessDialog& dialog) {
-    image = stats::eqpImage;
+    image.assign(stats::eqpImage.Bytes().begin(), stats::eqpImage.Bytes().end());
     if (bad) Require(dialog.Focus() == *bad, "the focus goes to the first bad field");
   }));
   script.push_back(user::Click(2));

@@ -14,6 +14,7 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/value_fields.h"
+#include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "model/equipment/catalogue.h"
@@ -150,8 +151,8 @@ void ResetProgram() {
   editor::curSel = 0;
   editor::InitLim();
   editor::LOAD = 0;
-  equipment::EQP = 1;
-  equipment::ClearCatalogue();
+  stats::EQP = 1;
+  stats::ClearCatalogue();
   stats::ResetStatsEditor();
   stats::sI = 0;
   settings::szEqpName.clear();

@@ -173,8 +173,8 @@ void CliImports(const fs::path& dir) {
   const Bytes game = fixtures::ModderGame().Bytes();
   const std::uint32_t offset = savegame::FindOffset(game);
   cli::Names names;
-  names[0] = "Kestrel IV";
-  names[1] = "Gun, heavy";
+  names.names[0] = "Kestrel IV";
+  names.names[1] = "Gun, heavy";
   Put(dir, "units", '\0' + cli::ExportUnits(game, offset, nullptr));
   Put(dir, "units-named", '\2' + cli::ExportUnits(game, offset, &names));
   Put(dir, "types", '\1' + cli::ExportEquipment(fixtures::ModderEquipment().Bytes()));

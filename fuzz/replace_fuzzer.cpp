@@ -16,6 +16,7 @@
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
+#include "dialogs/stats/catalogue.h"
 #include "fuzz/fuzz_support.h"
 #include "model/equipment/catalogue.h"
 #include "tests/fixtures/equipment_file.h"
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteFile(eqp_path, eqp_bytes);
   const Bytes before = game.Bytes();
   fuzz::WriteFile(game_path, before);
-  Require(equipment::LoadEQP(eqp_path.string()) == 1, "the catalogue loads");
+  Require(stats::LoadEQP(eqp_path.string()) == 1, "the catalogue loads");
 
   // What Replace must do to the unit's name field.
   const std::uint32_t pos = game.SlotPos(1, line);

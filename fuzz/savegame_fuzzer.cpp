@@ -19,6 +19,7 @@
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
+#include "dialogs/stats/catalogue.h"
 #include "fuzz/fuzz_support.h"
 #include "model/equipment/catalogue.h"
 #include "tests/fixtures/equipment_file.h"
@@ -148,7 +149,7 @@ void CheckSaved(const Bytes& before, const Bytes& after, const Expected& expecte
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::ResetProgram();
-  Require(equipment::LoadEQP(CataloguePath()) == 1, "the catalogue loads");
+  Require(stats::LoadEQP(CataloguePath()) == 1, "the catalogue loads");
   const Bytes before(data, data + size);
   const auto path = fuzz::ScratchDir() / "GAME.SAV";
   fuzz::WriteFile(path, before);

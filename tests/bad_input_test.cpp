@@ -20,6 +20,7 @@
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
+#include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/stats_dialog_ids.h"
@@ -207,7 +208,7 @@ void BadInputs::Check(const Bytes& bytes, const GameOutcome& expect) {
   for (int side : {1, 0}) {
     SCOPED_TRACE(side ? "side 1" : "side 0");
     ResetProgramState();
-    ASSERT_EQ(equipment::LoadEQP(catalogue.string()), 1);
+    ASSERT_EQ(stats::LoadEQP(catalogue.string()), 1);
     editor::AXIS = static_cast<std::int16_t>(side);
     const std::size_t boxes = backend.messages().size();
     const std::string suffix = side ? " - Allies" : " - Axis";
@@ -255,13 +256,13 @@ void BadInputs::Check(const Bytes& bytes, const GameOutcome& expect) {
 // it, lists each class, shows the records named and saves.
 void BadInputs::Check(const Bytes& bytes, const EquipmentOutcome& expect) {
   const fs::path path = Put("panzequp.eqp", bytes);
-  ASSERT_EQ(equipment::LoadEQP(path.string()), 1);
+  ASSERT_EQ(stats::LoadEQP(path.string()), 1);
   for (const auto& [index, name] : expect.names)
-    EXPECT_EQ(equipment::eqpStr[static_cast<std::size_t>(index)], name) << "name " << index;
+    EXPECT_EQ(stats::eqpStr[static_cast<std::size_t>(index)], name) << "name " << index;
   for (const auto& [index, code] : expect.classes)
-    EXPECT_EQ(equipment::eqpClass[static_cast<std::size_t>(index)], code) << "class " << index;
+    EXPECT_EQ(stats::eqpClass[static_cast<std::size_t>(index)], code) << "class " << index;
   const auto name_of = [](int index) {
-    return std::string(equipment::eqpStr[static_cast<std::size_t>(index)].view());
+    return std::string(stats::eqpStr[static_cast<std::size_t>(index)].view());
   };
 
   settings::szEqpName = path.string();
@@ -284,7 +285,7 @@ void BadInputs::Check(const Bytes& bytes, const EquipmentOutcome& expect) {
   // Under "All" line i is record i, as long as its name is the first of its kind.
   std::vector<int> shown;
   for (const auto& [index, name] : expect.names)
-    if (equipment::FindEqp(name) == index) shown.push_back(index);
+    if (stats::FindEqp(name) == index) shown.push_back(index);
   for (int index : shown) {
     if (index != 0) script.push_back(user::Select(kList, index));
     script.push_back(user::Inspect([&, index](HeadlessDialog& dialog) {

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
+#include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "tests/fixtures/equipment_file.h"
@@ -79,13 +84,13 @@ class Catalogue : public HeadlessTest {
   int Load(const EquipmentFile& file) {
     const fs::path path = dir_ / "panzequp.eqp";
     EXPECT_TRUE(file.Write(path));
-    return equipment::LoadEQP(path.string());
+    return stats::LoadEQP(path.string());
   }
   int LoadBytes(const std::vector<std::uint8_t>& bytes) {
     const fs::path path = dir_ / "bytes.eqp";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return equipment::LoadEQP(path.string());
+    return stats::LoadEQP(path.string());
   }
 
   // What `builder` puts into the list for `filter`.
@@ -134,12 +139,12 @@ TEST_F(Catalogue, ARecordGivesItsNameAndClassAndIsListedUnderThatClass) {
   EquipmentFile file;
   file.Name(5, "Panzrex").Class(5, 1);
   ASSERT_EQ(Load(file), 1);
-  EXPECT_EQ(equipment::eqpStr[5], "Panzrex");
-  EXPECT_EQ(equipment::eqpClass[5], 1);
+  EXPECT_EQ(stats::eqpStr[5], "Panzrex");
+  EXPECT_EQ(stats::eqpClass[5], 1);
   for (int i = 0; i < EquipmentFile::kTypes; ++i) {
     if (i == 5) continue;
-    ASSERT_EQ(equipment::eqpStr[std::size_t(i)], EquipmentFile::DefaultName(i)) << i;
-    ASSERT_EQ(equipment::eqpClass[std::size_t(i)], file.ClassOf(i)) << i;
+    ASSERT_EQ(stats::eqpStr[std::size_t(i)], EquipmentFile::DefaultName(i)) << i;
+    ASSERT_EQ(stats::eqpClass[std::size_t(i)], file.ClassOf(i)) << i;
   }
 
   Lines tanks;
@@ -153,7 +158,7 @@ TEST_F(Catalogue, ARecordGivesItsNameAndClassAndIsListedUnderThatClass) {
   toolkit::DialogBoxParam("Lists", nullptr, LISTSDLGPROC);
   EXPECT_EQ(filter, 1);
   EXPECT_EQ(List(stats::GetList2, filter), (Listed{tanks, 0}));
-  EXPECT_EQ(equipment::FindEqp("Panzrex"), 5);
+  EXPECT_EQ(stats::FindEqp("Panzrex"), 5);
 }
 
 TEST_F(Catalogue, NamesAreTakenUpToTheirZeroByteAndAtMost19Characters) {
@@ -173,8 +178,8 @@ TEST_F(Catalogue, NamesAreTakenUpToTheirZeroByteAndAtMost19Characters) {
   ASSERT_EQ(Load(file), 1);
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     SCOPED_TRACE(cases[k].what);
-    EXPECT_EQ(equipment::eqpStr[k * 7], cases[k].expected);
-    EXPECT_EQ(equipment::eqpClass[k * 7], file.ClassOf(int(k) * 7));
+    EXPECT_EQ(stats::eqpStr[k * 7], cases[k].expected);
+    EXPECT_EQ(stats::eqpClass[k * 7], file.ClassOf(int(k) * 7));
   }
 }
 
@@ -249,12 +254,12 @@ TEST_F(Catalogue, ADuplicateNameIsListedTwiceButFoundAsTheFirst) {
   file.AllClasses(4).Name(10, "Twin").Name(20, "Twin");
   ASSERT_EQ(Load(file), 1);
   EXPECT_EQ(std::ranges::count(List(stats::GetList2, 4).lines, "Twin"), 2);
-  EXPECT_EQ(equipment::FindEqp("Twin"), 10);
-  EXPECT_EQ(equipment::FindEqp("Type 001"), 0);
-  EXPECT_EQ(equipment::FindEqp("Type 424"), 423);
+  EXPECT_EQ(stats::FindEqp("Twin"), 10);
+  EXPECT_EQ(stats::FindEqp("Type 001"), 0);
+  EXPECT_EQ(stats::FindEqp("Type 424"), 423);
   for (const char* other : {"twin", "Twi", "Twin ", ""}) {
     SCOPED_TRACE(other);
-    EXPECT_EQ(equipment::FindEqp(other), std::nullopt);
+    EXPECT_EQ(stats::FindEqp(other), std::nullopt);
   }
 }
 
@@ -290,7 +295,7 @@ TEST_F(Catalogue, TheFirstCheckedButtonGivesTheFilter) {
 TEST_F(Catalogue, BeforeAnyLoadEveryEntryIsAnEmptyNameOfClass0) {
   EquipmentFile file;
   ASSERT_EQ(Load(file), 1);
-  equipment::ClearCatalogue();
+  stats::ClearCatalogue();
   const Lines empty(EquipmentFile::kTypes, "");
   EXPECT_EQ(List(stats::GetList2, 0), (Listed{empty, 0}));
   EXPECT_EQ(List(stats::GetList2, stats::kMainAll), (Listed{empty, 0}));
@@ -320,14 +325,14 @@ TEST_F(Catalogue, AShortFileFillsTheEntriesPastItsEndWithEmptyNamesOfClass0) {
       const auto index = std::size_t(i);
       SCOPED_TRACE(i);
       if (i < c.complete) {
-        ASSERT_EQ(equipment::eqpStr[index], EquipmentFile::DefaultName(i));
-        ASSERT_EQ(equipment::eqpClass[index], file.ClassOf(i));
+        ASSERT_EQ(stats::eqpStr[index], EquipmentFile::DefaultName(i));
+        ASSERT_EQ(stats::eqpClass[index], file.ClassOf(i));
       } else if (i == c.complete) {
-        ASSERT_EQ(equipment::eqpStr[index], c.cut_name);
-        ASSERT_EQ(equipment::eqpClass[index], c.cut_class ? file.ClassOf(i) : 0);
+        ASSERT_EQ(stats::eqpStr[index], c.cut_name);
+        ASSERT_EQ(stats::eqpClass[index], c.cut_class ? file.ClassOf(i) : 0);
       } else {
-        ASSERT_EQ(equipment::eqpStr[index], "");
-        ASSERT_EQ(equipment::eqpClass[index], 0);
+        ASSERT_EQ(stats::eqpStr[index], "");
+        ASSERT_EQ(stats::eqpClass[index], 0);
       }
     }
   }
@@ -337,15 +342,15 @@ TEST_F(Catalogue, AFileThatCannotBeOpenedLeavesTheCatalogueAsItWas) {
   EquipmentFile file;
   file.Name(0, "Kept");
   ASSERT_EQ(Load(file), 1);
-  const auto names = equipment::eqpStr;
-  const auto classes = equipment::eqpClass;
+  const auto names = stats::eqpStr;
+  const auto classes = stats::eqpClass;
   for (const fs::path& path : {dir_ / "missing.eqp", dir_.path()}) {
     SCOPED_TRACE(path.string());
-    EXPECT_EQ(equipment::LoadEQP(path.string()), 0);
-    EXPECT_EQ(equipment::eqpStr[0], "Kept");
+    EXPECT_EQ(stats::LoadEQP(path.string()), 0);
+    EXPECT_EQ(stats::eqpStr[0], "Kept");
     auto same = [](const auto& a, const auto& b) { return a.view() == b.view(); };
-    EXPECT_TRUE(std::ranges::equal(equipment::eqpStr, names, same));
-    EXPECT_EQ(equipment::eqpClass, classes);
+    EXPECT_TRUE(std::ranges::equal(stats::eqpStr, names, same));
+    EXPECT_EQ(stats::eqpClass, classes);
   }
 }
 
@@ -361,10 +366,53 @@ TEST_F(Catalogue, RandomFilesGiveTheirBytesAndNothingMore) {
       for (std::size_t p = pos; p < bytes.size() && p < pos + 19 && bytes[p] != 0; ++p)
         name.push_back(static_cast<char>(bytes[p]));
       const std::uint8_t code = pos + 20 < bytes.size() ? bytes[pos + 20] : 0;
-      ASSERT_EQ(equipment::eqpStr[std::size_t(i)], name) << "round " << round << ", entry " << i;
-      ASSERT_EQ(equipment::eqpClass[std::size_t(i)], code) << "round " << round << ", entry " << i;
+      ASSERT_EQ(stats::eqpStr[std::size_t(i)], name) << "round " << round << ", entry " << i;
+      ASSERT_EQ(stats::eqpClass[std::size_t(i)], code) << "round " << round << ", entry " << i;
     }
   }
+}
+
+TEST_F(Catalogue, AValueReadFromBytesLooksUpNumbersAndNames) {
+  EquipmentFile file;
+  file.Name(0, "First").Class(0, 9).Name(423, "Last").Class(423, 16).Name(7, "First");
+  const equipment::Catalogue catalogue = equipment::ReadCatalogue(file.Bytes());
+  const struct {
+    std::uint16_t number;
+    std::string_view name;
+    std::optional<std::uint8_t> code;
+  } numbers[] = {
+      {0, "", std::nullopt},    {1, "First", 9},           {8, "First", file.ClassOf(7)},
+      {424, "Last", 16},        {425, "", std::nullopt},   {65535, "", std::nullopt},
+  };
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(n.number);
+    EXPECT_EQ(catalogue.NameOf(n.number), n.name);
+    EXPECT_EQ(catalogue.ClassOf(n.number), n.code);
+  }
+  EXPECT_EQ(catalogue.Find("First"), 0);
+  EXPECT_EQ(catalogue.Find("Last"), 423);
+  EXPECT_EQ(catalogue.Find("Type 002"), 1);
+  EXPECT_EQ(catalogue.Find("first"), std::nullopt);
+  // A value of its own: the editor's catalogue is not touched.
+  EXPECT_EQ(stats::eqpStr[0], "");
+}
+
+TEST_F(Catalogue, AValueOfEmptyOrCutBytesKeepsWhatIsThere) {
+  const equipment::Catalogue empty = equipment::ReadCatalogue({});
+  EXPECT_TRUE(std::ranges::all_of(empty.names, [](const auto& name) { return name.empty(); }));
+  EXPECT_TRUE(std::ranges::all_of(empty.classes, [](std::uint8_t code) { return code == 0; }));
+  EXPECT_EQ(empty.Find(""), 0);
+
+  EquipmentFile file;
+  // Record 2 ends inside its name; record 1 is whole.
+  const auto cut = EquipmentFile(file).TruncateTo(EquipmentFile::RecordPos(2) + 3).Bytes();
+  const equipment::Catalogue catalogue = equipment::ReadCatalogue(cut);
+  EXPECT_EQ(catalogue.NameOf(2), EquipmentFile::DefaultName(1));
+  EXPECT_EQ(catalogue.ClassOf(2), file.ClassOf(1));
+  EXPECT_EQ(catalogue.NameOf(3), EquipmentFile::DefaultName(2).substr(0, 3));
+  EXPECT_EQ(catalogue.ClassOf(3), 0);
+  EXPECT_EQ(catalogue.NameOf(4), "");
+  EXPECT_EQ(catalogue.Find(""), 3);
 }
 
 TEST_F(Catalogue, TheFixtureLaysOutTheFrameByteByByte) {

@@ -24,6 +24,7 @@
 #include "dialogs/editor/transport_dialog_ids.h"
 #include "dialogs/editor/value_fields.h"
 #include "dialogs/options/options_dialog_ids.h"
+#include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "model/equipment/catalogue.h"
 #include "model/savegame/unit_record.h"
@@ -63,7 +64,7 @@ class DialogsQt : public qt_test::QtTest {
     ResetProgramState();
     eqp_path_ = (root_ / "panzequp.eqp").string();
     ASSERT_TRUE(eqp_.Write(eqp_path_));
-    ASSERT_EQ(equipment::LoadEQP(eqp_path_), 1);
+    ASSERT_EQ(stats::LoadEQP(eqp_path_), 1);
 
     game_.Prestige(1, 900);
     game_.Unit(1, 0).Name("1 Type 001").Equipment(1).HasMoved(1);

@@ -12,7 +12,8 @@
 
 #include "common/file.h"
 #include "dialogs/editor/game_file.h"
-#include "dialogs/stats/stats_dialog.h"
+#include "dialogs/stats/catalogue.h"
+#include "dialogs/stats/equipment_file.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
@@ -20,6 +21,7 @@
 #include "tests/support/backups_root.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/program_state.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -137,16 +139,16 @@ TEST_F(FilePaths, TheEquipmentFileLoadsForTheCatalogueAndTheStatisticsEditor) {
   EquipmentFile file;
   file.Name(0, "Erste");
   ASSERT_TRUE(file.Write(path));
-  ASSERT_EQ(equipment::LoadEQP(Text(path)), 1) << Text(path);
-  EXPECT_EQ(equipment::eqpStr[0], "Erste");
+  ASSERT_EQ(stats::LoadEQP(Text(path)), 1) << Text(path);
+  EXPECT_EQ(stats::eqpStr[0], "Erste");
 
   settings::szEqpName = Text(path);
   ASSERT_EQ(stats::LoadAllEqp(), 1);
   EXPECT_EQ(stats::RDONLY, 0);
-  EXPECT_EQ(stats::eqpImage, file.Bytes());
-  stats::eqpImage[EquipmentFile::RecordPos(1)] = 'Z';
-  ASSERT_EQ(stats::SaveEqp(), 1);
-  EXPECT_EQ(ReadBytes(path), stats::eqpImage);
+  EXPECT_TRUE(SameBytes(stats::eqpImage.Bytes(), file.Bytes()));
+  ASSERT_TRUE(stats::StoreStatistic(EquipmentFile::RecordPos(1), equipment::kStatistics[0], 90));
+  ASSERT_EQ(stats::SaveAllEqp(nullptr), 1);
+  EXPECT_TRUE(SameBytes(ReadBytes(path), EquipmentFile(file).Set(1, fixtures::Stat::Val, 90).Bytes()));
 }
 
 TEST_F(FilePaths, SettingsAreReadHereAndWrittenBesideTheExecutable) {

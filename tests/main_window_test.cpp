@@ -12,6 +12,7 @@
 #include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/transport_dialog_ids.h"
 #include "dialogs/editor/value_fields.h"
+#include "dialogs/stats/catalogue.h"
 #include "model/equipment/catalogue.h"
 #include "model/savegame/unit_record.h"
 #include "settings/settings.h"
@@ -407,7 +408,7 @@ TEST_F(MainWindow, TheOtherDialogsOpenOnlyWhenTheirGatesAllow) {
 }
 
 TEST_F(MainWindow, WithoutACatalogueNoCommandNeedingItActs) {
-  equipment::EQP = 0;
+  stats::EQP = 0;
   const SavedGame game = TwoSides();
   const std::string path = Write(game);
   Run({user::Click(kLoadButton), user::Choose(path), user::Click(kStatsButton),

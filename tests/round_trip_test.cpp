@@ -22,6 +22,7 @@
 #include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/transport_dialog_ids.h"
 #include "dialogs/editor/value_fields.h"
+#include "dialogs/stats/equipment_file.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "settings/settings.h"
@@ -627,7 +628,7 @@ TEST_P(RoundTrip, ExitOrACancelledSaveInTheStatisticsLeavesTheFileUntouched) {
       steps.push_back(user::Answer(toolkit::kIdCancel));
     }
     steps.push_back(user::Inspect(
-        [&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(stats::eqpImage, edited)); }));
+        [&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(stats::eqpImage.Bytes(), edited)); }));
     RunStats(steps);
     ASSERT_TRUE(SameBytes(EquipmentBytes(), file.Bytes()));
   }
@@ -651,7 +652,7 @@ TEST_P(RoundTrip, AFailedStatisticsSaveKeepsTheEditsAndALaterSaveWritesThem) {
                     EXPECT_EQ(backend.messages().back().text,
                               "The equipment file \"" + eqp_path_.string() + "\" was not saved.");
                     EXPECT_TRUE(fs::is_directory(eqp_path_)) << "nothing was written in its place";
-                    EXPECT_TRUE(SameBytes(stats::eqpImage, expected))
+                    EXPECT_TRUE(SameBytes(stats::eqpImage.Bytes(), expected))
                         << "the edit is still in memory";
                     Restore(eqp_path_, file.Bytes());
                   }),

@@ -17,6 +17,7 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/main_window_ids.h"
+#include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "model/backups/store.h"
@@ -410,10 +411,32 @@ TEST_F(SafeSave, RestoringTheEquipmentFileReadsTheCatalogueAgainAndShowsIt) {
        })});
   EXPECT_EQ(backend.messages()[0].text, RestoreQuestion("panzequp.eqp", "2026-12-24 10:15:00"));
   EXPECT_TRUE(SameBytes(ReadBytes(eqp()), renamed.Bytes()));
-  EXPECT_EQ(equipment::eqpStr[4], "Renamed 5");
+  EXPECT_EQ(stats::eqpStr[4], "Renamed 5");
   const auto listed = backups::List(root(), eqp());
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_TRUE(SameBytes(ReadBytes(listed[0].path), eqp_before));
+}
+
+TEST_F(SafeSave, WhatTheStatisticsEditorSavedIsRestoredByTheBackupsAndShownThereAgain) {
+  const Bytes before = ReadBytes(eqp());
+  const std::size_t val = EquipmentFile::RecordPos(0) + std::size_t(fixtures::Stat::Val);
+  Bytes saved = before;
+  saved[val] = 77;
+  Run({user::Click(kStatsButton), user::Type(stat_ids::kVal, "77"), user::Click(stat_ids::kSave),
+       user::Answer(toolkit::kIdOk), user::Click(stat_ids::kExit),
+       Disk([&] { EXPECT_TRUE(SameBytes(ReadBytes(eqp()), saved)); }),
+       user::Click(kBackupsButton), user::DoubleClick(backups_ids::kList, 0),
+       user::Answer(toolkit::kIdYes), user::Click(kStatsButton),
+       user::Inspect([&](HeadlessDialog& d) {
+         EXPECT_EQ(d.Text(stat_ids::kVal), std::to_string(before[val]));
+       }),
+       user::Click(stat_ids::kExit)});
+  EXPECT_TRUE(SameBytes(ReadBytes(eqp()), before));
+  // The file as first read, kept by the save; the saved one, kept by the restore.
+  const auto listed = backups::List(root(), eqp());
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_TRUE(SameBytes(ReadBytes(listed[0].path), saved));
+  EXPECT_TRUE(SameBytes(ReadBytes(listed[1].path), before));
 }
 
 }  // namespace

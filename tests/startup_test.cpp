@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "common/file.h"
 #include "dialogs/editor/main_window_ids.h"
+#include "dialogs/stats/catalogue.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
@@ -120,8 +121,8 @@ TEST_F(StartupTest, AFirstRunAcceptedInNewWritesTheSettingsOnlyWhenTheMainWindow
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp", "Scout car");
   Script({user::Click(new_ids::kBrowse), user::Choose(eqp), user::Click(kIdOk),
           user::Inspect([&](HeadlessDialog&) {
-            EXPECT_EQ(equipment::EQP, 1);
-            EXPECT_EQ(equipment::eqpStr[0], "Scout car");
+            EXPECT_EQ(stats::EQP, 1);
+            EXPECT_EQ(stats::eqpStr[0], "Scout car");
             EXPECT_FALSE(fs::exists(written_ini())) << "written before the end of the run";
           }),
           user::Click(window_ids::kExitButton)});
@@ -156,11 +157,11 @@ TEST_F(StartupTest, APathBeyondAsciiKeepsItsBytesFromTheFieldsToTheSettingsFile)
   // A later run (a back end of its own): the recorded file is gone, and the
   // path typed into UNABLE opens the file.
   WriteText(read_ini(), "/gone/panzequp.eqp\r\n" + common::TextFromPath(folder) + "\r\n");
-  equipment::ClearCatalogue();
+  stats::ClearCatalogue();
   toolkit::headless::Backend later({
       user::Inspect([&](HeadlessDialog& d) { holds_file_names(d, unable_ids::kPath); }),
       user::Type(unable_ids::kPath, eqp), user::Click(kIdOk),
-      user::Inspect([](HeadlessDialog&) { EXPECT_EQ(equipment::eqpStr[0], "Scout car"); }),
+      user::Inspect([](HeadlessDialog&) { EXPECT_EQ(stats::eqpStr[0], "Scout car"); }),
       user::Click(window_ids::kExitButton)});
   toolkit::SetBackend(&later);
   app::WinMain();
@@ -184,7 +185,7 @@ TEST_F(StartupTest, ANormalRunReadsTheCurrentDirectoryAndWritesBesideTheExecutab
   EXPECT_EQ(app::WinMain(), 0);
 
   EXPECT_EQ(backend.opened(), (std::vector<std::string>{"EDITOR"}));
-  EXPECT_EQ(equipment::EQP, 1);
+  EXPECT_EQ(stats::EQP, 1);
   EXPECT_EQ(ReadText(written_ini()), settings);
   EXPECT_EQ(ReadText(read_ini()), settings);
 }
@@ -241,7 +242,7 @@ TEST_P(StartupWithoutEquipment, OpensUnableAndAfterCancelRunsTheMainWindowWithou
           user::Click(kIdCancel), user::Answer(),
           user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.Tmpl().name, "EDITOR");
-            EXPECT_EQ(equipment::EQP, 0);
+            EXPECT_EQ(stats::EQP, 0);
           }),
           user::Click(window_ids::kExitButton)});
 
@@ -266,12 +267,12 @@ TEST_F(StartupTest, ACorrectedPathInUnableLoadsTheCatalogueAndIsWrittenAtTheEnd)
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp", "Field gun");
   WriteText(read_ini(), "/gone/panzequp.eqp\r\n\r\n1 2 3 4 5 6 1 1 1 1 1 1 0 ");
   Script({user::Type(unable_ids::kPath, eqp), user::Click(kIdOk),
-          user::Inspect([](HeadlessDialog&) { EXPECT_EQ(equipment::EQP, 1); }),
+          user::Inspect([](HeadlessDialog&) { EXPECT_EQ(stats::EQP, 1); }),
           user::Click(window_ids::kExitButton)});
 
   app::WinMain();
 
-  EXPECT_EQ(equipment::eqpStr[0], "Field gun");
+  EXPECT_EQ(stats::eqpStr[0], "Field gun");
   EXPECT_EQ(ReadText(written_ini()), eqp + "\r\n\r\n1 2 3 4 5 6 1 1 1 1 1 1 0 ");
 }
 
@@ -388,7 +389,7 @@ TEST_F(StartupTest, UnableRetryFailsEveryTimeUntilThePathIsCorrected) {
   auto unchanged = user::Inspect([](HeadlessDialog& d) {
     EXPECT_EQ(d.Text(unable_ids::kPath), "/no/such/panzequp.eqp");
     EXPECT_EQ(settings::szEqpName, "/no/such/panzequp.eqp");
-    EXPECT_EQ(equipment::eqpStr[0], "");
+    EXPECT_EQ(stats::eqpStr[0], "");
   });
   Script({user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.Caption(), "Unable to open panzequp.eqp");
@@ -399,7 +400,7 @@ TEST_F(StartupTest, UnableRetryFailsEveryTimeUntilThePathIsCorrected) {
   EXPECT_EQ(app::UnableDlg(nullptr), 1);
 
   EXPECT_EQ(settings::szEqpName, eqp);
-  EXPECT_EQ(equipment::eqpStr[0], "Half-track");
+  EXPECT_EQ(stats::eqpStr[0], "Half-track");
   ASSERT_EQ(backend.messages().size(), 2u);
   for (const auto& shown : backend.messages()) {
     EXPECT_EQ(shown.owner, "UNABLE");
@@ -424,7 +425,7 @@ TEST_F(StartupTest, UnableBrowseReplacesThePathWithoutTestingItsName) {
   EXPECT_EQ(app::UnableDlg(nullptr), 1);
 
   EXPECT_EQ(settings::szEqpName, other);
-  EXPECT_EQ(equipment::eqpStr[0], "Pontoon");
+  EXPECT_EQ(stats::eqpStr[0], "Pontoon");
   ASSERT_EQ(backend.chooser_requests().size(), 2u);
   for (const auto& request : backend.chooser_requests()) EXPECT_EQ(request.filters, kEqpFilters);
 }
@@ -465,7 +466,7 @@ TEST_F(StartupTest, NewAndUnableTakePathsOf79CharactersAndRefuseLongerOnes) {
   toolkit::SetBackend(&backend);
   EXPECT_EQ(unable.steps_left(), 0u);
   EXPECT_EQ(settings::szEqpName, fits);
-  EXPECT_EQ(equipment::eqpStr[0], "Half-track");
+  EXPECT_EQ(stats::eqpStr[0], "Half-track");
   ASSERT_EQ(unable.messages().size(), 1u);
   EXPECT_NE(unable.messages()[0].text.find("(at most 79 characters)."), std::string::npos);
 }

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "common/file.h"
+#include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/class_lists.h"
+#include "dialogs/stats/equipment_file.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "model/backups/store.h"
@@ -102,7 +104,7 @@ class StatsDialog : public HeadlessTest {
   // names it in the settings, as start-up does.
   void Install(const EquipmentFile& file) {
     ASSERT_TRUE(file.Write(path_));
-    ASSERT_EQ(equipment::LoadEQP(path_.string()), 1);
+    ASSERT_EQ(stats::LoadEQP(path_.string()), 1);
     settings::szEqpName = path_.string();
   }
   std::vector<std::uint8_t> OnDisk() const { return ReadBytes(path_); }
@@ -218,11 +220,11 @@ TEST_F(StatsDialog, OpeningListsTheInfantryAndShowsTheFirstTypeUntilExitReleases
             EXPECT_EQ(d.Text(kTarget), "Naval");
             ExpectShows(d, file, 0);
             EXPECT_TRUE(d.IsEnabled(kSave));
-            EXPECT_TRUE(SameBytes(eqpImage, file.Bytes()));
+            EXPECT_TRUE(SameBytes(eqpImage.Bytes(), file.Bytes()));
           }),
           user::Click(kExit)});
   EXPECT_EQ(Open(), 1);
-  EXPECT_TRUE(eqpImage.empty());
+  EXPECT_TRUE(eqpImage.Empty());
   EXPECT_TRUE(backend.messages().empty());
 }
 
@@ -284,7 +286,7 @@ TEST_F(StatsDialog, ClickingTheCheckedClassButtonStoresRefillsAndShowsTheFirstLi
             EXPECT_EQ(d.ListSelection(kList), 0);
             EXPECT_EQ(stats::sI, 0);
             ExpectShows(d, file, 0);
-            EXPECT_EQ(eqpImage[RecordPos(Index(0, 3)) + std::size_t(Stat::Val)], 77);
+            EXPECT_EQ(eqpImage.Byte(RecordPos(Index(0, 3)) + std::size_t(Stat::Val)), 77);
           }),
           user::Click(kExit)});
   Open();
@@ -411,7 +413,7 @@ TEST_F(StatsDialog, TheFirstBadFieldFrom103To116ThenTheDateGetsTheFocusAndNothin
   Install(file);
   const std::vector<std::uint8_t> before = file.Bytes();
   auto unchanged = [&] {
-    return user::Inspect([&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(eqpImage, before)); });
+    return user::Inspect([&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(eqpImage.Bytes(), before)); });
   };
   auto focus_on = [](int id) {
     return user::Inspect([id](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), id); });
@@ -540,7 +542,7 @@ TEST_F(StatsDialog, ExitWithoutAConfirmedSaveLeavesTheFileAsItWas) {
           user::Type(kVal, "77"), user::Select(kList, 1), user::Press(Key::Escape)});
   EXPECT_EQ(Open(), 1);
   EXPECT_TRUE(SameBytes(OnDisk(), file.Bytes()));
-  EXPECT_TRUE(eqpImage.empty());
+  EXPECT_TRUE(eqpImage.Empty());
   EXPECT_TRUE(backend.messages().empty());
 }
 
@@ -552,8 +554,8 @@ TEST_F(StatsDialog, CancelledSaveKeepsTheChangesForALaterConfirmedSave) {
           user::Click(kSave), user::Answer(toolkit::kIdCancel),
           user::Inspect([&](HeadlessDialog& d) {
             EXPECT_TRUE(SameBytes(OnDisk(), before));
-            EXPECT_EQ(eqpImage[RecordPos(0) + std::size_t(Stat::Val)], 77);
-            EXPECT_EQ(eqpImage[RecordPos(Index(0, 1)) + std::size_t(Stat::Val)], 66);
+            EXPECT_EQ(eqpImage.Byte(RecordPos(0) + std::size_t(Stat::Val)), 77);
+            EXPECT_EQ(eqpImage.Byte(RecordPos(Index(0, 1)) + std::size_t(Stat::Val)), 66);
             EXPECT_EQ(d.Text(kVal), "66");
           }),
           user::Press(Key::Enter), user::Answer(toolkit::kIdOk), user::Click(kExit)});
@@ -574,7 +576,7 @@ TEST_F(StatsDialog, AReadOnlyFileIsOnlyBrowsedForTheRestOfTheRun) {
           user::Select(kList, 0),
           user::Inspect([&](HeadlessDialog& d) {
             ExpectShows(d, file, 0);
-            EXPECT_TRUE(SameBytes(eqpImage, file.Bytes()));
+            EXPECT_TRUE(SameBytes(eqpImage.Bytes(), file.Bytes()));
           }),
           user::Type(kVal, "77"), user::Press(Key::Enter), user::Click(kSave),
           user::Click(kExit)});
@@ -637,7 +639,7 @@ TEST_F(StatsDialog, AFileThatCannotBeReadIsNamedAndTheDialogClosesAtOnce) {
     EXPECT_FALSE(closed->IsChecked(kInfantry));
     EXPECT_EQ(closed->ListCount(kList), 0);
     ExpectEmpty(*closed);
-    EXPECT_TRUE(eqpImage.empty());
+    EXPECT_TRUE(eqpImage.Empty());
     EXPECT_EQ(stats::RDONLY, 0);
   }
   EXPECT_FALSE(fs::exists(missing));
@@ -659,7 +661,7 @@ TEST_F(StatsDialog, AFileOverTheLimitIsRefusedAsTooLargeAndOneAtTheLimitOpens) {
   ASSERT_EQ(backend.messages().size(), 1u);
   EXPECT_EQ(backend.messages()[0].text, "The equipment file \"" + path_.string() +
                                             "\" is too large to be edited (more than 16 MiB).");
-  EXPECT_TRUE(eqpImage.empty());
+  EXPECT_TRUE(eqpImage.Empty());
   EXPECT_EQ(fs::file_size(path_), limit + 1);
 }
 
@@ -670,7 +672,7 @@ TEST_F(StatsDialog, SaveThatCannotOpenTheFileSaysSoCreatesNothingAndKeepsTheChan
           user::Click(kSave), user::Answer(toolkit::kIdOk), user::Answer(),
           user::Inspect([&](HeadlessDialog&) {
             EXPECT_FALSE(fs::exists(path_));
-            EXPECT_EQ(eqpImage[RecordPos(0) + std::size_t(Stat::Val)], 77);
+            EXPECT_EQ(eqpImage.Byte(RecordPos(0) + std::size_t(Stat::Val)), 77);
             ASSERT_TRUE(file.Write(path_));
             WrittenLater(path_);
           }),
@@ -700,7 +702,7 @@ TEST_F(StatsDialog, SaveThatWritesTooFewBytesSaysTheFileWasNotSavedCompletely) {
           user::Click(kSave), user::Answer(toolkit::kIdOk), user::Answer(),
           user::Inspect([&](HeadlessDialog&) {
             common::SetWriteFault({});
-            EXPECT_EQ(eqpImage[RecordPos(0) + std::size_t(Stat::Val)], 77);  // the edit stays
+            EXPECT_EQ(eqpImage.Byte(RecordPos(0) + std::size_t(Stat::Val)), 77);  // the edit stays
           }),
           user::Click(kExit)});
   Open();
@@ -801,7 +803,7 @@ TEST_F(StatsDialog, RandomFilesOfAnyLengthAreBrowsedWithinTheImage) {
     }
     SCOPED_TRACE(bytes.size());
     stats::ResetStatsEditor();
-    ASSERT_EQ(equipment::LoadEQP(path_.string()), 1);
+    ASSERT_EQ(stats::LoadEQP(path_.string()), 1);
     settings::szEqpName = path_.string();
     stats::eqpOpen = RefuseWriting;
     toolkit::headless::Script script{user::Click(kAllClasses)};
@@ -809,7 +811,7 @@ TEST_F(StatsDialog, RandomFilesOfAnyLengthAreBrowsedWithinTheImage) {
     script.push_back(user::Inspect([&](HeadlessDialog& d) {
       EXPECT_EQ(d.ListSelection(kList), equipment::kTypes - 1);
       // The last line shows the first record of its name, if the file holds it.
-      const auto index = equipment::FindEqp(d.ListLine(kList, equipment::kTypes - 1));
+      const auto index = stats::FindEqp(d.ListLine(kList, equipment::kTypes - 1));
       ASSERT_TRUE(index);
       const bool held = RecordPos(*index) + EquipmentFile::kRecordSize <= bytes.size();
       EXPECT_EQ(d.Text(kTarget).empty(), !held);
@@ -828,32 +830,34 @@ TEST_F(StatsDialog, LoadAllEqpReadsTheWholeFileOrLeavesTheImageAlone) {
   file.Trailing(std::vector<std::uint8_t>(70, 0xEE));
   Install(file);
   ASSERT_EQ(stats::LoadAllEqp(), 1);
-  EXPECT_TRUE(SameBytes(eqpImage, file.Bytes()));
+  EXPECT_TRUE(SameBytes(eqpImage.Bytes(), file.Bytes()));
   EXPECT_EQ(stats::RDONLY, 0);
   settings::szEqpName = (dir_ / "missing.eqp").string();
   EXPECT_EQ(stats::LoadAllEqp(), 0);
-  EXPECT_TRUE(SameBytes(eqpImage, file.Bytes()));
+  EXPECT_TRUE(SameBytes(eqpImage.Bytes(), file.Bytes()));
   EXPECT_EQ(stats::RDONLY, 0);
 }
 
-TEST_F(StatsDialog, SaveEqpLeavesExactlyTheImageAfterABackupWithoutCreatingTheFile) {
+TEST_F(StatsDialog, SaveAllEqpLeavesExactlyTheImageAfterABackupWithoutCreatingTheFile) {
   EquipmentFile file;
   Install(file);
   ASSERT_EQ(stats::LoadAllEqp(), 1);
-  eqpImage[0] ^= 0xFF;
-  eqpImage.back() ^= 0xFF;
+  ASSERT_TRUE(stats::StoreStatistic(RecordPos(423), equipment::kStatistics[0], 77));
   {
     std::ofstream grow(path_, std::ios::binary | std::ios::app);
     grow << "tail";
   }
   const std::vector<std::uint8_t> grown = OnDisk();
-  backups::SaveResult saved;
-  ASSERT_EQ(stats::SaveEqp(&saved), 1);
-  EXPECT_TRUE(SameBytes(OnDisk(), eqpImage));
-  EXPECT_TRUE(SameBytes(ReadBytes(saved.backup_path), grown));
+  Script({user::Answer(toolkit::kIdYes)});  // it changed on disk since it was read
+  ASSERT_EQ(stats::SaveAllEqp(nullptr), 1);
+  EXPECT_TRUE(SameBytes(OnDisk(), EquipmentFile(file).Set(423, Stat::Val, 77).Bytes()));
+  const auto listed = backups::List(backups_.root().string(), path_.string());
+  ASSERT_FALSE(listed.empty());
+  EXPECT_TRUE(SameBytes(ReadBytes(listed[0].path), grown));
 
   settings::szEqpName = (dir_ / "missing.eqp").string();
-  EXPECT_EQ(stats::SaveEqp(), 0);
+  Script({user::Answer()});
+  EXPECT_EQ(stats::SaveAllEqp(nullptr), 0);
   EXPECT_FALSE(fs::exists(dir_ / "missing.eqp"));
 }
 
@@ -868,13 +872,13 @@ TEST_F(StatsDialog, SaveStatsStoresOnlyAtTheStartOfARecordInsideTheImage) {
   for (std::uint32_t pos : {0u, 1u, 51u, 53u, RecordPos(1) - 1, equipment::kFileSize,
                             equipment::kFileSize + 5, UINT32_MAX - 10, UINT32_MAX}) {
     EXPECT_EQ(stats::SaveStats(dialog, pos), 1) << pos;
-    EXPECT_TRUE(SameBytes(eqpImage, file.Bytes())) << pos;
+    EXPECT_TRUE(SameBytes(eqpImage.Bytes(), file.Bytes())) << pos;
   }
   EXPECT_EQ(stats::SaveStats(dialog, RecordPos(423)), 1);
   EquipmentFile expected = file;
   for (const Field& field : kFields) expected.Set(423, field.stat, 9);
   expected.Date(423, 2, 33);
-  EXPECT_TRUE(SameBytes(eqpImage, expected.Bytes()));
+  EXPECT_TRUE(SameBytes(eqpImage.Bytes(), expected.Bytes()));
   EXPECT_TRUE(backend.messages().empty());
 }
 

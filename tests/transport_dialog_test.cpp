@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogs/editor/game_file.h"
+#include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/class_lists.h"
 #include "model/equipment/catalogue.h"
 #include "tests/support/headless_test.h"
@@ -52,8 +53,8 @@ class TransportPicker : public HeadlessTest {
     HeadlessTest::SetUp();
     ResetProgramState();
     for (int i = 0; i < equipment::kTypes; ++i) {
-      equipment::eqpStr[static_cast<std::size_t>(i)] = NameOf(i);
-      equipment::eqpClass[static_cast<std::size_t>(i)] =
+      stats::eqpStr[static_cast<std::size_t>(i)] = NameOf(i);
+      stats::eqpClass[static_cast<std::size_t>(i)] =
           static_cast<std::uint8_t>(i % equipment::kClasses);
     }
     ResetImage();
@@ -150,10 +151,10 @@ TEST_F(TransportPicker, AnEntryOfAnyClassCanBeChosenAndItsNumberDoesNotDependOnT
 }
 
 TEST_F(TransportPicker, ANameGivenTwiceWritesTheNumberOfItsFirstEntry) {
-  equipment::eqpStr[10] = "Twin";   // class 10, level bomber
-  equipment::eqpStr[300] = "Twin";  // class 11, submarine
-  equipment::eqpStr[40] = "";
-  equipment::eqpStr[200] = "";
+  stats::eqpStr[10] = "Twin";   // class 10, level bomber
+  stats::eqpStr[300] = "Twin";  // class 11, submarine
+  stats::eqpStr[40] = "";
+  stats::eqpStr[200] = "";
   const std::vector<Choice> cases{
       {131, LineInClass(300), 11, 0},  // the submarine, shown under its own class
       {kAllClasses, LineInAll(300), 11, 0},
@@ -166,7 +167,7 @@ TEST_F(TransportPicker, ANameGivenTwiceWritesTheNumberOfItsFirstEntry) {
 }
 
 TEST_F(TransportPicker, NoneMeansNoTransportEvenWhenAnEntryIsCalledSo) {
-  equipment::eqpStr[5] = stats::kNoTransport;
+  stats::eqpStr[5] = stats::kNoTransport;
   const std::vector<std::uint8_t> before = editor::DStr;
   Script({user::Click(kAllClasses), user::Click(kIdOk)});
   EXPECT_EQ(Open(), 1);
@@ -176,7 +177,7 @@ TEST_F(TransportPicker, NoneMeansNoTransportEvenWhenAnEntryIsCalledSo) {
 TEST_F(TransportPicker, ALineThatNamesNoCatalogueEntryWritesZero) {
   const std::vector<std::uint8_t> before = editor::DStr;
   Script({user::Click(kAllClasses),
-          user::Inspect([](HeadlessDialog&) { equipment::eqpStr[7] = "Renamed"; }),
+          user::Inspect([](HeadlessDialog&) { stats::eqpStr[7] = "Renamed"; }),
           user::Select(kList, LineInAll(7)), user::Click(kIdOk)});
   EXPECT_EQ(Open(), 1);
   ExpectTransport(before, 0, 0);
@@ -198,7 +199,7 @@ TEST_F(TransportPicker, AClassButtonRefillsTheListAndPutsTheSelectionBackOnNone)
 }
 
 TEST_F(TransportPicker, AClassWithoutEntriesStillOffersNone) {
-  for (auto& code : equipment::eqpClass)
+  for (auto& code : stats::eqpClass)
     if (code == 14) code = 0;
   const std::vector<std::uint8_t> before = editor::DStr;
   Script({user::Click(134), user::Inspect([](HeadlessDialog& d) {

@@ -12,6 +12,7 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/main_window_ids.h"
+#include "dialogs/stats/catalogue.h"
 #include "model/equipment/catalogue.h"
 #include "model/savegame/game.h"
 #include "model/savegame/unit_record.h"
@@ -38,7 +39,7 @@ class ValueFields : public FieldsTest {
     FieldsTest::SetUp();
     ResetProgramState();
     for (int i = 0; i < equipment::kTypes; ++i)
-      equipment::eqpStr[i] = "Carrier " + std::to_string(i);
+      stats::eqpStr[i] = "Carrier " + std::to_string(i);
   }
   void TearDown() override {
     ResetProgramState();
@@ -123,7 +124,7 @@ TEST_F(ValueFields, WithoutACatalogueTheTransportFieldKeepsItsText) {
   SavedGame game = OneUnitGame();
   game.Unit(1, 0).Transport(5);
   Load(game);
-  equipment::EQP = 0;
+  stats::EQP = 0;
   Run({user::Inspect([](HeadlessDialog& window) {
     window.SetText(115, "stale");
     ShowSide(window);

@@ -9,9 +9,8 @@
 #include "dialogs/common/checked_save.h"
 #include "dialogs/editor/backups_dialog_ids.h"
 #include "dialogs/editor/game_file.h"
-#include "dialogs/stats/stats_dialog.h"
+#include "dialogs/stats/equipment_file.h"
 #include "model/backups/store.h"
-#include "model/equipment/catalogue.h"
 #include "settings/backup_messages.h"
 #include "settings/settings.h"
 
@@ -95,9 +94,8 @@ void OnRestore(toolkit::Dialog& dialog) {
   bool restored = false;
   if (line.file == Restored::Game) {
     restored = RestoreGame(line.backup.path, &dialog) != 0;
-  } else if (stats::RestoreEqp(line.backup.path, &dialog)) {
-    if (equipment::LoadEQP(settings::szEqpName.view())) equipment::EQP = 1;
-    restored = true;
+  } else {
+    restored = stats::RestoreEqp(line.backup.path, &dialog) != 0;
   }
   if (restored) {
     dialog.End(static_cast<int>(line.file));

@@ -10,7 +10,7 @@ namespace editor {
 enum class Restored { Nothing = 0, Game = 1, Equipment = 2 };
 
 // Opens the dialog over `owner`. A restored saved game has been read again
-// (LoadFile), a restored equipment file's catalogue too (LoadEQP).
+// (LoadFile), a restored equipment file's catalogue too (RestoreEqp).
 Restored BackupsDlg(toolkit::Dialog* owner);
 bool BACKUPSDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message);
 

@@ -16,7 +16,7 @@
 #include "dialogs/options/options_dialog.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
-#include "model/equipment/catalogue.h"
+#include "dialogs/stats/catalogue.h"
 #include "model/savegame/unit_record.h"
 
 namespace editor {
@@ -223,7 +223,7 @@ void ExitFlow(toolkit::Dialog& window) {
 void ShowTransport(toolkit::Dialog& window) {
   const std::uint16_t number =
       savegame::unit::GetNumber(DStr, curPos, savegame::unit::kTransport);
-  window.SetText(kTransportField, equipment::TransportName(number));
+  window.SetText(kTransportField, stats::TransportName(number));
 }
 
 void ChangeTransport(toolkit::Dialog& window) {
@@ -245,7 +245,7 @@ void BackupsFlow(toolkit::Dialog& window) {
 bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
   using toolkit::Notify;
   const bool loaded = LOAD != 0;
-  const bool catalogue = equipment::EQP != 0;
+  const bool catalogue = stats::EQP != 0;
   const bool clicked = code == Notify::Clicked;
   // Commands on the unit shown need one; a side without units has none.
   const bool unit = loaded && HasCurrentUnit(window);

@@ -11,7 +11,7 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/transport_dialog_ids.h"
 #include "dialogs/stats/class_lists.h"
-#include "model/equipment/catalogue.h"
+#include "dialogs/stats/catalogue.h"
 #include "model/savegame/unit_record.h"
 
 namespace editor {
@@ -85,7 +85,7 @@ std::optional<std::uint16_t> ChosenNumber(const toolkit::Dialog& dialog) {
   const int line = dialog.ListSelection(kList);
   if (line < 0) return std::nullopt;
   if (line == 0) return 0;
-  const std::optional<int> index = equipment::FindEqp(dialog.ListLine(kList, line));
+  const std::optional<int> index = stats::FindEqp(dialog.ListLine(kList, line));
   if (!index) return 0;
   return static_cast<std::uint16_t>(*index + 1);
 }

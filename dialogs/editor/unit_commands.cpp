@@ -14,6 +14,7 @@
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
+#include "dialogs/stats/catalogue.h"
 #include "model/equipment/catalogue.h"
 #include "model/savegame/unit_record.h"
 #include "settings/settings.h"
@@ -32,8 +33,8 @@ constexpr const char* kNameTooLong = "The new name does not fit.";
 // An equipment number outside the catalogue names no class.
 bool IsAircraft(std::uint32_t pos) {
   const std::uint16_t number = unit::GetNumber(DStr, pos, unit::kEquipment);
-  const auto index = equipment::CatalogueIndex(number);
-  return index && equipment::IsAirClass(equipment::eqpClass[*index]);
+  const std::optional<std::uint8_t> code = stats::eqpCatalogue.ClassOf(number);
+  return code && equipment::IsAirClass(*code);
 }
 
 bool PresetOn(int k) { return settings::MaxTrue[static_cast<std::size_t>(k)] != 0; }
@@ -73,7 +74,7 @@ void Replace(toolkit::Dialog& window) {
   const int line = window.ListSelection(kReplaceList);
   if (line < 0) return;
   const std::string chosen = window.ListLine(kReplaceList, line);
-  const std::optional<int> index = equipment::FindEqp(chosen);
+  const std::optional<int> index = stats::FindEqp(chosen);
   if (!index) return;
   const std::span<std::uint8_t> name = NameField(curPos);
   if (name.empty()) return;
@@ -82,7 +83,7 @@ void Replace(toolkit::Dialog& window) {
   const auto end = std::ranges::find(name, std::uint8_t{0});
   const auto space = std::find(name.begin(), end, std::uint8_t{' '});
   const std::size_t prefix = static_cast<std::size_t>(space - name.begin()) + 1;
-  const std::string_view type = equipment::eqpStr[static_cast<std::size_t>(*index)].view();
+  const std::string_view type = stats::eqpStr[static_cast<std::size_t>(*index)].view();
   if (space == end || prefix + type.size() + 1 > name.size()) {
     toolkit::MessageBox(&window, kNameTooLong, "Error", toolkit::Icon::Exclamation);
     return;

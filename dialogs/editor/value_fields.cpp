@@ -9,7 +9,7 @@
 #include "common/number.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window_ids.h"
-#include "model/equipment/catalogue.h"
+#include "dialogs/stats/catalogue.h"
 #include "model/savegame/unit_record.h"
 
 namespace editor {
@@ -35,8 +35,8 @@ void ShowRecord(toolkit::Dialog& window, std::uint32_t pos) {
   for (std::size_t i = 0; i < kFieldBytes.size(); ++i)
     window.SetText(kStrengthField + static_cast<int>(i),
                    std::to_string(unit::GetByte(DStr, pos, kFieldBytes[i])));
-  if (equipment::EQP != 0)
-    window.SetText(kTransportField, equipment::TransportName(unit::GetNumber(DStr, pos, unit::kTransport)));
+  if (stats::EQP != 0)
+    window.SetText(kTransportField, stats::TransportName(unit::GetNumber(DStr, pos, unit::kTransport)));
 }
 
 bool RecordInImage(std::uint32_t pos) { return common::Fits(DStr.size(), pos, unit::kSize); }

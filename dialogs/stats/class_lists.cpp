@@ -1,11 +1,8 @@
 #include "dialogs/stats/class_lists.h"
 
-#include "model/equipment/catalogue.h"
+#include "dialogs/stats/catalogue.h"
 
 namespace stats {
-
-using equipment::eqpClass;
-using equipment::eqpStr;
 
 std::int16_t sI = 0;
 

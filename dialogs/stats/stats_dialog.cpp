@@ -1,30 +1,20 @@
 #include "dialogs/stats/stats_dialog.h"
 
 #include <array>
-#include <filesystem>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "common/bytes.h"
-#include "common/file.h"
 #include "common/number.h"
-#include "dialogs/common/checked_save.h"
+#include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/class_lists.h"
+#include "dialogs/stats/equipment_file.h"
 #include "dialogs/stats/stats_dialog_ids.h"
-#include "model/equipment/catalogue.h"
-#include "settings/backup_messages.h"
 #include "settings/settings.h"
 
 namespace stats {
 
-std::vector<std::uint8_t> eqpImage;
-std::int16_t RDONLY = 0;
 std::uint32_t statPos = 0;
-backups::Known eqpKnown;
-equipment::FileOpener eqpOpen = common::OpenFile;
 
 namespace {
 
@@ -127,21 +117,22 @@ constexpr std::string_view kConfirm =
 std::uint32_t SelectedRecord(const Dialog& dialog) {
   const int line = dialog.ListSelection(kList);
   if (line < 0) return 0;
-  const std::optional<int> index = equipment::FindEqp(dialog.ListLine(kList, line));
+  const std::optional<int> index = FindEqp(dialog.ListLine(kList, line));
   if (!index) return 0;
   const std::uint32_t pos = equipment::RecordPos(*index);
-  return equipment::IsRecord(eqpImage, pos) ? pos : 0;
+  return equipment::IsRecord(eqpImage.Bytes(), pos) ? pos : 0;
 }
 
-void ReleaseImage() { std::vector<std::uint8_t>().swap(eqpImage); }
+// A field's number as the dialog reads it: its leading number, 0 without one.
+std::optional<std::int64_t> FieldNumber(std::string_view text) {
+  return common::ReadNumber(text, text.size());
+}
 
 std::string QuotedPath() {
   std::string quoted = "\"";
   quoted.append(settings::szEqpName.view()).push_back('"');
   return quoted;
 }
-
-std::string NotSaved() { return "The equipment file " + QuotedPath() + " was not saved."; }
 
 void OnInit(Dialog& dialog) {
   EqpFailure why = EqpFailure::CannotOpen;
@@ -184,12 +175,11 @@ void OnSave(Dialog& dialog) {
   if (toolkit::MessageBox(&dialog, kConfirm, "Note", toolkit::Icon::Exclamation,
                           toolkit::Buttons::OkCancel) != toolkit::kIdOk)
     return;
-  checked_save::Save(&dialog, std::string(settings::szEqpName.view()), eqpImage, eqpKnown,
-                     NotSaved());
+  SaveAllEqp(&dialog);
 }
 
 void OnExit(Dialog& dialog) {
-  ReleaseImage();
+  ReleaseEqp();
   dialog.End(1);
 }
 
@@ -223,37 +213,6 @@ bool VIEWDLGPROC(Dialog& dialog, const toolkit::Message& message) {
   return false;
 }
 
-int LoadAllEqp(EqpFailure* why) {
-  // Read aside, so that a failed read leaves no half image behind; the flag
-  // is only set for a file that could be browsed.
-  // The time before the read, so that a change while it reads shows at Save.
-  const auto modified = backups::ModifiedTime(settings::szEqpName.c_str());
-  equipment::FileRead read = equipment::ReadEquipmentFile(settings::szEqpName.c_str(), eqpOpen);
-  if (read.failure) {
-    if (why != nullptr) *why = *read.failure;
-    return 0;
-  }
-  eqpImage = std::move(read.image);
-  eqpKnown = backups::KnownOf(eqpImage, modified.value_or(std::filesystem::file_time_type{}));
-  if (read.read_only) RDONLY = 1;
-  return 1;
-}
-
-int SaveEqp(backups::SaveResult* result) {
-  backups::SaveResult saved = backups::Save(settings::szEqpName.c_str(), eqpImage, eqpKnown,
-                                            settings::BackupRoot());
-  eqpKnown = saved.known;
-  const int ok = saved.ok() ? 1 : 0;
-  if (result != nullptr) *result = std::move(saved);
-  return ok;
-}
-
-int RestoreEqp(const std::string& backup, Dialog* owner) {
-  return checked_save::Restore(owner, settings::szEqpName.c_str(), backup, eqpKnown, NotSaved())
-             ? 1
-             : 0;
-}
-
 std::uint32_t ShowStats(Dialog& dialog) {
   const std::uint32_t pos = SelectedRecord(dialog);
   if (pos == 0) {
@@ -262,47 +221,39 @@ std::uint32_t ShowStats(Dialog& dialog) {
     dialog.SetText(kTarget, "");
     return 0;
   }
-  dialog.SetText(kDate, std::to_string(eqpImage[pos + equipment::kMonthOffset]) + "/" +
-                            std::to_string(eqpImage[pos + equipment::kYearOffset]));
+  dialog.SetText(kDate, equipment::DateText(eqpImage.Bytes(), pos));
   for (int i = 0; i < kStatFields; ++i)
-    dialog.SetText(kFirstStat + i, std::to_string(eqpImage[pos + StatOffset(i)]));
-  dialog.SetText(kTarget, equipment::TargetText(eqpImage[pos + equipment::kTargetOffset]));
+    dialog.SetText(kFirstStat + i, std::to_string(eqpImage.Byte(pos + StatOffset(i))));
+  dialog.SetText(kTarget, equipment::TargetText(eqpImage.Byte(pos + equipment::kTargetOffset)));
   return pos;
 }
 
 int SaveStats(Dialog& dialog, std::uint32_t pos) {
   if (RDONLY) return 1;
-  if (!equipment::IsRecord(eqpImage, pos)) return 1;  // no record shown: nothing to check or store
+  // No record shown: nothing to check or store.
+  if (!equipment::IsRecord(eqpImage.Bytes(), pos)) return 1;
 
-  std::array<std::uint8_t, kStatFields> values{};
+  std::array<std::int64_t, kStatFields> values{};
   for (int i = 0; i < kStatFields; ++i) {
-    const std::int32_t value = common::ReadNumber(dialog.Text(kFirstStat + i, kStatChars), kStatChars);
-    if (value < 0 || value > 255) {
+    const std::int64_t value = common::ReadNumber(dialog.Text(kFirstStat + i, kStatChars), kStatChars);
+    if (!equipment::IsValidStatistic(value)) {
       MsgError(dialog, kFirstStat + i);
       return 0;
     }
-    values[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value);
+    values[static_cast<std::size_t>(i)] = value;
   }
 
-  const std::string date = dialog.Text(kDate, kDateChars);
-  const std::size_t slash = date.find('/');
-  if (slash == std::string::npos) {
-    MsgError(dialog, kDate);
-    return 0;
-  }
-  const std::string_view before = std::string_view(date).substr(0, slash);
-  const std::string_view after = std::string_view(date).substr(slash + 1);
-  const std::int32_t month = common::ReadNumber(before, before.size());
-  const std::int32_t year = common::ReadNumber(after, after.size());
-  if (!equipment::IsValidDate(month, year)) {
+  const std::optional<equipment::Date> date =
+      equipment::ParseDate(dialog.Text(kDate, kDateChars), FieldNumber);
+  if (!date || equipment::CheckDate(*date)) {
     MsgError(dialog, kDate);
     return 0;
   }
 
-  eqpImage[pos + equipment::kMonthOffset] = static_cast<std::uint8_t>(month);
-  eqpImage[pos + equipment::kYearOffset] = static_cast<std::uint8_t>(year);
+  StoreDate(pos, *date);
   for (int i = 0; i < kStatFields; ++i)
-    eqpImage[pos + StatOffset(i)] = values[static_cast<std::size_t>(i)];
+    StoreStatistic(pos, equipment::kStatistics[static_cast<std::size_t>(i)],
+                   values[static_cast<std::size_t>(i)]);
   return 1;
 }
 
@@ -313,11 +264,8 @@ void MsgError(Dialog& dialog, int control_id) {
 }
 
 void ResetStatsEditor() {
-  RDONLY = 0;
   statPos = 0;
-  ReleaseImage();
-  eqpKnown = {};
-  eqpOpen = common::OpenFile;
+  ResetEquipmentFile();
 }
 
 }  // namespace stats

@@ -1,5 +1,5 @@
-// The equipment file's frame and the catalogue read from it once per run:
-// the name and class code of each of the 424 equipment types.
+// The equipment file's frame and the catalogue read from it: the name and
+// class code of each of the 424 equipment types, as a value its reader owns.
 #pragma once
 
 #include <array>
@@ -34,25 +34,36 @@ constexpr bool IsAirClass(int code) { return code >= kFighter && code <= kLevelB
 std::string_view ClassName(int code);
 
 using NameText = common::FixedText<kNameSize>;
-extern std::array<NameText, kTypes> eqpStr;
-extern std::array<std::uint8_t, kTypes> eqpClass;
-// Nonzero when the catalogue is available; set by the start-up.
-extern std::int16_t EQP;
 
-// Reads names and classes from the file at path: 1 when it could be opened
-// for reading, 0 when not (the catalogue then stays as it was).
-int LoadEQP(std::string_view path);
-// Reads names and classes from the bytes of an equipment file; a record
-// cut short by the end keeps what is there.
-void ReadCatalogue(std::span<const std::uint8_t> bytes);
+// The name of the record at `pos` of an equipment file's bytes: up to its
+// zero byte within the field, at most 19 characters; a field cut short by
+// the end keeps what is there.
+NameText NameAt(std::span<const std::uint8_t> bytes, std::uint32_t pos);
+// The class code of the record at `pos`; 0 when the file ends before it.
+std::uint8_t ClassAt(std::span<const std::uint8_t> bytes, std::uint32_t pos);
+
 // The catalogue index of an equipment or transport number (index + 1);
 // nothing for 0 and for a number beyond the catalogue.
 std::optional<std::size_t> CatalogueIndex(std::uint16_t number);
-// The catalogue name of such a number; empty when it names no entry.
-std::string_view TransportName(std::uint16_t number);
-// The lowest catalogue index whose name equals `name` exactly.
-std::optional<int> FindEqp(std::string_view name);
-// Empties the catalogue (424 empty names of class 0), as before any load.
-void ClearCatalogue();
+
+// Names and classes by catalogue index; empty names of class 0 until read.
+struct Catalogue {
+  std::array<NameText, kTypes> names;
+  std::array<std::uint8_t, kTypes> classes{};
+
+  // The name of an equipment or transport number; empty when it names no entry.
+  std::string_view NameOf(std::uint16_t number) const;
+  // The class of such a number; nothing when it names no entry.
+  std::optional<std::uint8_t> ClassOf(std::uint16_t number) const;
+  // The lowest catalogue index whose name equals `name` exactly.
+  std::optional<int> Find(std::string_view name) const;
+};
+
+// The catalogue of an equipment file's bytes; a record cut short by the end
+// keeps what is there, and the entries past the end stay empty.
+Catalogue ReadCatalogue(std::span<const std::uint8_t> bytes);
+// The catalogue of the file at path; nothing when it cannot be opened for
+// reading (or is no file an equipment file could be).
+std::optional<Catalogue> ReadCatalogueFile(std::string_view path);
 
 }  // namespace equipment

@@ -10,6 +10,7 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/value_fields.h"
+#include "dialogs/stats/catalogue.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
@@ -35,8 +36,8 @@ class EditorTest : public HeadlessTest {
   void UseCatalogue(const fixtures::EquipmentFile& file) {
     const std::filesystem::path path = dir_ / "panzequp.eqp";
     ASSERT_TRUE(file.Write(path));
-    equipment::ClearCatalogue();
-    ASSERT_EQ(equipment::LoadEQP(path.string()), 1);
+    stats::ClearCatalogue();
+    ASSERT_EQ(stats::LoadEQP(path.string()), 1);
     settings::szEqpName = path.string();
   }
   // A step that reads the window on top.

@@ -5,9 +5,9 @@
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/value_fields.h"
 #include "dialogs/options/options_dialog.h"
+#include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
-#include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 
 void ResetProgramState() {
@@ -19,8 +19,8 @@ void ResetProgramState() {
   editor::curPos = 0;
   editor::curSel = 0;
   editor::InitLim();
-  equipment::EQP = 1;
-  equipment::ClearCatalogue();
+  stats::EQP = 1;
+  stats::ClearCatalogue();
   stats::ResetStatsEditor();
   stats::sI = 0;
   options::MaxLim = {};

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
+#include <span>
 
-inline ::testing::AssertionResult SameBytes(const std::vector<std::uint8_t>& actual,
-                                            const std::vector<std::uint8_t>& expected) {
+inline ::testing::AssertionResult SameBytes(std::span<const std::uint8_t> actual,
+                                            std::span<const std::uint8_t> expected) {
   if (actual.size() != expected.size())
     return ::testing::AssertionFailure()
            << "length " << actual.size() << ", expected " << expected.size();

@@ -829,8 +829,9 @@ void RunWithFile(const fs::path& muro) {
 void RunInstalled() {
   wchar_t command[2048] = {};
   DWORD size = sizeof command;
-  ASSERT_TRUE(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Classes\\Muro.SavedGame\\shell\\open\\command",
-                           nullptr, RRF_RT_REG_SZ, nullptr, command, &size) == ERROR_SUCCESS)
+  ASSERT_TRUE(RegGetValueW(HKEY_CURRENT_USER,
+                           L"Software\\Classes\\Muro.SavedGame\\shell\\open\\command", nullptr,
+                           RRF_RT_REG_SZ, nullptr, command, &size) == ERROR_SUCCESS)
       << "the file type has an open command";
   const wchar_t* local_app_data = _wgetenv(L"LOCALAPPDATA");
   ASSERT_TRUE(local_app_data != nullptr) << "%LOCALAPPDATA% is set";
@@ -847,14 +848,13 @@ void RunInstalled() {
   EXPECT_TRUE(fixtures::EquipmentFile().Write(eqp)) << "equipment file written";
   {
     std::ofstream ini(settings, std::ios::binary);
-    ini << common::TextFromPath(eqp) << "\r\n" << common::TextFromPath(folder)
-        << "\r\n599 15 255 255 8 5 1 1 1 1 1 1 0 ";
+    ini << common::TextFromPath(eqp) << "\r\n"
+        << common::TextFromPath(folder) << "\r\n599 15 255 255 8 5 1 1 1 1 1 1 0 ";
     std::ofstream stray(folder / "muro.ini", std::ios::binary);
     stray << "Z:\\no\\such\\panzequp.eqp\r\n";
   }
   fixtures::SavedGame game;
-  for (int i = 0; i < 3; ++i)
-    game.Unit(kSide, kSlots[i]).Name(kNames[i]).Strength(kStrengths[i]);
+  for (int i = 0; i < 3; ++i) game.Unit(kSide, kSlots[i]).Name(kNames[i]).Strength(kStrengths[i]);
   const fs::path sav = folder / L"Sp\u00E9l 1.SAV";
   EXPECT_TRUE(game.Write(sav)) << "saved game written";
   const std::vector<std::uint8_t> original = fixtures::ReadGameBytes(sav);
@@ -891,7 +891,8 @@ void RunInstalled() {
   std::vector<fs::path> kept;
   WaitFor([&] {
     kept.clear();
-    for (const auto& entry : fs::recursive_directory_iterator(settings.parent_path() / "backups", error))
+    for (const auto& entry :
+         fs::recursive_directory_iterator(settings.parent_path() / "backups", error))
       if (entry.is_regular_file()) kept.push_back(entry.path());
     return kept.size() == 1;
   });

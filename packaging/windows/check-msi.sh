@@ -4,8 +4,8 @@
 # user (the files, the Start menu shortcut, the file types, the entry among
 # the installed programs), the installed muro.exe opening a saved game by the
 # file type's command (muro_win32_windows_test --installed), an upgrade in
-# place by a newer package, and an uninstall that leaves the user's settings
-# and backups.
+# place by a newer package (and no way back to the older one), and an
+# uninstall that leaves the user's settings and backups.
 #
 # Usage: check-msi.sh <windows build>
 set -euo pipefail
@@ -170,6 +170,8 @@ check "upgrade: $newer replaces $version in place, one entry left" one_entry "$n
 still_there() { installed_files && shortcut_target && file_types; }
 check "upgrade: the program, shortcut and file types are still there" still_there
 check "upgrade: the user's settings and backups stay" user_files
+downgrade_refused() { ! "$wine" msiexec /i "$(windows_path "$msi")" /qn && one_entry "$newer"; }
+check "downgrade: the older package does not replace the newer one" downgrade_refused
 
 "$wine" msiexec /x "$(windows_path "$TMPDIR/muro-newer.msi")" /qn
 check "uninstall: the program's folder is gone" test ! -e "$programs"

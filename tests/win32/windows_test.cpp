@@ -888,14 +888,14 @@ void RunInstalled() {
   SendMessageW(GetDlgItem(main, window_ids::kStrengthField), WM_SETTEXT, 0,
                reinterpret_cast<LPARAM>(L"77"));
   Click(main, window_ids::kSaveButton);
+  std::vector<std::uint8_t> expected = original;
+  expected[game.SlotPos(kSide, kSlots[0]) + kStrengthByte] = 77;
+  EXPECT_TRUE(WaitFor([&] { return fixtures::ReadGameBytes(sav) == expected; }))
+      << "Save writes the typed strength";
   std::vector<fs::path> kept;
-  WaitFor([&] {
-    kept.clear();
-    for (const auto& entry :
-         fs::recursive_directory_iterator(settings.parent_path() / "backups", error))
-      if (entry.is_regular_file()) kept.push_back(entry.path());
-    return kept.size() == 1;
-  });
+  for (const auto& entry :
+       fs::recursive_directory_iterator(settings.parent_path() / "backups", error))
+    if (entry.is_regular_file()) kept.push_back(entry.path());
   EXPECT_TRUE(kept.size() == 1 && fixtures::ReadGameBytes(kept[0]) == original)
       << "Save keeps its backup in %LOCALAPPDATA%\\Muro\\backups";
   fs::remove(settings);

@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "app/location_dialogs_ids.h"
+#include "dialogs/common/chooser.h"
+#include "dialogs/common/error_box.h"
 #include "dialogs/stats/catalogue.h"
-#include "settings/chooser.h"
 #include "settings/settings.h"
 
 namespace app {
@@ -39,10 +40,6 @@ constexpr toolkit::Template kNew{
     .name = "NEW",
     .caption = "New Installation or missing \"ini\" file",
     .rect = {172, 102, 186, 99},
-    .font = "MS Sans Serif",
-    .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = "",
     .controls = kNewControls,
 };
 
@@ -61,10 +58,6 @@ constexpr toolkit::Template kUnable{
     .name = "UNABLE",
     .caption = "Unable to open panzequp.eqp",
     .rect = {144, 110, 194, 83},
-    .font = "MS Sans Serif",
-    .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = "",
     .controls = kUnableControls,
 };
 
@@ -78,7 +71,7 @@ bool NamesEquipmentFile(std::string_view path) {
 
 void NewBrowse(toolkit::Dialog& dialog) {
   std::string path;
-  if (!settings::OpenFileName(path, kEqpFilter, &dialog)) return;
+  if (!dialogs::OpenFileName(path, kEqpFilter, &dialog)) return;
   if (NamesEquipmentFile(path)) EQPFOUND = 1;
   dialog.SetText(new_ids::kPath, path);
 }
@@ -92,7 +85,7 @@ void NewOk(toolkit::Dialog& dialog) {
 
 void UnableBrowse(toolkit::Dialog& dialog) {
   std::string path;
-  if (settings::OpenFileName(path, kEqpFilter, &dialog)) dialog.SetText(unable_ids::kPath, path);
+  if (dialogs::OpenFileName(path, kEqpFilter, &dialog)) dialog.SetText(unable_ids::kPath, path);
 }
 
 void UnableRetry(toolkit::Dialog& dialog) {
@@ -102,7 +95,7 @@ void UnableRetry(toolkit::Dialog& dialog) {
     dialog.End(1);
     return;
   }
-  toolkit::MessageBox(&dialog, "panzequp.eqp not found", "Error", toolkit::Icon::Exclamation);
+  dialogs::ErrorBox(&dialog, "panzequp.eqp not found");
 }
 
 void UnableCancel(toolkit::Dialog& dialog) {

@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "toolkit/qt/qt_backend.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "toolkit/toolkit.h"
 #include "toolkit/win32/win32_backend.h"
 
 namespace {

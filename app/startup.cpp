@@ -6,6 +6,7 @@
 
 #include "app/location_dialogs.h"
 #include "common/file.h"
+#include "dialogs/common/error_box.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/stats/catalogue.h"
@@ -38,10 +39,9 @@ int WinMain(const std::optional<toolkit::OpenFileResult>& given) {
   if (!settings::SaveIni()) {
     // Said once, since the settings of this run are lost; the program still ends.
     const std::string target = common::TextFromPath(settings::IniWritePath());
-    toolkit::MessageBox(nullptr,
-                        target.empty() ? "The settings could not be written."
-                                       : "The settings could not be written to " + target + ".",
-                        "Error", toolkit::Icon::Exclamation);
+    dialogs::ErrorBox(nullptr, target.empty()
+                                   ? "The settings could not be written."
+                                   : "The settings could not be written to " + target + ".");
   }
   return 0;
 }

@@ -103,7 +103,7 @@ void BM_MaxAll(benchmark::State& state) {
     }
     for (auto _ : state) {
       editor::MaxAll(window);
-      benchmark::DoNotOptimize(editor::DStr.data());
+      benchmark::DoNotOptimize(editor::DStr.Bytes().data());
       benchmark::ClobberMemory();
     }
   } catch (const std::exception& e) {

@@ -23,14 +23,16 @@ enum class Filler { Pattern, Random, Dense };
 // Holds the large game's image with that filler as Load would, without the file.
 void HoldLargeImage(Filler filler) {
   switch (filler) {
-    case Filler::Pattern: editor::DStr = fixtures::ReadGameBytes(files().large_game); break;
-    case Filler::Random: editor::DStr = RandomLargeImage(); break;
-    case Filler::Dense:
-      editor::DStr.assign(kLargeSize, 'A');
-      std::memcpy(editor::DStr.data() + kLargeMarker, "Allied", 6);
+    case Filler::Pattern: editor::DStr.Assign(fixtures::ReadGameBytes(files().large_game)); break;
+    case Filler::Random: editor::DStr.Assign(RandomLargeImage()); break;
+    case Filler::Dense: {
+      std::vector<std::uint8_t> dense(kLargeSize, 'A');
+      std::memcpy(dense.data() + kLargeMarker, "Allied", 6);
+      editor::DStr.Assign(std::move(dense));
       break;
+    }
   }
-  editor::Size = static_cast<std::uint32_t>(editor::DStr.size());
+  editor::Size = editor::DStr.Size();
 }
 
 // What MemSearch must find: the marker near the end, no "Program".
@@ -40,7 +42,7 @@ constexpr std::uint32_t kExpectedOffset = kLargeSize - kLargeMarker + savegame::
 void BM_MemSearch(benchmark::State& state, Filler filler) {
   HoldLargeImage(filler);
   for (auto _ : state) {
-    editor::Offset = savegame::FindOffset(editor::DStr);
+    editor::Offset = savegame::FindOffset(editor::DStr.Bytes());
     benchmark::DoNotOptimize(editor::Offset);
   }
   if (editor::Offset != kExpectedOffset) state.SkipWithError("MemSearch missed the marker");
@@ -54,7 +56,7 @@ BENCHMARK_CAPTURE(BM_MemSearch, dense, Filler::Dense)->Unit(benchmark::kMillisec
 // The C library's search for the same two texts in the same buffer.
 void BM_Memmem(benchmark::State& state, Filler filler) {
   HoldLargeImage(filler);
-  const auto& image = editor::DStr;
+  const auto image = editor::DStr.Bytes();
   const void* allied = nullptr;
   const void* program = nullptr;
   for (auto _ : state) {
@@ -93,7 +95,7 @@ void BM_Load(benchmark::State& state) {
         state.SkipWithError("Load refused the file");
         break;
       }
-      benchmark::DoNotOptimize(editor::DStr.data());
+      benchmark::DoNotOptimize(editor::DStr.Bytes().data());
     }
   });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kLargeSize);
@@ -146,7 +148,7 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kF
 void BM_WriteOver(benchmark::State& state) {
   if (LoadLargeGame(state)) {
     for (auto _ : state) {
-      if (WriteOver(files().large_game, editor::DStr.data(), editor::DStr.size()) !=
+      if (WriteOver(files().large_game, editor::DStr.Bytes().data(), editor::DStr.Size()) !=
           kLargeSize) {
         state.SkipWithError("write() did not take the whole image");
         break;

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "cli/tables.h"
-#include "common/image.h"
 #include "common/file.h"
+#include "common/image.h"
 #include "model/equipment/catalogue.h"
 #include "model/equipment/statistics.h"
 #include "model/savegame/game.h"
 #include "model/savegame/limits.h"
-#include "settings/backup_messages.h"
+#include "model/savegame/unit_edits.h"
+#include "messages/save_failure.h"
 #include "settings/settings.h"
 
 #ifndef MURO_VERSION
@@ -315,7 +316,7 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
   Loaded loaded = LoadGame(path, set);
   if (!loaded.failure.empty()) return Failure(err, loaded.failure);
   const auto word = [&](int s) {
-    return loaded.image.Word(savegame::PrestigePos(loaded.image.Bytes(), loaded.offset, s));
+    return savegame::GetPrestige(loaded.image.Bytes(), loaded.offset, s);
   };
   if (!set) {
     out << kSide1Name << ": " << word(1) << "\n" << kSide0Name << ": " << word(0) << "\n";
@@ -335,8 +336,7 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
     out << "no change\n";
     return kExitOk;
   }
-  loaded.image.SetWord(savegame::PrestigePos(loaded.image.Bytes(), loaded.offset, side),
-                       static_cast<std::uint16_t>(value));
+  savegame::SetPrestige(loaded.image, loaded.offset, side, static_cast<std::uint16_t>(value));
   const WriteOutcome written = WriteBack(path, loaded.image.Bytes(), std::move(loaded.known));
   if (!written.ok) return Failure(err, written.failure);
   out << path << ": " << (side == 1 ? kSide1Name : kSide0Name) << " prestige " << old << " -> "
@@ -358,7 +358,7 @@ WriteOutcome WriteBack(const std::string& path, std::span<const std::uint8_t> im
   WriteOutcome outcome;
   outcome.ok = saved.ok();
   if (!outcome.ok)
-    outcome.failure = settings::SaveFailureText(path, saved, path + " cannot be opened for saving.");
+    outcome.failure = messages::SaveFailureText(path, saved, path + " cannot be opened for saving.");
   else if (!saved.backup_path.empty())
     outcome.note = "; backup: " + saved.backup_path;
   return outcome;

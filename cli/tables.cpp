@@ -14,6 +14,7 @@
 #include "model/equipment/statistics.h"
 #include "model/savegame/game.h"
 #include "model/savegame/limits.h"
+#include "model/savegame/unit_edits.h"
 #include "model/savegame/unit_record.h"
 
 namespace cli {
@@ -21,7 +22,13 @@ namespace {
 
 namespace unit = savegame::unit;
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on "'" + string.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
 
 // ---- what the dialogs show ------------------------------------------------
 
@@ -38,26 +45,33 @@ std::string NameOf(const Names* names, std::uint16_t number) {
 
 std::string_view SideName(int side) { return side == 1 ? kSide1Name : kSide0Name; }
 
-// The bytes the main window's fields show, after experience, in field order.
-struct ByteValue {
+// The values the main window's fields show, in field order.
+struct ValueColumn {
   std::string_view column;
-  std::uint32_t offset;
   savegame::Value value;
 };
-constexpr std::array<ByteValue, 7> kByteValues{{
-    {"strength", unit::kStrength, savegame::kStrength},
-    {"fuel", unit::kFuel, savegame::kFuel},
-    {"ammo", unit::kAmmo, savegame::kAmmo},
-    {"entrenchment", unit::kEntrenchment, savegame::kEntrenchment},
-    {"moves", unit::kMoves, savegame::kMoves},
-    {"x", unit::kX, savegame::kX},
-    {"y", unit::kY, savegame::kY},
+constexpr std::array<ValueColumn, 8> kValueColumns{{
+    {"experience", savegame::kExperience},
+    {"strength", savegame::kStrength},
+    {"fuel", savegame::kFuel},
+    {"ammo", savegame::kAmmo},
+    {"entrenchment", savegame::kEntrenchment},
+    {"moves", savegame::kMoves},
+    {"x", savegame::kX},
+    {"y", savegame::kY},
 }};
 
-// The information dialog's check boxes: shown checked when the byte is not 0.
-bool Flag(std::span<const std::uint8_t> image, std::uint32_t pos, std::uint32_t offset) {
-  return unit::GetByte(image, pos, offset) != 0;
-}
+// The information dialog's check boxes, as columns.
+struct FlagColumn {
+  std::string_view column;
+  bool unit::Flags::*flag;
+};
+constexpr std::array<FlagColumn, 3> kFlagColumns{{
+    {"mounted", &unit::Flags::mounted},
+    {"visible", &unit::Flags::visible},
+    {"moved", &unit::Flags::moved},
+}};
+
 std::string FlagText(bool on) { return on ? "1" : "0"; }
 
 // ---- reading a table ------------------------------------------------------
@@ -125,6 +139,13 @@ class Row {
     return std::nullopt;
   }
 
+  // The number when the limit admits it; a problem otherwise.
+  bool Within(std::string_view column, std::int64_t value, const savegame::Limit& limit) {
+    if (limit.Admits(value)) return true;
+    Fail(column, Trimmed(*Field(column)) + " is out of range " + RangeText(limit.min, limit.max));
+    return false;
+  }
+
   // A read-only column: when present, it must say what the file says.
   void Compare(std::string_view column, const std::string& file_text) {
     const std::string* field = Field(column);
@@ -181,21 +202,6 @@ bool RecordChanged(std::span<const std::uint8_t> before, std::span<const std::ui
   return !std::ranges::equal(before.subspan(pos, size), after.subspan(pos, size));
 }
 
-// Replace's rename: the name keeps what runs up to and including its first
-// space, then the type's name; bytes beyond the new end stay. False when the
-// name has no space or the new one does not fit the field.
-bool RenameForType(std::span<std::uint8_t> image, std::uint32_t pos, std::string_view type) {
-  if (!common::Fits(image.size(), std::uint64_t{pos} + unit::kName, unit::kNameSize)) return false;
-  const auto name = image.subspan(pos + unit::kName, unit::kNameSize);
-  const auto end = std::ranges::find(name, std::uint8_t{0});
-  const auto space = std::find(name.begin(), end, std::uint8_t{' '});
-  const std::size_t prefix = static_cast<std::size_t>(space - name.begin()) + 1;
-  if (space == end || prefix + type.size() + 1 > name.size()) return false;
-  std::ranges::copy(type, name.begin() + static_cast<std::ptrdiff_t>(prefix));
-  name[prefix + type.size()] = 0;
-  return true;
-}
-
 }  // namespace
 
 std::string ExportEquipment(std::span<const std::uint8_t> image) {
@@ -238,14 +244,11 @@ std::string ExportUnits(std::span<const std::uint8_t> image, std::uint32_t offse
       fields.push_back(common::Windows1252ToUtf8(NameOf(names, equipment)));
       fields.push_back(std::to_string(transport));
       fields.push_back(common::Windows1252ToUtf8(NameOf(names, transport)));
-      fields.push_back(std::to_string(unit::GetExperience(image, pos)));
-      for (const ByteValue& value : kByteValues)
-        fields.push_back(std::to_string(unit::GetByte(image, pos, value.offset)));
-      fields.push_back(FlagText(Flag(image, pos, unit::kMounted)));
-      fields.push_back(FlagText(Flag(image, pos, unit::kVisible)));
-      fields.push_back(FlagText(Flag(image, pos, unit::kHasMoved)));
-      fields.push_back(
-          std::to_string(static_cast<std::int8_t>(unit::GetByte(image, pos, unit::kKills))));
+      for (const ValueColumn& value : kValueColumns)
+        fields.push_back(std::to_string(unit::GetValue(image, pos, value.value)));
+      const unit::Flags flags = unit::GetFlags(image, pos);
+      for (const FlagColumn& flag : kFlagColumns) fields.push_back(FlagText(flags.*flag.flag));
+      fields.push_back(std::to_string(unit::Kills(image, pos)));
       csv::AppendRow(out, fields);
     }
   }
@@ -334,170 +337,219 @@ ImportResult ImportEquipment(common::Image& image, std::string_view csv_bytes) {
   return Finish({}, changed);
 }
 
-ImportResult ImportUnits(common::Image& image, std::uint32_t offset,
-                         std::string_view csv_bytes, const Names* names) {
+namespace {
+
+using UnitKey = std::pair<int, int>;  // (side, slot)
+
+std::string KeyText(const UnitKey& key) {
+  return std::string(SideName(key.first)) + " " + std::to_string(key.second);
+}
+
+// A saved game's import: the units as the file held them, the rows read so
+// far and the image the edits go to, through the model's rules.
+class UnitImport {
+ public:
+  UnitImport(common::Image& image, std::uint32_t offset, const Names* names,
+             std::vector<Problem>& problems)
+      : image_(image),
+        before_(image.Bytes().begin(), image.Bytes().end()),
+        limits_(savegame::LimitsFor(before_)),  // X and Y relaxed by byte 196 as at Load
+        names_(names),
+        problems_(problems) {
+    for (const int side : {1, 0})
+      for (savegame::Unit& u : savegame::Units(before_, offset, side))
+        units_.emplace(UnitKey(side, u.slot), std::move(u));
+  }
+
+  void Apply(Row& row);
+  // Save's check of every unit's position, after the edits.
+  void CheckPositions();
+  bool Changed() const { return !std::ranges::equal(before_, image_.Bytes()); }
+  int ChangedUnits() const;
+  // What the file held, back in the image, when the import is refused.
+  void Undo() { image_.Assign(before_); }
+
+ private:
+  const savegame::Unit* Find(Row& row);
+  void CompareReadOnly(Row& row, const savegame::Unit& u);
+  void ApplyValues(Row& row, std::uint32_t pos);
+  void ApplyReplace(Row& row, std::uint32_t pos);
+  std::uint16_t ApplyTransport(Row& row, std::uint32_t pos);
+  void ApplyFlags(Row& row, std::uint32_t pos, std::uint16_t new_transport);
+
+  common::Image& image_;
+  const std::vector<std::uint8_t> before_;
+  const savegame::Limits limits_;
+  const Names* names_;
+  std::vector<Problem>& problems_;
+  std::map<UnitKey, savegame::Unit> units_;
+  std::map<UnitKey, int> seen_;  // -> line
+};
+
+// The unit a row names, once: nothing (a problem) for a wrong side or slot,
+// one named twice or an empty slot.
+const savegame::Unit* UnitImport::Find(Row& row) {
+  const std::string& side_text = *row.Field("side");
+  const int side = side_text == kSide1Name ? 1 : side_text == kSide0Name ? 0 : -1;
+  if (side < 0) {
+    row.Fail("side", Quoted(side_text) + " is neither " + std::string(kSide1Name) + " nor " +
+                         std::string(kSide0Name));
+    return nullptr;
+  }
+  const auto slot = row.Number("slot");
+  if (!slot || !row.InRange("slot", *slot, 0, savegame::kSlotsPerSide - 1)) return nullptr;
+  const UnitKey key(side, static_cast<int>(*slot));
+  const auto [where, fresh] = seen_.emplace(key, row.line());
+  if (!fresh) {
+    row.Fail("slot", KeyText(key) + " is also on line " + std::to_string(where->second));
+    return nullptr;
+  }
+  const auto found = units_.find(key);
+  if (found == units_.end()) {
+    row.Fail("slot", KeyText(key) + " is empty in the file");
+    return nullptr;
+  }
+  return &found->second;
+}
+
+void UnitImport::CompareReadOnly(Row& row, const savegame::Unit& u) {
+  row.Compare("name", common::Windows1252ToUtf8(u.name));
+  if (names_ != nullptr) {  // without names the file says nothing to compare with
+    const auto name = [&](std::uint32_t at) {
+      return common::Windows1252ToUtf8(NameOf(names_, unit::GetNumber(before_, u.pos, at)));
+    };
+    row.Compare("equipment_name", name(unit::kEquipment));
+    row.Compare("transport_name", name(unit::kTransport));
+  }
+  row.Compare("kills", std::to_string(unit::Kills(before_, u.pos)));
+}
+
+// A value the file already holds is no edit; a new one must lie within the
+// main window's limits.
+void UnitImport::ApplyValues(Row& row, std::uint32_t pos) {
+  for (const ValueColumn& field : kValueColumns) {
+    const auto value = row.Number(field.column);
+    if (value && *value != unit::GetValue(before_, pos, field.value) &&
+        row.Within(field.column, *value, limits_[field.value]))
+      unit::SetValue(image_, pos, field.value, static_cast<std::uint32_t>(*value));
+  }
+}
+
+// Replace: the number and, with the catalogue, the name's type part.
+void UnitImport::ApplyReplace(Row& row, std::uint32_t pos) {
+  const auto value = row.Number("equipment");
+  if (!value || *value == unit::GetNumber(before_, pos, unit::kEquipment) ||
+      !row.InRange("equipment", *value, 1, equipment::kTypes))
+    return;
+  const auto number = static_cast<std::uint16_t>(*value);
+  if (names_ == nullptr) {
+    unit::Replace(image_, pos, number, std::nullopt);
+    return;
+  }
+  const std::string type = NameOf(names_, number);
+  if (type.empty())
+    row.Fail("equipment", std::to_string(number) + " names no equipment type");
+  else if (!unit::Replace(image_, pos, number, type))
+    row.Fail("equipment",
+             "the unit's name with " + Quoted(common::Windows1252ToUtf8(type)) + " does not fit");
+}
+
+// Change: the transport number alone; 0 is none. The transport after it.
+std::uint16_t UnitImport::ApplyTransport(Row& row, std::uint32_t pos) {
+  const std::uint16_t old = unit::GetNumber(before_, pos, unit::kTransport);
+  const auto value = row.Number("transport");
+  if (!value || *value == old || !row.InRange("transport", *value, 0, equipment::kTypes))
+    return old;
+  const auto number = static_cast<std::uint16_t>(*value);
+  if (names_ != nullptr && number != 0 && NameOf(names_, number).empty()) {
+    row.Fail("transport", std::to_string(number) + " names no equipment type");
+    return old;
+  }
+  unit::SetTransport(image_, pos, number);
+  return number;
+}
+
+// The information dialog's OK, when a flag changes. "Mounted" may change
+// when the unit has a transport before the row's Change or after it.
+void UnitImport::ApplyFlags(Row& row, std::uint32_t pos, std::uint16_t new_transport) {
+  unit::Flags flags = unit::GetFlags(before_, pos);
+  const unit::Flags old = flags;
+  bool fine = true;
+  for (const FlagColumn& column : kFlagColumns) {
+    const auto value = row.Number(column.column);
+    if (!value) {
+      fine = fine && row.Field(column.column) == nullptr;
+      continue;
+    }
+    if (!row.InRange(column.column, *value, 0, 1)) {
+      fine = false;
+      continue;
+    }
+    flags.*column.flag = *value == 1;
+  }
+  if (flags.mounted != old.mounted &&
+      !unit::CanMount(unit::GetNumber(before_, pos, unit::kTransport)) &&
+      !unit::CanMount(new_transport)) {
+    row.Fail("mounted", "cannot change for a unit without a transport");
+    fine = false;
+  }
+  if (fine && flags != old) unit::SetFlags(image_, pos, flags);
+}
+
+void UnitImport::Apply(Row& row) {
+  const savegame::Unit* u = Find(row);
+  if (u == nullptr) return;
+  CompareReadOnly(row, *u);
+  ApplyValues(row, u->pos);
+  ApplyReplace(row, u->pos);
+  ApplyFlags(row, u->pos, ApplyTransport(row, u->pos));
+}
+
+void UnitImport::CheckPositions() {
+  if (!Changed()) return;
+  const std::span<const std::uint8_t> after = image_.Bytes();
+  for (const auto& [key, u] : units_) {
+    const std::array<std::uint32_t, 1> position{u.pos};
+    const auto out = savegame::CheckPositions(after, position, limits_);
+    if (!out) continue;
+    const bool is_x = out->value == savegame::kX;
+    const std::string text = std::string(is_x ? "x" : "y") + ": " +
+                             std::to_string(unit::GetValue(after, u.pos, out->value)) +
+                             " is out of range " +
+                             RangeText(limits_[out->value].min, limits_[out->value].max);
+    const auto line = seen_.find(key);
+    if (line != seen_.end())
+      problems_.push_back({line->second, text});
+    else
+      problems_.push_back({0, KeyText(key) + ": " + text});
+  }
+}
+
+int UnitImport::ChangedUnits() const {
+  return static_cast<int>(std::ranges::count_if(seen_, [&](const auto& entry) {
+    return RecordChanged(before_, image_.Bytes(), units_.at(entry.first).pos, unit::kSize);
+  }));
+}
+
+}  // namespace
+
+ImportResult ImportUnits(common::Image& image, std::uint32_t offset, std::string_view csv_bytes,
+                         const Names* names) {
   std::vector<Problem> problems;
   constexpr std::array<std::string_view, 2> kKeys{"side", "slot"};
   const csv::Table table = ReadTable(csv_bytes, kUnitColumns, kKeys, problems);
   if (!HeaderFine(problems, table)) return Finish(std::move(problems), 0);
-
-  const std::span<const std::uint8_t> before = image.Bytes();
-  std::vector<std::uint8_t> work(before.begin(), before.end());
-  // The main window's limits, X and Y relaxed by byte 196 as at Load.
-  const savegame::Limits limits = savegame::LimitsFor(before);
-  std::map<std::pair<int, int>, savegame::Unit> units;  // (side, slot)
-  for (const int side : {1, 0})
-    for (savegame::Unit& u : savegame::Units(before, offset, side))
-      units.emplace(std::pair(side, u.slot), std::move(u));
-
-  std::map<std::pair<int, int>, int> seen;  // (side, slot) -> line
+  UnitImport import(image, offset, names, problems);
   for (const csv::Table::Row& fields : table.rows) {
     Row row(table, fields, problems);
-    const std::string& side_text = *row.Field("side");
-    const int side = side_text == kSide1Name ? 1 : side_text == kSide0Name ? 0 : -1;
-    if (side < 0) {
-      row.Fail("side", Quoted(side_text) + " is neither " + std::string(kSide1Name) + " nor " +
-                           std::string(kSide0Name));
-      continue;
-    }
-    const auto slot = row.Number("slot");
-    if (!slot || !row.InRange("slot", *slot, 0, savegame::kSlotsPerSide - 1)) continue;
-    const std::pair key(side, static_cast<int>(*slot));
-    const auto [where, fresh] = seen.emplace(key, row.line());
-    if (!fresh) {
-      row.Fail("slot", std::string(SideName(side)) + " " + std::to_string(*slot) +
-                           " is also on line " + std::to_string(where->second));
-      continue;
-    }
-    const auto found = units.find(key);
-    if (found == units.end()) {
-      row.Fail("slot", std::string(SideName(side)) + " " + std::to_string(*slot) +
-                           " is empty in the file");
-      continue;
-    }
-    const std::uint32_t pos = found->second.pos;
-    const std::uint16_t old_equipment = unit::GetNumber(before, pos, unit::kEquipment);
-    const std::uint16_t old_transport = unit::GetNumber(before, pos, unit::kTransport);
-
-    row.Compare("name", common::Windows1252ToUtf8(found->second.name));
-    if (names != nullptr) {  // without names the file says nothing to compare with
-      row.Compare("equipment_name", common::Windows1252ToUtf8(NameOf(names, old_equipment)));
-      row.Compare("transport_name", common::Windows1252ToUtf8(NameOf(names, old_transport)));
-    }
-    row.Compare("kills",
-                std::to_string(static_cast<std::int8_t>(unit::GetByte(before, pos, unit::kKills))));
-
-    // A value the file already holds is no edit; a new one must lie within
-    // the main window's limits.
-    if (const auto value = row.Number("experience");
-        value && *value != unit::GetExperience(before, pos) &&
-        row.InRange("experience", *value, limits[savegame::kExperience].min,
-                    limits[savegame::kExperience].max))
-      unit::SetExperience(work, pos, static_cast<unsigned>(*value));
-    for (const ByteValue& field : kByteValues) {
-      const auto value = row.Number(field.column);
-      if (value && *value != unit::GetByte(before, pos, field.offset) &&
-          row.InRange(field.column, *value, limits[field.value].min, limits[field.value].max))
-        unit::SetByte(work, pos, field.offset, static_cast<std::uint8_t>(*value));
-    }
-
-    // Replace: the number and, with the catalogue, the name's type part.
-    if (const auto value = row.Number("equipment");
-        value && *value != old_equipment && row.InRange("equipment", *value, 1, equipment::kTypes)) {
-      const auto number = static_cast<std::uint16_t>(*value);
-      if (names != nullptr && NameOf(names, number).empty()) {
-        row.Fail("equipment", std::to_string(number) + " names no equipment type");
-      } else if (names != nullptr && !RenameForType(work, pos, NameOf(names, number))) {
-        row.Fail("equipment", "the unit's name with " + Quoted(common::Windows1252ToUtf8(
-                                                            NameOf(names, number))) +
-                                  " does not fit");
-      } else {
-        unit::SetNumber(work, pos, unit::kEquipment, number);
-      }
-    }
-    // Change: the transport number alone; 0 is none.
-    std::uint16_t new_transport = old_transport;
-    if (const auto value = row.Number("transport");
-        value && *value != old_transport && row.InRange("transport", *value, 0, equipment::kTypes)) {
-      const auto number = static_cast<std::uint16_t>(*value);
-      if (names != nullptr && number != 0 && NameOf(names, number).empty()) {
-        row.Fail("transport", std::to_string(number) + " names no equipment type");
-      } else {
-        unit::SetNumber(work, pos, unit::kTransport, number);
-        new_transport = number;
-      }
-    }
-
-    // The information dialog: OK writes all five flag bytes, copies too.
-    struct FlagColumn {
-      std::string_view column;
-      std::uint32_t offset;
-      bool state;
-      bool given;
-    };
-    std::array<FlagColumn, 3> flags{{{"mounted", unit::kMounted, false, false},
-                                     {"visible", unit::kVisible, false, false},
-                                     {"moved", unit::kHasMoved, false, false}}};
-    bool flags_changed = false;
-    bool flags_fine = true;
-    for (FlagColumn& flag : flags) {
-      flag.state = Flag(before, pos, flag.offset);
-      const auto value = row.Number(flag.column);
-      if (!value) {
-        flags_fine = flags_fine && row.Field(flag.column) == nullptr;
-        continue;
-      }
-      if (!row.InRange(flag.column, *value, 0, 1)) {
-        flags_fine = false;
-        continue;
-      }
-      const bool on = *value == 1;
-      if (on != flag.state) {
-        flags_changed = true;
-        flag.state = on;
-        flag.given = true;
-      }
-    }
-    // The dialog offers "Mounted" only to a unit with a transport.
-    if (flags[0].given && old_transport == 0 && new_transport == 0) {
-      row.Fail("mounted", "cannot change for a unit without a transport");
-      flags_fine = false;
-    }
-    if (flags_changed && flags_fine) {
-      const auto byte = [](bool on) { return static_cast<std::uint8_t>(on ? 1 : 0); };
-      unit::SetByte(work, pos, unit::kMounted, byte(flags[0].state));
-      unit::SetByte(work, pos, unit::kVisibleCopy, byte(flags[1].state));
-      unit::SetByte(work, pos, unit::kVisible, byte(flags[1].state));
-      unit::SetByte(work, pos, unit::kHasMovedCopy, byte(flags[2].state));
-      unit::SetByte(work, pos, unit::kHasMoved, byte(flags[2].state));
-    }
+    import.Apply(row);
   }
-
-  // Save's check of every unit's position, after the edit.
-  if (!std::ranges::equal(before, work)) {
-    for (const auto& [key, u] : units) {
-      const std::array<std::uint32_t, 1> position{u.pos};
-      const auto out = savegame::CheckPositions(work, position, limits);
-      if (!out) continue;
-      const bool is_x = out->value == savegame::kX;
-      const std::string text =
-          std::string(is_x ? "x" : "y") + ": " +
-          std::to_string(unit::GetByte(work, u.pos, is_x ? unit::kX : unit::kY)) +
-          " is out of range " + RangeText(limits[out->value].min, limits[out->value].max);
-      const auto line = seen.find(key);
-      if (line != seen.end())
-        problems.push_back({line->second, text});
-      else
-        problems.push_back({0, std::string(SideName(key.first)) + " " + std::to_string(key.second) +
-                                   ": " + text});
-    }
+  import.CheckPositions();
+  if (!problems.empty()) {
+    import.Undo();
+    return Finish(std::move(problems), 0);
   }
-  if (!problems.empty()) return Finish(std::move(problems), 0);
-  int changed = 0;
-  for (const auto& [key, line] : seen)
-    if (RecordChanged(before, work, units.at(key).pos, unit::kSize)) ++changed;
-  image.Write(0, work);
-  return Finish({}, changed);
+  return Finish({}, import.ChangedUnits());
 }
 
 }  // namespace cli

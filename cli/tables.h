@@ -52,7 +52,9 @@ struct ImportResult {
 // Apply a CSV's bytes to an image. On any problem the image is left as it
 // was; otherwise it holds every change.
 ImportResult ImportEquipment(common::Image& image, std::string_view csv);
-ImportResult ImportUnits(common::Image& image, std::uint32_t offset,
-                         std::string_view csv, const Names* names);
+// A saved game's table: every edit goes through the model's rules into the
+// image; a refused import puts back what it held.
+ImportResult ImportUnits(common::Image& image, std::uint32_t offset, std::string_view csv,
+                         const Names* names);
 
 }  // namespace cli

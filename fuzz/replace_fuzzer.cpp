@@ -160,8 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   script.push_back(user::Inspect([&](HeadlessDialog& window) {
     Require(window.Text(window_ids::kTransportField) == transport_name,
             "the transport field names the unit's transport");
-    Require(editor::DStr == expected, "only the name, the equipment and the transport change: " +
-                                            fuzz::FirstDifference(editor::DStr, expected));
+    Require(std::ranges::equal(editor::DStr.Bytes(), expected),
+            "only the name, the equipment and the transport change: " +
+                fuzz::FirstDifference(editor::DStr.Bytes(), expected));
   }));
   script.push_back(user::Click(window_ids::kExitButton));
   session.backend.SetScript(std::move(script));

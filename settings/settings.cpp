@@ -303,6 +303,8 @@ std::filesystem::path BackupsDir() {
   return ini.parent_path() / "backups";
 }
 
+std::string BackupRoot() { return common::TextFromPath(BackupsDir()); }
+
 void SetFallbackDir(std::filesystem::path dir) { Override(FallbackDirOverride(), std::move(dir)); }
 
 std::filesystem::path FallbackIniPath() {

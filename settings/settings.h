@@ -77,6 +77,8 @@ std::filesystem::path UserIniPath();
 // ~/.local/share/muro/backups (on Windows beside its settings file too,
 // %LOCALAPPDATA%\Muro\backups). Empty when it is not known.
 std::filesystem::path BackupsDir();
+// BackupsDir() as text that names a file, as the backup store takes it.
+std::string BackupRoot();
 // Puts the backups in `dir` instead, for tests; an empty path puts back the rule.
 void SetBackupsDir(std::filesystem::path dir);
 // The installation's bin folder; the configured one by default, empty for

@@ -30,6 +30,7 @@
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/backups_root.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/held_image.h"
 #include "tests/support/program_state.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -224,7 +225,7 @@ void BadInputs::Check(const Bytes& bytes, const GameOutcome& expect) {
         EXPECT_EQ(window.Caption(), "good.sav" + suffix);
         EXPECT_EQ(window.ListCount(window_ids::kUnitList), side ? 2 : 1);
         EXPECT_EQ(editor::szFileName, good.string());
-        EXPECT_TRUE(SameBytes(editor::DStr, good_bytes));
+        EXPECT_TRUE(SameBytes(Held(), good_bytes));
       } else {
         EXPECT_EQ(backend.messages().size(), boxes);
         EXPECT_EQ(window.Caption(), "bad.sav" + suffix);

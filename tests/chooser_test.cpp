@@ -1,4 +1,4 @@
-#include "settings/chooser.h"
+#include "dialogs/common/chooser.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ TEST_F(Chooser, TheFilterIsSplitAtTheCharacterThatEndsIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.filter);
-    EXPECT_EQ(settings::SplitFilter(c.filter), c.expected);
+    EXPECT_EQ(dialogs::SplitFilter(c.filter), c.expected);
   }
 }
 
@@ -60,8 +60,8 @@ TEST_F(Chooser, TheSameFilterOffersTheSameFileTypesEveryTime) {
   const Filters expected{{"Saved (*.sav)", "*.sav"}, {"Equipment (*.eqp)", "*.eqp"}};
   Script({user::CancelChooser(), user::CancelChooser()});
   std::string destination;
-  EXPECT_EQ(settings::OpenFileName(destination, filter), 0);
-  EXPECT_EQ(settings::OpenFileName(destination, filter), 0);
+  EXPECT_EQ(dialogs::OpenFileName(destination, filter), 0);
+  EXPECT_EQ(dialogs::OpenFileName(destination, filter), 0);
   ASSERT_EQ(backend.chooser_requests().size(), 2u);
   EXPECT_EQ(backend.chooser_requests()[0].filters, expected);
   EXPECT_EQ(backend.chooser_requests()[1].filters, expected);
@@ -75,12 +75,12 @@ TEST_F(Chooser, AChosenFileGivesItsPathAndTheNextChooserOpensInItsDirectory) {
   Script({user::Choose(eqp), user::Choose(sav)});
 
   settings::PathText equipment;
-  EXPECT_EQ(settings::OpenFileName(equipment, "Panzeqp (*.eqp)|*.eqp|"), 1);
+  EXPECT_EQ(dialogs::OpenFileName(equipment, "Panzeqp (*.eqp)|*.eqp|"), 1);
   EXPECT_EQ(equipment, eqp);
   EXPECT_EQ(settings::szDirName, (dir_ / "game" / "data").string());
 
   common::FileNameText<119> saved;
-  EXPECT_EQ(settings::OpenFileName(saved, "Saved Games (*.sav)|*.sav|"), 1);
+  EXPECT_EQ(dialogs::OpenFileName(saved, "Saved Games (*.sav)|*.sav|"), 1);
   EXPECT_EQ(saved, sav);
   EXPECT_EQ(settings::szDirName, (dir_ / "game" / "saves").string());
 
@@ -107,7 +107,7 @@ TEST_F(Chooser, TheDirectoryEndsBeforeTheSeparatorThatPrecedesTheName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(settings::ChosenDirectory(c.path, c.name_offset), c.expected);
+    EXPECT_EQ(dialogs::ChosenDirectory(c.path, c.name_offset), c.expected);
   }
 }
 
@@ -115,7 +115,7 @@ TEST_F(Chooser, CancellingChangesNothing) {
   settings::szDirName = "/before";
   Script({user::CancelChooser()});
   std::string destination = "unchanged";
-  EXPECT_EQ(settings::OpenFileName(destination, "Panzeqp (*.eqp)|*.eqp|"), 0);
+  EXPECT_EQ(dialogs::OpenFileName(destination, "Panzeqp (*.eqp)|*.eqp|"), 0);
   EXPECT_EQ(destination, "unchanged");
   EXPECT_EQ(settings::szDirName, "/before");
 }
@@ -129,7 +129,7 @@ struct Host {
 bool HOSTDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
   if (message.type != toolkit::Message::Type::Command) return true;
   if (message.id == probe::kPress)
-    host.result = settings::OpenFileName(host.destination, "Saved Games (*.sav)|*.sav|", &dialog);
+    host.result = dialogs::OpenFileName(host.destination, "Saved Games (*.sav)|*.sav|", &dialog);
   if (message.id == 2) dialog.End(0);
   return true;
 }

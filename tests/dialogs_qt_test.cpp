@@ -16,6 +16,7 @@
 
 #include "app/location_dialogs.h"
 #include "app/location_dialogs_ids.h"
+#include "common/bytes.h"
 #include "dialogs/editor/backups_dialog_ids.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog_ids.h"
@@ -32,6 +33,7 @@
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/backups_root.h"
+#include "tests/support/held_image.h"
 #include "tests/support/program_state.h"
 #include "tests/support/qt_test_support.h"
 #include "tests/support/temp_dir.h"
@@ -128,7 +130,7 @@ TEST_F(DialogsQt, AClickOnTheUnitShownStoresAndShowsItAtOnce) {
   user.On("editor", [this](QDialog& w) {
     qt_test::Type(w, window_ids::kStrengthField, "12abc");
     qt_test::ClickLine(w, window_ids::kUnitList, 0);
-    EXPECT_EQ(editor::DStr[Slot(0) + unit::kStrength], 12);
+    EXPECT_EQ(editor::DStr.Byte(Slot(0) + unit::kStrength), 12);
     EXPECT_EQ(FieldText(w, window_ids::kStrengthField), "12");
     qt_test::Click(w, window_ids::kExitButton);
   });
@@ -191,8 +193,8 @@ TEST_F(DialogsQt, InfoOpenedByAClickClearsTheHasMovedFlagInTheImage) {
         qt_test::Click(d, toolkit::kIdOk);
       })
       .On("editor", [this](QDialog& w) {
-        EXPECT_EQ(editor::DStr[Slot(0) + unit::kHasMoved], 0);
-        EXPECT_EQ(editor::DStr[Slot(0) + unit::kHasMovedCopy], 0);
+        EXPECT_EQ(editor::DStr.Byte(Slot(0) + unit::kHasMoved), 0);
+        EXPECT_EQ(editor::DStr.Byte(Slot(0) + unit::kHasMovedCopy), 0);
         qt_test::Click(w, window_ids::kExitButton);
       });
 
@@ -211,7 +213,7 @@ TEST_F(DialogsQt, ChangeOpenedByAClickGivesTheUnitTheTransportPicked) {
         qt_test::Click(d, toolkit::kIdOk);
       })
       .On("editor", [this](QDialog& w) {
-        EXPECT_EQ(unit::GetNumber(editor::DStr, Slot(0), unit::kTransport), 18);
+        EXPECT_EQ(unit::GetNumber(editor::DStr.Bytes(), Slot(0), unit::kTransport), 18);
         EXPECT_EQ(FieldText(w, window_ids::kTransportField),
                   QString::fromStdString(EquipmentFile::DefaultName(17)));
         qt_test::Click(w, window_ids::kExitButton);
@@ -403,8 +405,8 @@ TEST_F(DialogsQt, TheMainFlowsRunOnTheKeyboardAlone) {
   game[third + unit::kFuel] = 42;
   const std::string replaced = "5 " + EquipmentFile::DefaultName(34);  // the prefix stays
   std::copy(replaced.begin(), replaced.end(), game.begin() + third + unit::kName);
-  unit::SetNumber(game, third, unit::kEquipment, 35);
-  unit::SetNumber(game, third, unit::kTransport, 18);
+  common::Put16(game, third + unit::kEquipment, 35);
+  common::Put16(game, third + unit::kTransport, 18);
   EXPECT_EQ(fixtures::ReadGameBytes(game_path_), game);
   std::vector<std::uint8_t> eqp = eqp_.Bytes();
   eqp[EquipmentFile::RecordPos(0) + std::size_t(fixtures::Stat::Val)] = 77;

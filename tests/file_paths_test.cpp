@@ -20,6 +20,7 @@
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/backups_root.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/held_image.h"
 #include "tests/support/program_state.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -103,10 +104,10 @@ TEST_F(FilePaths, ASavedGameChosenLoadsAndSaves) {
   ASSERT_EQ(editor::Load(nullptr), 1) << Text(path);
   EXPECT_EQ(editor::szFileName, Text(path));
   EXPECT_EQ(settings::szDirName, Text(folder_));
-  EXPECT_EQ(editor::DStr, game.Bytes());
-  editor::DStr[500] ^= 0x0F;
+  EXPECT_EQ(Held(), game.Bytes());
+  editor::DStr.SetByte(500, editor::DStr.Byte(500) ^ 0x0F);
   ASSERT_EQ(editor::Save(nullptr), 1);
-  EXPECT_EQ(ReadBytes(path), editor::DStr);
+  EXPECT_EQ(ReadBytes(path), Held());
 }
 
 // The limit of 79 counts characters: a path of 79 accented letters (158
@@ -121,7 +122,7 @@ TEST_F(FilePaths, ASavedGamePathOf79CharactersLoadsAndOneOf80IsRefused) {
 
   Script({toolkit::headless::user::Choose(too_long), toolkit::headless::user::Answer()});
   EXPECT_EQ(editor::Load(nullptr), 0);
-  EXPECT_TRUE(editor::DStr.empty());
+  EXPECT_TRUE(editor::DStr.Empty());
   ASSERT_EQ(backend.messages().size(), 1u);
   EXPECT_NE(backend.messages()[0].text.find("is too long to be used (at most 79 characters)."),
             std::string::npos)
@@ -130,7 +131,7 @@ TEST_F(FilePaths, ASavedGamePathOf79CharactersLoadsAndOneOf80IsRefused) {
   Script({toolkit::headless::user::Choose(fits)});
   ASSERT_EQ(editor::Load(nullptr), 1);
   EXPECT_EQ(editor::szFileName, fits);
-  EXPECT_EQ(editor::DStr, game.Bytes());
+  EXPECT_EQ(Held(), game.Bytes());
   EXPECT_EQ(backend.messages().size(), 1u);
 }
 

@@ -12,6 +12,7 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog_ids.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/held_image.h"
 #include "tests/support/program_state.h"
 #include "tests/support/pattern_image.h"
 #include "tests/support/template_lists.h"
@@ -35,7 +36,8 @@ constexpr std::uint32_t kHasMovedByte = 42, kHasMovedCopy = 44, kKillsByte = 46;
 constexpr std::array kFlagBytes{kVisibleCopy, kVisibleByte, kMountedByte, kHasMovedByte,
                                 kHasMovedCopy};
 
-std::uint8_t& At(std::uint32_t offset) { return editor::DStr[kPos + offset]; }
+std::uint8_t At(std::uint32_t offset) { return editor::DStr.Byte(kPos + offset); }
+void Put(std::uint32_t offset, std::uint8_t value) { editor::DStr.SetByte(kPos + offset, value); }
 
 class InfoDialog : public HeadlessTest {
  protected:
@@ -54,14 +56,15 @@ class InfoDialog : public HeadlessTest {
   static void ResetImage() {
     LoadPatternImage(kImageSize);
     SetName("Scout");
-    At(kCountryCode) = 2;
-    At(kTransportLow) = At(kTransportHigh) = 0;
-    for (std::uint32_t flag : kFlagBytes) At(flag) = 0;
-    At(kKillsByte) = 3;
+    Put(kCountryCode, 2);
+    Put(kTransportLow, 0);
+    Put(kTransportHigh, 0);
+    for (std::uint32_t flag : kFlagBytes) Put(flag, 0);
+    Put(kKillsByte, 3);
   }
   static void SetName(const std::string& name) {
     for (std::uint32_t i = 0; i < 20; ++i)
-      At(i) = i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0;
+      Put(i, i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
   }
 
   int Open(std::uint32_t pos = kPos) { return editor::InfoDlg(nullptr, pos); }
@@ -101,7 +104,7 @@ TEST_F(InfoDialog, ShowsTheCountryOfTheCode) {
   };
   for (const auto& [code, country] : cases) {
     SCOPED_TRACE(static_cast<int>(code));
-    At(kCountryCode) = code;
+    Put(kCountryCode, code);
     EXPECT_EQ(Shown(kCountry), country);
   }
 }
@@ -128,7 +131,7 @@ TEST_F(InfoDialog, ShowsTheKillsAsASignedNumber) {
       {0, "0"}, {127, "127"}, {128, "-128"}, {200, "-56"}, {255, "-1"}};
   for (const auto& [kills, shown] : cases) {
     SCOPED_TRACE(static_cast<int>(kills));
-    At(kKillsByte) = kills;
+    Put(kKillsByte, kills);
     EXPECT_EQ(Shown(kKills), shown);
   }
 }
@@ -150,9 +153,9 @@ TEST_F(InfoDialog, MountedCanBeChangedOnlyWithATransportButAlwaysShowsItsState) 
     SCOPED_TRACE(testing::Message()
                  << "transport " << (c.high * 256 + c.low) << " mounted " << int{c.mounted});
     ResetImage();
-    At(kTransportLow) = c.low;
-    At(kTransportHigh) = c.high;
-    At(kMountedByte) = c.mounted;
+    Put(kTransportLow, c.low);
+    Put(kTransportHigh, c.high);
+    Put(kMountedByte, c.mounted);
     Script({user::Inspect([&c](HeadlessDialog& d) {
               EXPECT_EQ(d.IsEnabled(kMounted), c.enabled);
               EXPECT_EQ(d.IsChecked(kMounted), c.ticked);
@@ -194,13 +197,13 @@ TEST_F(InfoDialog, OkWritesBothCopiesOfEachFlagAsZeroOrOne) {
   for (const FlagCase& c : cases) {
     SCOPED_TRACE(c.what);
     ResetImage();
-    At(kTransportLow) = 3;  // so that "Mounted" can change
-    At(kVisibleCopy) = c.visible_copy;
-    At(kVisibleByte) = c.visible;
-    At(kMountedByte) = c.mounted;
-    At(kHasMovedByte) = c.has_moved;
-    At(kHasMovedCopy) = c.has_moved_copy;
-    const std::vector<std::uint8_t> before = editor::DStr;
+    Put(kTransportLow, 3);  // so that "Mounted" can change
+    Put(kVisibleCopy, c.visible_copy);
+    Put(kVisibleByte, c.visible);
+    Put(kMountedByte, c.mounted);
+    Put(kHasMovedByte, c.has_moved);
+    Put(kHasMovedCopy, c.has_moved_copy);
+    const std::vector<std::uint8_t> before = Held();
 
     toolkit::headless::Script script{user::Inspect([&c](HeadlessDialog& d) {
       EXPECT_EQ(d.IsChecked(kVisible), c.visible_shown);
@@ -217,23 +220,23 @@ TEST_F(InfoDialog, OkWritesBothCopiesOfEachFlagAsZeroOrOne) {
     EXPECT_EQ(At(kHasMovedByte), c.has_moved_written);
     EXPECT_EQ(At(kHasMovedCopy), c.has_moved_written);
     // Nothing but the five flag bytes changes.
-    for (std::uint32_t flag : kFlagBytes) editor::DStr[kPos + flag] = before[kPos + flag];
-    EXPECT_EQ(editor::DStr, before);
+    for (std::uint32_t flag : kFlagBytes) editor::DStr.SetByte(kPos + flag, before[kPos + flag]);
+    EXPECT_EQ(Held(), before);
   }
 }
 
 TEST_F(InfoDialog, EveryWayOfCancellingWritesNothing) {
   for (const auto& close : EveryWayOfCancelling()) {
     ResetImage();
-    At(kTransportLow) = 1;
-    At(kVisibleCopy) = 0;
-    At(kVisibleByte) = 2;
-    At(kHasMovedByte) = 1;
-    At(kHasMovedCopy) = 0;
-    const std::vector<std::uint8_t> before = editor::DStr;
+    Put(kTransportLow, 1);
+    Put(kVisibleCopy, 0);
+    Put(kVisibleByte, 2);
+    Put(kHasMovedByte, 1);
+    Put(kHasMovedCopy, 0);
+    const std::vector<std::uint8_t> before = Held();
     Script({user::Click(kMounted), user::Click(kVisible), user::Click(kHasMoved), close});
     EXPECT_EQ(Open(), 0);
-    EXPECT_EQ(editor::DStr, before);
+    EXPECT_EQ(Held(), before);
   }
 }
 
@@ -241,7 +244,7 @@ TEST_F(InfoDialog, ARecordNotWhollyInTheImageIsShownEmptyAndNeverWritten) {
   // The last position whose record fits is kImageSize - 49.
   for (std::uint32_t pos : {kImageSize - 48, kImageSize - 1, kImageSize, 0xFFFFFFFFu}) {
     SCOPED_TRACE(pos);
-    const std::vector<std::uint8_t> before = editor::DStr;
+    const std::vector<std::uint8_t> before = Held();
     Script({user::Inspect([](HeadlessDialog& d) {
               EXPECT_EQ(d.Text(kName), "");
               EXPECT_EQ(d.Text(kCountry), "Unidentified");
@@ -251,36 +254,36 @@ TEST_F(InfoDialog, ARecordNotWhollyInTheImageIsShownEmptyAndNeverWritten) {
             }),
             user::Click(kVisible), user::Click(kIdOk)});
     EXPECT_EQ(Open(pos), 0);
-    EXPECT_EQ(editor::DStr, before);
+    EXPECT_EQ(Held(), before);
   }
 }
 
 TEST_F(InfoDialog, TheLastRecordOfTheImageIsShownAndWritten) {
   const std::uint32_t pos = kImageSize - 49;
-  editor::DStr[pos] = 'Z';
-  editor::DStr[pos + 1] = 0;
-  editor::DStr[pos + kHasMovedByte] = 1;
-  editor::DStr[pos + kHasMovedCopy] = 0;
+  editor::DStr.SetByte(pos, 'Z');
+  editor::DStr.SetByte(pos + 1, 0);
+  editor::DStr.SetByte(pos + kHasMovedByte, 1);
+  editor::DStr.SetByte(pos + kHasMovedCopy, 0);
   Script({user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.Text(kName), "Z");
             EXPECT_TRUE(d.IsChecked(kHasMoved));
           }),
           user::Click(kIdOk)});
   EXPECT_EQ(Open(pos), 1);
-  EXPECT_EQ(editor::DStr[pos + kHasMovedCopy], 1);
+  EXPECT_EQ(editor::DStr.Byte(pos + kHasMovedCopy), 1);
 }
 
-TEST_F(InfoDialog, OnlyTheBytesThatSizeVouchesForCountAsTheImage) {
-  editor::Size = kPos + 40;  // the record runs past Size
-  At(kVisibleByte) = 1;
-  const std::vector<std::uint8_t> before = editor::DStr;
+TEST_F(InfoDialog, ARecordRunningPastTheImageEndReadsAsEmptyAndOkWritesNothing) {
+  LoadPatternImage(kPos + 40);  // the record runs past the image's end
+  Put(kVisibleByte, 1);
+  const std::vector<std::uint8_t> before = Held();
   Script({user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.Text(kName), "");
             EXPECT_FALSE(d.IsChecked(kVisible));
           }),
           user::Click(kIdOk)});
   EXPECT_EQ(Open(), 0);
-  EXPECT_EQ(editor::DStr, before);
+  EXPECT_EQ(Held(), before);
 }
 
 TEST_F(InfoDialog, TemplateHasTheControlsInTabOrderWithoutSystemMenu) {

@@ -19,6 +19,7 @@
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/editor_test.h"
+#include "tests/support/held_image.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(MainWindow, ABadValueAndAClickOnAnotherUnitKeepTheUnitShownAndItsBytes) {
          EXPECT_EQ(d.ListSelection(kUnitList), 0);
          EXPECT_EQ(d.Focus(), kStrengthField);
          EXPECT_EQ(d.Text(kXField), "17");  // still the first unit
-         EXPECT_EQ(DStr, game.Bytes());
+         EXPECT_EQ(Held(), game.Bytes());
        })});
   ASSERT_EQ(backend.messages().size(), 1u);
   const auto& shown = backend.messages()[0];
@@ -176,7 +177,7 @@ TEST_F(MainWindow, ATypedMoveIsStoredByASelectionAndBySave) {
   const std::string path = Write(game);
   Run({user::Click(kLoadButton), user::Choose(path), user::Type(kMovesField, "7"),
        user::Select(kUnitList, 1), Check([&](HeadlessDialog& d) {
-         EXPECT_EQ(DStr[alpha + kMovesByte], 7);
+         EXPECT_EQ(DStr.Byte(alpha + kMovesByte), 7);
          EXPECT_EQ(d.Text(kXField), "30");  // "2 Bravo" is shown now
          EXPECT_EQ(curPos, game.SlotPos(1, 3));
        })});
@@ -195,12 +196,12 @@ TEST_F(MainWindow, AClickOnTheUnitShownStoresItsFieldsAtOnce) {
   const std::string path = Write(game);
   Run({user::Click(kLoadButton), user::Choose(path), user::Type(kStrengthField, "12abc"),
        user::Select(kUnitList, 0), Check([&](HeadlessDialog& d) {
-         EXPECT_EQ(DStr[alpha + unit::kStrength], 12);
+         EXPECT_EQ(DStr.Byte(alpha + unit::kStrength), 12);
          EXPECT_EQ(d.Text(kStrengthField), "12");  // shown again as stored
        }),
        user::Type(kStrengthField, "300"), user::Select(kUnitList, 0), user::Answer(),
        Check([&](HeadlessDialog& d) {
-         EXPECT_EQ(DStr[alpha + unit::kStrength], 12);
+         EXPECT_EQ(DStr.Byte(alpha + unit::kStrength), 12);
          EXPECT_EQ(d.Focus(), kStrengthField);
        })});
   ASSERT_EQ(backend.messages().size(), 1u);
@@ -235,7 +236,7 @@ TEST_P(PositionCheck, SelectsAndShowsTheUnitOutOfLimitsAndDoesNothingElse) {
        }),
        // The reported unit is the current one: the correction is stored into it.
        user::Type(c.field, "9"), user::Click(c.command), Check([&](HeadlessDialog&) {
-         EXPECT_EQ(DStr[bravo + c.byte], 9);
+         EXPECT_EQ(DStr.Byte(bravo + c.byte), 9);
        })});
   ASSERT_EQ(backend.messages().size(), 1u);
   EXPECT_EQ(backend.messages()[0].text, "Illegal Value!\n");
@@ -294,7 +295,7 @@ TEST_F(MainWindow, ASideWithoutUnitsHasNoCurrentUnitAndStoresOnlyItsPrestige) {
        user::DoubleClick(kReplaceList, 1), user::Click(kChangeButton), user::Click(kInfoButton),
        Check([&](HeadlessDialog& d) {
          EXPECT_EQ(d.Text(kStrengthField), "999");
-         EXPECT_EQ(DStr, game.Bytes());
+         EXPECT_EQ(Held(), game.Bytes());
        }),
        user::Type(kPrestigeField, "1234"), user::Click(kSaveButton),
        Check([&](HeadlessDialog&) { EXPECT_EQ(fixtures::ReadGameBytes(path), saved.Bytes()); }),
@@ -315,7 +316,7 @@ TEST_F(MainWindow, ASideWithoutUnitsStillRefusesABadPrestige) {
        Check([&](HeadlessDialog& d) {
          EXPECT_EQ(d.Focus(), kPrestigeField);
          EXPECT_EQ(d.Caption(), "GAME01.SAV - Allies");
-         EXPECT_EQ(DStr, game.Bytes());
+         EXPECT_EQ(Held(), game.Bytes());
        })});
   EXPECT_EQ(backend.messages().size(), 2u);
 }
@@ -340,7 +341,7 @@ TEST_F(MainWindow, EscapeCloseAndEnterLeaveTheWindowOpenAndUnchanged) {
                  Check([&](HeadlessDialog& d) {
                    EXPECT_FALSE(d.ended());
                    EXPECT_EQ(d.Text(kMovesField), "5");
-                   EXPECT_EQ(DStr, game.Bytes());
+                   EXPECT_EQ(Held(), game.Bytes());
                  })}),
             0);
   EXPECT_TRUE(backend.messages().empty());
@@ -353,7 +354,7 @@ TEST_F(MainWindow, ExitReleasesTheGameWithoutSaving) {
   EXPECT_EQ(Run({user::Click(kLoadButton), user::Choose(path), user::Type(kMovesField, "5"),
                  user::Click(kSaveButton), user::Type(kMovesField, "6")}),
             0);
-  EXPECT_TRUE(DStr.empty());
+  EXPECT_TRUE(DStr.Empty());
   EXPECT_EQ(fixtures::ReadGameBytes(path)[game.SlotPos(1, 0) + kMovesByte], 5);
 }
 
@@ -416,7 +417,7 @@ TEST_F(MainWindow, WithoutACatalogueNoCommandNeedingItActs) {
        Check([&](HeadlessDialog& d) {
          EXPECT_EQ(d.Text(kTransportField), "");  // never filled
          EXPECT_EQ(d.ListLine(kUnitList, 0), "1 Alpha");
-         EXPECT_EQ(DStr, game.Bytes());
+         EXPECT_EQ(Held(), game.Bytes());
        })});
   EXPECT_EQ(backend.opened(), std::vector<std::string>{"EDITOR"});
 }
@@ -434,7 +435,7 @@ TEST_F(MainWindow, AnAcceptedTransportIsShownWithoutTouchingTheOtherFields) {
        Check([&](HeadlessDialog& d) {
          EXPECT_EQ(d.Text(kTransportField), "Type 018");
          EXPECT_EQ(d.Text(kMovesField), "77");
-         EXPECT_EQ(DStr[alpha + 23], 18);
+         EXPECT_EQ(DStr.Byte(alpha + 23), 18);
        })});
 }
 

@@ -29,6 +29,7 @@
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/editor_test.h"
+#include "tests/support/held_image.h"
 #include "tests/support/same_bytes.h"
 
 namespace {
@@ -529,10 +530,10 @@ TEST_P(RoundTrip, ExitAfterEditsOfEveryKindLeavesTheFileUntouched) {
     // Switching sides stores the fields: then every edit is in the image.
     steps.push_back(user::Click(kSideButton));
     steps.push_back(
-        user::Inspect([&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(editor::DStr, edited)); }));
+        user::Inspect([&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(Held(), edited)); }));
     RunGame(game, steps);
     ASSERT_TRUE(SameBytes(GameFile(), game.bytes));
-    EXPECT_TRUE(editor::DStr.empty()) << "Exit releases the image";
+    EXPECT_TRUE(editor::DStr.Empty()) << "Exit releases the image";
   }
 }
 
@@ -559,7 +560,7 @@ TEST_P(RoundTrip, AFailedSaveKeepsTheFileAndTheEditsAndALaterSaveWritesThem) {
            EXPECT_EQ(backend.messages().back().text, "GAME.SAV cannot be opened for saving.");
            EXPECT_EQ(backend.messages().back().caption, "Error");
            EXPECT_TRUE(fs::is_directory(game_path_)) << "nothing was written in its place";
-           EXPECT_TRUE(SameBytes(editor::DStr, expected)) << "the edit is still in memory";
+           EXPECT_TRUE(SameBytes(Held(), expected)) << "the edit is still in memory";
            Restore(game_path_, game.bytes);
          }),
          user::Click(kSaveButton), user::Answer(toolkit::kIdYes)});  // written anew: changed

@@ -25,6 +25,7 @@
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/editor_test.h"
+#include "tests/support/held_image.h"
 #include "tests/support/local_time.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/template_lists.h"
@@ -118,10 +119,10 @@ TEST_F(SafeSave, TheFirstSaveBacksUpTheFileAsLoadedAndTheNextMakesNone) {
   Bytes first, second;
   toolkit::headless::Script steps = Edit("5");
   steps.push_back(user::Click(kSaveButton));
-  steps.push_back(Disk([&] { first = editor::DStr; }));
+  steps.push_back(Disk([&] { first = Held(); }));
   for (auto& step : Edit("6")) steps.push_back(std::move(step));
   steps.push_back(user::Click(kSaveButton));
-  steps.push_back(Disk([&] { second = editor::DStr; }));
+  steps.push_back(Disk([&] { second = Held(); }));
   Run(std::move(steps));
   EXPECT_TRUE(backend.messages().empty());
   ASSERT_NE(first, second);
@@ -142,8 +143,8 @@ TEST_F(SafeSave, AFileChangedOnDiskIsSavedOverOnlyAfterYesAndBackedUpFirst) {
   steps.push_back(user::Answer(toolkit::kIdNo));
   steps.push_back(Disk([&] {
     EXPECT_TRUE(SameBytes(ReadBytes(game_path_), games));
-    EXPECT_NE(editor::DStr, original_);
-    edited = editor::DStr;
+    EXPECT_NE(Held(), original_);
+    edited = Held();
   }));
   Run(std::move(steps));
   ASSERT_EQ(backend.messages().size(), 1u);
@@ -163,7 +164,7 @@ TEST_F(SafeSave, AFileChangedOnDiskIsSavedOverOnlyAfterYesAndBackedUpFirst) {
     steps.push_back(Disk([&] { Put(game_path_, version); }));
     steps.push_back(user::Click(kSaveButton));
     steps.push_back(user::Answer(toolkit::kIdYes));
-    steps.push_back(Disk([&] { image = editor::DStr; }));
+    steps.push_back(Disk([&] { image = Held(); }));
     Run(std::move(steps));
     EXPECT_TRUE(SameBytes(ReadBytes(game_path_), image));
     ASSERT_FALSE(GameBackups().empty());
@@ -177,7 +178,7 @@ TEST_F(SafeSave, ABackupFolderThatCannotBeWrittenRefusesTheSave) {
   toolkit::headless::Script steps = Edit("5");
   steps.push_back(user::Click(kSaveButton));
   steps.push_back(user::Answer());
-  steps.push_back(Disk([&] { EXPECT_NE(editor::DStr, original_); }));
+  steps.push_back(Disk([&] { EXPECT_NE(Held(), original_); }));
   Run(std::move(steps));
   ASSERT_EQ(backend.messages().size(), 1u);
   const auto& box = backend.messages()[0];
@@ -368,7 +369,7 @@ TEST_F(SafeSave, RestoringTheGameBacksUpThePresentFileAndShowsTheBackupAsAfterAL
   // Saved with "2 Bravo" weaker, changed again, then restored to the game as loaded.
   Bytes saved;
   Run({user::Select(kUnitList, 1), user::Type(kStrengthField, "4"), user::Click(kSaveButton),
-       Disk([&] { saved = editor::DStr; }), user::Type(kStrengthField, "1"),
+       Disk([&] { saved = Held(); }), user::Type(kStrengthField, "1"),
        user::Click(kBackupsButton),
        user::Click(backups_ids::kRestore), user::Answer(toolkit::kIdYes),
        user::Inspect([&](HeadlessDialog& d) {
@@ -377,7 +378,7 @@ TEST_F(SafeSave, RestoringTheGameBacksUpThePresentFileAndShowsTheBackupAsAfterAL
          EXPECT_EQ(d.Lines(kUnitList), (std::vector<std::string>{"1 Alpha", "2 Bravo"}));
          EXPECT_EQ(d.ListSelection(kUnitList), 0);
          EXPECT_EQ(d.Text(kStrengthField), "11");
-         EXPECT_EQ(editor::DStr, original_);
+         EXPECT_EQ(Held(), original_);
        }),
        user::Select(kUnitList, 1),
        user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kStrengthField), "9"); })});

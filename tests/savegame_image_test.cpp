@@ -16,6 +16,7 @@
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/backups_root.h"
 #include "tests/support/fields_dialog.h"
+#include "tests/support/held_image.h"
 #include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 
@@ -137,7 +138,7 @@ TEST_F(SavedGameImage, ProgramAnywhereMovesEveryPositionBy16) {
     if (c.partial_at_end)
       for (std::uint32_t i = 0; i < 6; ++i) game.Poke(40000 - 6 + i, "Progra"[i]);
     ASSERT_EQ(LoadGame(game), 1);
-    EXPECT_EQ((savegame::HasProgramLine(editor::DStr) ? 1 : 0), c.found);
+    EXPECT_EQ((savegame::HasProgramLine(editor::DStr.Bytes()) ? 1 : 0), c.found);
     EXPECT_EQ(editor::Offset, game.layout().Offset());
     EXPECT_EQ(editor::Size - editor::Offset, 36000u - (c.found ? 122u : 106u));
     EXPECT_EQ(editor::PrestigePos(1), game.PrestigePos(1));
@@ -233,7 +234,7 @@ TEST_F(SavedGameImage, FilesOfAnyLengthAreReadWholeAndSavedBackByteForByte) {
     const fs::path path = Write(game);
     ASSERT_EQ(editor::LoadFile(path.string(), nullptr), 1);
     EXPECT_EQ(editor::Size, size);
-    EXPECT_EQ(editor::DStr, bytes);
+    EXPECT_EQ(Held(), bytes);
     EXPECT_EQ(editor::szFileName, path.string());
 
     // Spoil the file on disk: Save must write every byte of the image back.
@@ -247,9 +248,9 @@ TEST_F(SavedGameImage, FilesOfAnyLengthAreReadWholeAndSavedBackByteForByte) {
 TEST_F(SavedGameImage, SaveWritesTheChangedImageInPlace) {
   const fs::path path = Write(SmallGame());
   ASSERT_EQ(editor::LoadFile(path.string(), nullptr), 1);
-  editor::DStr[12345] ^= 0xFF;
+  editor::DStr.SetByte(12345, editor::DStr.Byte(12345) ^ 0xFF);
   ASSERT_EQ(editor::Save(nullptr), 1);
-  EXPECT_EQ(fixtures::ReadGameBytes(path), editor::DStr);
+  EXPECT_EQ(fixtures::ReadGameBytes(path), Held());
 }
 
 TEST_F(SavedGameImage, LoadAsksTheChooserForSavedGames) {
@@ -286,11 +287,11 @@ TEST_F(SavedGameImage, AFailedLoadKeepsThePreviousGame) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(editor::LoadFile(good.string(), nullptr), 1);
     const Listing before = List(1);
-    const auto image = editor::DStr;
+    const auto image = Held();
     const std::uint32_t offset = editor::Offset;
 
     EXPECT_EQ(c.load(), 0);
-    EXPECT_EQ(editor::DStr, image);
+    EXPECT_EQ(Held(), image);
     EXPECT_EQ(editor::Size, image.size());
     EXPECT_EQ(editor::Offset, offset);
     EXPECT_EQ(editor::szFileName, good.string());
@@ -298,9 +299,9 @@ TEST_F(SavedGameImage, AFailedLoadKeepsThePreviousGame) {
       EXPECT_EQ(editor::PosArr[i], before.positions[i]);
 
     // A later Save writes the kept game to its own file.
-    editor::DStr[100] ^= 0x55;
+    editor::DStr.SetByte(100, editor::DStr.Byte(100) ^ 0x55);
     ASSERT_EQ(editor::Save(nullptr), 1);
-    EXPECT_EQ(fixtures::ReadGameBytes(good), editor::DStr);
+    EXPECT_EQ(fixtures::ReadGameBytes(good), Held());
     EXPECT_EQ(fixtures::ReadGameBytes(too_short), short_game.Bytes());
   }
 }
@@ -329,7 +330,7 @@ TEST_F(SavedGameImage, AFileThatCannotBeOpenedForEditingIsRefusedWithAMessage) {
     EXPECT_EQ(LoadRefused(dir / c.file), 0);
     ASSERT_EQ(backend.messages().size(), shown + 1);
     ExpectError(backend.messages().back(), std::string(c.file) + " cannot be opened for editing.");
-    EXPECT_TRUE(editor::DStr.empty());
+    EXPECT_TRUE(editor::DStr.Empty());
     EXPECT_TRUE(editor::szFileName.empty());
   }
 }
@@ -373,7 +374,7 @@ TEST_F(SavedGameImage, FilesTooShortForThePositionsAreRefused) {
       EXPECT_EQ(LoadRefused(path), 0);
       ASSERT_EQ(backend.messages().size(), shown + 1);
       ExpectError(backend.messages().back(), "cut.sav is too short to be a saved game.");
-      EXPECT_TRUE(editor::DStr.empty());
+      EXPECT_TRUE(editor::DStr.Empty());
     }
   }
 }
@@ -402,14 +403,14 @@ void SavedGameImage::ExpectSaveFails(const SpoiltSave& c) {
   SCOPED_TRACE(c.what);
   const fs::path path = Write(SmallGame(), std::string("save ") + c.what + ".sav");
   ASSERT_EQ(editor::LoadFile(path.string(), nullptr), 1);
-  editor::DStr[500] ^= 0x0F;
-  const auto image = editor::DStr;
+  editor::DStr.SetByte(500, editor::DStr.Byte(500) ^ 0x0F);
+  const auto image = Held();
   c.spoil(path);
 
   Script({user::Answer()});
   EXPECT_EQ(editor::Save(nullptr), 0);
   ExpectError(backend.messages().back(), path.filename().string() + c.message);
-  EXPECT_EQ(editor::DStr, image);
+  EXPECT_EQ(Held(), image);
   EXPECT_EQ(fs::exists(fs::symlink_status(path)), c.file_after);
 }
 
@@ -431,8 +432,8 @@ TEST_F(SavedGameImage, ASaveThatStopsPartwaySaysWhereThePreviousContentIsAndKeep
   const fs::path path = Write(SmallGame(), "partway.sav");
   const std::vector<std::uint8_t> old = fixtures::ReadGameBytes(path);
   ASSERT_EQ(editor::LoadFile(path.string(), nullptr), 1);
-  editor::DStr[500] ^= 0x0F;
-  const auto image = editor::DStr;
+  editor::DStr.SetByte(500, editor::DStr.Byte(500) ^ 0x0F);
+  const auto image = Held();
   Script({user::Answer()});
   common::SetWriteFault({static_cast<std::int64_t>(old.size()) + 100, -1});  // the backup, then 100 bytes
   const int saved = editor::Save(nullptr);
@@ -444,7 +445,7 @@ TEST_F(SavedGameImage, ASaveThatStopsPartwaySaysWhereThePreviousContentIsAndKeep
   ExpectError(backend.messages().back(),
               "partway.sav could not be saved completely. Its previous content is in " +
                   listed[0].path + ".");
-  EXPECT_EQ(editor::DStr, image);
+  EXPECT_EQ(Held(), image);
 }
 
 // ---- Any file at all ------------------------------------------------------------
@@ -474,7 +475,7 @@ TEST_F(SavedGameImage, RandomFilesAreEitherRefusedOrListedInsideTheImage) {
 
     if (!layout.Fits()) {
       EXPECT_EQ(LoadRefused(path), 0);
-      EXPECT_TRUE(editor::DStr.empty());
+      EXPECT_TRUE(editor::DStr.Empty());
       continue;
     }
     ASSERT_EQ(editor::LoadFile(path.string(), nullptr), 1);

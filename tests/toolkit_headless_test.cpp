@@ -1,11 +1,14 @@
 // What only the headless back end has: its record of what was shown, its
-// chooser and the script's own faults. The behaviour every back end shares
-// is in tests/toolkit_behaviour.
+// chooser and the script's own faults; and the edges of the placement rule.
+// The behaviour every back end shares is in tests/toolkit_behaviour.
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "tests/support/headless_test.h"
 #include "tests/support/probe_dialog.h"
 #include "tests/support/temp_dir.h"
+#include "toolkit/dialog_core.h"
 
 namespace {
 
@@ -94,6 +97,31 @@ TEST_F(HeadlessToolkit, ScriptFaultsFailLoudly) {
   Script({user::Answer()});
   EXPECT_THROW(Open(), ScriptError);  // no message box is shown
   EXPECT_EQ(backend.open_dialogs(), 0u);
+}
+
+// The rule the back ends place their dialogs by (the behaviour suite sees it
+// applied); here its edges, on a work area that does not start at 0.
+TEST(Placement, AWindowIsMovedBackOntoTheWorkAreaAndALargerOneKeepsItsTopLeftCornerOnIt) {
+  const toolkit::Rect area{100, 50, 800, 600};
+  const toolkit::Rect owner{300, 200, 0, 0};
+  struct Case {
+    toolkit::Rect window;
+    bool owned;
+    toolkit::Rect placed;
+  };
+  const Case cases[] = {
+      {{10, 20, 200, 100}, true, {310, 220, 200, 100}},     // inside: where the owner says
+      {{-250, -180, 200, 100}, true, {100, 50, 200, 100}},  // past the top-left corner
+      {{500, 400, 200, 100}, true, {700, 550, 200, 100}},   // past the bottom-right corner
+      {{10, 20, 900, 700}, true, {100, 50, 900, 700}},      // larger than the area
+      {{10, 20, 200, 101}, false, {400, 299, 200, 101}},    // centred, whatever its position
+      {{10, 20, 900, 700}, false, {100, 50, 900, 700}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(toolkit::PlaceWindow(c.window, c.owned ? std::optional(owner) : std::nullopt, area),
+              c.placed)
+        << c.window.x << "," << c.window.y << " " << c.window.w << "x" << c.window.h
+        << (c.owned ? " owned" : "");
 }
 
 TEST_F(HeadlessToolkit, ChooserReturnsTheFileAndWhereItsNameStarts) {

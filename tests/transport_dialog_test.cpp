@@ -14,6 +14,7 @@
 #include "dialogs/stats/class_lists.h"
 #include "model/equipment/catalogue.h"
 #include "tests/support/headless_test.h"
+#include "tests/support/held_image.h"
 #include "tests/support/program_state.h"
 #include "tests/support/pattern_image.h"
 #include "tests/support/template_lists.h"
@@ -68,28 +69,28 @@ class TransportPicker : public HeadlessTest {
   // and is mounted.
   static void ResetImage() {
     LoadPatternImage(kImageSize);
-    editor::DStr[kLow] = 5;
-    editor::DStr[kHigh] = 1;
-    editor::DStr[kMounted] = 1;
+    editor::DStr.SetByte(kLow, 5);
+    editor::DStr.SetByte(kHigh, 1);
+    editor::DStr.SetByte(kMounted, 1);
   }
 
   int Open(std::uint32_t pos = kPos) { return editor::ChTrans(nullptr, pos); }
 
   // The image must equal `before` except for the two transport bytes.
   static void ExpectTransport(const std::vector<std::uint8_t>& before, int low, int high) {
-    ASSERT_EQ(editor::DStr.size(), before.size());
-    EXPECT_EQ(editor::DStr[kLow], low);
-    EXPECT_EQ(editor::DStr[kHigh], high);
+    ASSERT_EQ(editor::DStr.Size(), before.size());
+    EXPECT_EQ(editor::DStr.Byte(kLow), low);
+    EXPECT_EQ(editor::DStr.Byte(kHigh), high);
     for (std::uint32_t i = 0; i < before.size(); ++i) {
       if (i == kLow || i == kHigh) continue;
-      EXPECT_EQ(editor::DStr[i], before[i]) << "byte " << i;
+      EXPECT_EQ(editor::DStr.Byte(i), before[i]) << "byte " << i;
     }
   }
   // Picks line `c.line` of the class shown by `c.button` in a fresh image and
   // presses OK: `c.low` and `c.high` must be the only bytes written.
   void ExpectChoiceWritten(const Choice& c) {
     ResetImage();
-    const std::vector<std::uint8_t> before = editor::DStr;
+    const std::vector<std::uint8_t> before = Held();
     Script({user::Click(c.button), user::Select(kList, c.line), user::Click(kIdOk)});
     EXPECT_EQ(Open(), 1);
     ExpectTransport(before, c.low, c.high);
@@ -116,7 +117,7 @@ TEST_F(TransportPicker, NoneWritesZeroToBothBytesWhateverClassIsShown) {
   for (int button : {kInfantry, 132, kAllClasses}) {
     SCOPED_TRACE(button);
     ResetImage();
-    const std::vector<std::uint8_t> before = editor::DStr;
+    const std::vector<std::uint8_t> before = Held();
     Script({user::Click(button), user::Click(kIdOk)});
     EXPECT_EQ(Open(), 1);
     ExpectTransport(before, 0, 0);
@@ -168,14 +169,14 @@ TEST_F(TransportPicker, ANameGivenTwiceWritesTheNumberOfItsFirstEntry) {
 
 TEST_F(TransportPicker, NoneMeansNoTransportEvenWhenAnEntryIsCalledSo) {
   stats::eqpStr[5] = stats::kNoTransport;
-  const std::vector<std::uint8_t> before = editor::DStr;
+  const std::vector<std::uint8_t> before = Held();
   Script({user::Click(kAllClasses), user::Click(kIdOk)});
   EXPECT_EQ(Open(), 1);
   ExpectTransport(before, 0, 0);
 }
 
 TEST_F(TransportPicker, ALineThatNamesNoCatalogueEntryWritesZero) {
-  const std::vector<std::uint8_t> before = editor::DStr;
+  const std::vector<std::uint8_t> before = Held();
   Script({user::Click(kAllClasses),
           user::Inspect([](HeadlessDialog&) { stats::eqpStr[7] = "Renamed"; }),
           user::Select(kList, LineInAll(7)), user::Click(kIdOk)});
@@ -184,7 +185,7 @@ TEST_F(TransportPicker, ALineThatNamesNoCatalogueEntryWritesZero) {
 }
 
 TEST_F(TransportPicker, AClassButtonRefillsTheListAndPutsTheSelectionBackOnNone) {
-  const std::vector<std::uint8_t> before = editor::DStr;
+  const std::vector<std::uint8_t> before = Held();
   Script({user::Click(kAllClasses), user::Select(kList, 5), user::Click(121),
           user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.ListSelection(kList), 0);
@@ -201,7 +202,7 @@ TEST_F(TransportPicker, AClassButtonRefillsTheListAndPutsTheSelectionBackOnNone)
 TEST_F(TransportPicker, AClassWithoutEntriesStillOffersNone) {
   for (auto& code : stats::eqpClass)
     if (code == 14) code = 0;
-  const std::vector<std::uint8_t> before = editor::DStr;
+  const std::vector<std::uint8_t> before = Held();
   Script({user::Click(134), user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.Lines(kList), std::vector<std::string>{"<None>"});
             EXPECT_EQ(d.ListSelection(kList), 0);
@@ -214,29 +215,29 @@ TEST_F(TransportPicker, AClassWithoutEntriesStillOffersNone) {
 TEST_F(TransportPicker, EveryWayOfCancellingLeavesTheRecordAlone) {
   for (const auto& close : EveryWayOfCancelling()) {
     ResetImage();
-    const std::vector<std::uint8_t> before = editor::DStr;
+    const std::vector<std::uint8_t> before = Held();
     Script({user::Click(kAllClasses), user::Select(kList, 10), close});
     EXPECT_EQ(Open(), 0);
-    EXPECT_EQ(editor::DStr, before);
+    EXPECT_EQ(Held(), before);
   }
 }
 
 TEST_F(TransportPicker, ADoubleClickChoosesNothing) {
-  const std::vector<std::uint8_t> before = editor::DStr;
+  const std::vector<std::uint8_t> before = Held();
   Script({user::DoubleClick(kList, 2), user::Inspect([](HeadlessDialog& d) {
             EXPECT_FALSE(d.ended());
             EXPECT_EQ(d.ListSelection(kList), 2);
           }),
           user::Click(kIdCancel)});
   EXPECT_EQ(Open(), 0);
-  EXPECT_EQ(editor::DStr, before);
+  EXPECT_EQ(Held(), before);
 }
 
 TEST_F(TransportPicker, OkWithNoLineSelectedLeavesTheTransportAsItWas) {
-  const std::vector<std::uint8_t> before = editor::DStr;
+  const std::vector<std::uint8_t> before = Held();
   Script({user::Inspect([](HeadlessDialog& d) { d.ListSelect(kList, -1); }), user::Click(kIdOk)});
   EXPECT_EQ(Open(), 0);
-  EXPECT_EQ(editor::DStr, before);
+  EXPECT_EQ(Held(), before);
 }
 
 TEST_F(TransportPicker, ARecordNotWhollyInTheImageIsNeverWritten) {
@@ -244,10 +245,10 @@ TEST_F(TransportPicker, ARecordNotWhollyInTheImageIsNeverWritten) {
   for (std::uint32_t pos :
        {kImageSize - 48, kImageSize - 24, kImageSize, kImageSize + 100, 0xFFFFFFFFu}) {
     SCOPED_TRACE(pos);
-    const std::vector<std::uint8_t> before = editor::DStr;
+    const std::vector<std::uint8_t> before = Held();
     Script({user::Click(kAllClasses), user::Select(kList, 1), user::Click(kIdOk)});
     EXPECT_EQ(Open(pos), 0);
-    EXPECT_EQ(editor::DStr, before);
+    EXPECT_EQ(Held(), before);
   }
 }
 
@@ -255,16 +256,16 @@ TEST_F(TransportPicker, TheLastRecordOfTheImageCanBeWritten) {
   const std::uint32_t pos = kImageSize - 49;
   Script({user::Click(kAllClasses), user::Select(kList, LineInAll(299)), user::Click(kIdOk)});
   EXPECT_EQ(Open(pos), 1);
-  EXPECT_EQ(editor::DStr[pos + 23], 300 % 256);
-  EXPECT_EQ(editor::DStr[pos + 24], 300 / 256);
+  EXPECT_EQ(editor::DStr.Byte(pos + 23), 300 % 256);
+  EXPECT_EQ(editor::DStr.Byte(pos + 24), 300 / 256);
 }
 
-TEST_F(TransportPicker, OnlyTheBytesThatSizeVouchesForCountAsTheImage) {
-  editor::Size = kPos + 40;  // the record runs past Size
-  const std::vector<std::uint8_t> before = editor::DStr;
+TEST_F(TransportPicker, ARecordRunningPastTheImageEndIsLeftAsItWas) {
+  LoadPatternImage(kPos + 40);  // the record runs past the image's end
+  const std::vector<std::uint8_t> before = Held();
   Script({user::Click(kIdOk)});
   EXPECT_EQ(Open(), 0);
-  EXPECT_EQ(editor::DStr, before);
+  EXPECT_EQ(Held(), before);
 }
 
 TEST_F(TransportPicker, TemplateOffersEveryClassInOneGroupAndTabStopsOnTheRunTheListOkAndCancel) {

@@ -15,10 +15,12 @@
 #include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/value_fields.h"
 #include "model/equipment/catalogue.h"
+#include "model/savegame/unit_edits.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/editor_test.h"
+#include "tests/support/held_image.h"
 
 namespace {
 
@@ -93,7 +95,7 @@ TEST_P(ReplaceWays, KeepsThePrefixAndWritesTheCatalogueNameAndNumber) {
   toolkit::headless::Script steps{user::Type(kStrengthField, "88"), user::Click(kLastClass)};
   steps.insert(steps.end(), replace.begin(), replace.end());
   steps.push_back(Check([&](HeadlessDialog& d) {
-    EXPECT_EQ(Record(DStr, pos), expected);
+    EXPECT_EQ(Record(Held(), pos), expected);
     EXPECT_EQ(d.Lines(kUnitList), (std::vector<std::string>{"12 Type 301", "13 Other"}));
     EXPECT_EQ(d.ListSelection(kUnitList), 0);
     EXPECT_EQ(d.Focus(), kUnitList);
@@ -126,8 +128,8 @@ TEST_F(UnitCommands, ReplaceWithANameTheCatalogueHoldsTwiceTakesTheFirstEntry) {
                EXPECT_EQ(d.ListLine(kReplaceList, d.ListSelection(kReplaceList)), "Twin");
              }),
              user::Click(kReplaceButton), Check([&](HeadlessDialog& d) {
-               EXPECT_EQ(DStr[pos + kEquipmentByte], 6);
-               EXPECT_EQ(DStr[pos + kEquipmentByte + 1], 0);
+               EXPECT_EQ(DStr.Byte(pos + kEquipmentByte), 6);
+               EXPECT_EQ(DStr.Byte(pos + kEquipmentByte + 1), 0);
                EXPECT_EQ(d.ListLine(kUnitList, 0), "4 Twin");
              })});
 }
@@ -156,19 +158,19 @@ TEST_P(ReplaceFit, WritesOnlyANameThatFitsItsTwentyBytes) {
   steps.push_back(Check([&](HeadlessDialog& d) {
     if (c.fits) {
       const std::string prefix = c.name.substr(0, c.name.find(' ') + 1);
-      const std::string name(reinterpret_cast<const char*>(&DStr[pos]));
+      const std::string name = savegame::unit::Name(DStr.Bytes(), pos);
       EXPECT_EQ(name, prefix + type);
       EXPECT_EQ(d.ListLine(kUnitList, 0), prefix + type);
-      EXPECT_EQ(DStr[pos + kEquipmentByte], 45);
+      EXPECT_EQ(DStr.Byte(pos + kEquipmentByte), 45);
     } else {
-      EXPECT_EQ(DStr, before);
+      EXPECT_EQ(Held(), before);
       EXPECT_EQ(d.ListLine(kUnitList, 0), old_line);
       EXPECT_EQ(d.ListSelection(kUnitList), 0);
     }
     // Never a byte outside the name and the equipment number.
     for (std::uint32_t i = 20; i < 49; ++i) {
       if (i == kEquipmentByte || i == kEquipmentByte + 1) continue;
-      EXPECT_EQ(DStr[pos + i], before[pos + i]) << "record byte " << i;
+      EXPECT_EQ(DStr.Byte(pos + i), before[pos + i]) << "record byte " << i;
     }
   }));
   Run(game, std::move(steps));
@@ -221,7 +223,7 @@ TEST_P(MaxByClass, FillsThePresetFieldsAndEntrenchesNoAircraft) {
                EXPECT_EQ((std::vector<std::string>{d.Text(102), d.Text(103), d.Text(104),
                                                    d.Text(105), d.Text(106), d.Text(107)}),
                          (std::vector<std::string>{"523", "15", "60", "7", ent, "4"}));
-               EXPECT_EQ(DStr, before);  // only the next store writes them
+               EXPECT_EQ(Held(), before);  // only the next store writes them
              })});
 }
 
@@ -249,8 +251,8 @@ TEST_F(UnitCommands, MaxWithOnlySetToUnmovedChangesNoFieldButClearsHasMovedAtOnc
              user::Click(kMaxButton), Check([&](HeadlessDialog& d) {
                for (int id = 102; id <= 110; ++id)
                  EXPECT_EQ(d.Text(id), shown[static_cast<std::size_t>(id - 102)]);
-               EXPECT_EQ(DStr, expected);
-               EXPECT_EQ(DStr[pos + kHasMovedCopy], 1);
+               EXPECT_EQ(Held(), expected);
+               EXPECT_EQ(DStr.Byte(pos + kHasMovedCopy), 1);
              })});
 }
 
@@ -278,7 +280,7 @@ TEST_F(UnitCommands, MaxAllWritesEveryUnitOfTheSideAndThenMaxesTheUnitShown) {
   }
   Run(game, {user::Select(kUnitList, 1), user::Type(kFuelField, "33"),
              user::Click(kMaxAllButton), Check([&](HeadlessDialog& d) {
-               EXPECT_EQ(DStr, expected);
+               EXPECT_EQ(Held(), expected);
                EXPECT_EQ(d.Text(kFuelField), "60");
                EXPECT_EQ(d.Text(kEntrenchmentField), "2");  // the fighter shown
                EXPECT_EQ(d.Text(kExperienceField), "523");
@@ -295,8 +297,8 @@ TEST_F(UnitCommands, MaxAllExemptsTheAircraftWhicheverUnitIsShown) {
   game.Unit(1, 1).Name("2 Bomber").Equipment(2).Entrenchment(2);
   const std::uint32_t tank = game.SlotPos(1, 0), bomber = game.SlotPos(1, 1);
   Run(game, {user::Click(kMaxAllButton), Check([&](HeadlessDialog& d) {
-               EXPECT_EQ(DStr[tank + kEntrenchmentByte], 9);
-               EXPECT_EQ(DStr[bomber + kEntrenchmentByte], 2);
+               EXPECT_EQ(DStr.Byte(tank + kEntrenchmentByte), 9);
+               EXPECT_EQ(DStr.Byte(bomber + kEntrenchmentByte), 2);
                EXPECT_EQ(d.Text(kEntrenchmentField), "9");
              })});
 }
@@ -321,8 +323,8 @@ TEST_P(MovesPreset255, IsRefusedAtTheNextStore) {
              Check([&](HeadlessDialog& d) {
                EXPECT_EQ(d.ListSelection(kUnitList), 0);
                EXPECT_EQ(d.Focus(), kMovesField);
-               EXPECT_EQ(DStr[alpha + kMovesByte], moves);
-               EXPECT_EQ(DStr[bravo + kMovesByte], moves);  // Max all checks no limit
+               EXPECT_EQ(DStr.Byte(alpha + kMovesByte), moves);
+               EXPECT_EQ(DStr.Byte(bravo + kMovesByte), moves);  // Max all checks no limit
              })});
   ASSERT_EQ(backend.messages().size(), 1u);
   EXPECT_EQ(backend.messages()[0].text, "Illegal Value!");
@@ -344,10 +346,10 @@ TEST_F(UnitCommands, DeleteShowsStrengthZeroWhichTheNextStoreWrites) {
   const Bytes before = game.Bytes();
   Run(game, {user::Click(kDeleteButton), Check([&](HeadlessDialog& d) {
                EXPECT_EQ(d.Text(kStrengthField), "0");
-               EXPECT_EQ(DStr, before);
+               EXPECT_EQ(Held(), before);
              }),
              user::Select(kUnitList, 1), Check([&](HeadlessDialog& d) {
-               EXPECT_EQ(DStr[alpha + kStrengthByte], 0);
+               EXPECT_EQ(DStr.Byte(alpha + kStrengthByte), 0);
                EXPECT_EQ(d.Lines(kUnitList), (std::vector<std::string>{"1 Alpha", "2 Bravo"}));
              })});
 }

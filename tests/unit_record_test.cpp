@@ -14,6 +14,8 @@
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/backups_root.h"
 #include "tests/support/fields_dialog.h"
+#include "tests/support/held_image.h"
+#include "tests/support/program_state.h"
 #include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,6 +32,10 @@ std::vector<std::uint8_t> Numbered(std::size_t size = unit::kSize) {
   std::vector<std::uint8_t> image(size);
   std::iota(image.begin(), image.end(), std::uint8_t{1});
   return image;
+}
+
+std::vector<std::uint8_t> Copy(const common::Image& image) {
+  return {image.Bytes().begin(), image.Bytes().end()};
 }
 
 // ---- The two accessors ----------------------------------------------------------
@@ -55,12 +61,12 @@ TEST(UnitRecord, StoringExperienceSplitsItIntoUnitsAndHundreds) {
   };
   for (const Case& c : {Case{599, 99, 5}, Case{235, 35, 2}, Case{100, 0, 1}, Case{0, 0, 0}}) {
     SCOPED_TRACE(c.value);
-    auto image = Numbered();
-    auto expected = image;
+    common::Image image(Numbered());
+    auto expected = Numbered();
     expected[unit::kExperienceUnits] = c.units;
     expected[unit::kExperienceHundreds] = c.hundreds;
     unit::SetExperience(image, 0, c.value);
-    EXPECT_EQ(image, expected);
+    EXPECT_EQ(Copy(image), expected);
   }
 }
 
@@ -83,30 +89,30 @@ TEST(UnitRecord, NumbersAreFull16BitValuesLowByteFirst) {
     image[c.offset + 1] = c.high;
     EXPECT_EQ(unit::GetNumber(image, 0, c.offset), c.number);
 
-    auto written = Numbered();
+    common::Image written(Numbered());
     unit::SetNumber(written, 0, c.offset, c.number);
-    EXPECT_EQ(written, image);
+    EXPECT_EQ(Copy(written), image);
   }
 }
 
 TEST(UnitRecord, AccessorsNeverReachOutsideTheImage) {
   const std::vector<std::uint8_t> original = Numbered(64);
-  auto image = original;
+  common::Image image(original);
   struct Case {
     std::uint32_t record, offset;
   };
   // The last one wraps to position 4 in 32-bit arithmetic.
   for (const Case& c : {Case{40, unit::kExperienceUnits}, Case{15, unit::kY + 20},
                         Case{0xFFFFFFF0u, unit::kCountry}}) {
-    EXPECT_EQ(unit::GetByte(image, c.record, c.offset), 0);
+    EXPECT_EQ(unit::GetByte(image.Bytes(), c.record, c.offset), 0);
     unit::SetByte(image, c.record, c.offset, 0xAA);
   }
   // A number whose high byte would be the first byte after the image.
-  EXPECT_EQ(unit::GetNumber(image, 63 - unit::kTransport, unit::kTransport), 0);
+  EXPECT_EQ(unit::GetNumber(image.Bytes(), 63 - unit::kTransport, unit::kTransport), 0);
   unit::SetNumber(image, 63 - unit::kTransport, unit::kTransport, 0xABCD);
   unit::SetExperience(image, 40, 599);
-  EXPECT_EQ(unit::GetExperience(image, 40), 0u);
-  EXPECT_EQ(image, original);
+  EXPECT_EQ(unit::GetExperience(image.Bytes(), 40), 0u);
+  EXPECT_EQ(Copy(image), original);
 }
 
 // ---- Storing a unit through the fields ---------------------------------------------
@@ -170,9 +176,9 @@ TEST_F(StoringAUnit, OnlyTheNamedBytesChangeAnywhereInTheFile) {
   common::Put16(expected, game.PrestigePos(1), 1234);
 
   ShowAndStore(game, 2, {"345", "14", "60", "7", "5", "2", "33", "44", "1234"});
-  EXPECT_EQ(editor::DStr, expected);
+  EXPECT_EQ(Held(), expected);
   for (std::uint32_t offset : fixtures::kUninterpreted)
-    EXPECT_EQ(editor::DStr[pos + offset], game.Unit(1, 2).UninterpretedValue(offset)) << offset;
+    EXPECT_EQ(editor::DStr.Byte(pos + offset), game.Unit(1, 2).UninterpretedValue(offset)) << offset;
 
   ASSERT_EQ(editor::Save(nullptr), 1);
   EXPECT_EQ(fixtures::ReadGameBytes(path), expected);
@@ -187,10 +193,10 @@ TEST_F(StoringAUnit, StoringUnchangedFieldsNormalisesOnlyTheExperienceBytes) {
   expected[game.SlotPos(1, 0) + unit::kExperienceHundreds] = 2;
 
   ShowAndStore(game, 0, {});
-  EXPECT_EQ(editor::DStr, expected);
+  EXPECT_EQ(Held(), expected);
 
   ShowAndStore(game, 1, {});  // a unit within the limits stores back unchanged
-  EXPECT_EQ(editor::DStr, game.Bytes());
+  EXPECT_EQ(Held(), game.Bytes());
 }
 
 }  // namespace

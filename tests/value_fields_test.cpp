@@ -18,6 +18,7 @@
 #include "model/savegame/unit_record.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/fields_dialog.h"
+#include "tests/support/held_image.h"
 #include "tests/support/program_state.h"
 #include "tests/support/temp_dir.h"
 
@@ -137,7 +138,7 @@ TEST_F(ValueFields, WithoutACatalogueTheTransportFieldKeepsItsText) {
 
 // The value a field's store left in the image.
 unsigned Stored(int field, std::uint32_t pos) {
-  const std::span<const std::uint8_t> image = editor::DStr;
+  const std::span<const std::uint8_t> image = editor::DStr.Bytes();
   if (field == 102) return unit::GetExperience(image, pos);
   if (field == 110) return common::Get16(image, editor::PrestigePos(editor::AXIS));
   constexpr std::array<std::uint32_t, 7> kBytes{
@@ -185,12 +186,12 @@ TEST_F(ValueFields, EachFieldAcceptsExactlyItsLimitsAndReadsItsLeadingNumber) {
         editor::ShowPrestige(window);
         window.SetText(field, text);
         window.SetFocus(1);
-        const auto before = editor::DStr;
+        const auto before = Held();
         EXPECT_EQ(editor::StoreUnit(window, 9), ok ? 1 : 0);
         if (ok) {
           EXPECT_EQ(Stored(field, editor::curPos), stored);
         } else {
-          EXPECT_EQ(editor::DStr, before);
+          EXPECT_EQ(Held(), before);
           EXPECT_EQ(window.Focus(), field);
         }
       }));
@@ -221,7 +222,7 @@ TEST_F(ValueFields, StoringWritesEveryFieldIntoItsBytes) {
       user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(editor::StoreUnit(w, 9), 1); }));
   Run(std::move(steps));
 
-  const std::span<const std::uint8_t> image = editor::DStr;
+  const std::span<const std::uint8_t> image = editor::DStr.Bytes();
   EXPECT_EQ(unit::GetByte(image, pos, unit::kExperienceUnits), 99);
   EXPECT_EQ(unit::GetByte(image, pos, unit::kExperienceHundreds), 5);
   const std::array<std::uint32_t, 7> bytes{
@@ -247,8 +248,8 @@ TEST_F(ValueFields, ThePrestigeGoesIntoTheWordOfTheSideShown) {
          }),
          user::Type(110, "40000"),
          user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(editor::StoreUnit(w, 9), 1); })});
-    EXPECT_EQ(common::Get16(editor::DStr, game.PrestigePos(side)), 40000);
-    EXPECT_EQ(common::Get16(editor::DStr, game.PrestigePos(1 - side)), side ? 800 : 1200);
+    EXPECT_EQ(common::Get16(editor::DStr.Bytes(), game.PrestigePos(side)), 40000);
+    EXPECT_EQ(common::Get16(editor::DStr.Bytes(), game.PrestigePos(1 - side)), side ? 800 : 1200);
   }
 }
 
@@ -265,8 +266,8 @@ TEST_F(ValueFields, TheFirstBadFieldIsReportedAndTheUnitStoreLeavesThePrestigeAl
          EXPECT_EQ(editor::StoreUnit(w, 8), 1);
        })});
   EXPECT_EQ(backend.messages().size(), 1u);
-  EXPECT_EQ(unit::GetByte(editor::DStr, editor::PosArr[0], unit::kMoves), 7);
-  EXPECT_EQ(common::Get16(editor::DStr, editor::PrestigePos(1)), 1200);
+  EXPECT_EQ(unit::GetByte(editor::DStr.Bytes(), editor::PosArr[0], unit::kMoves), 7);
+  EXPECT_EQ(common::Get16(editor::DStr.Bytes(), editor::PrestigePos(1)), 1200);
 }
 
 TEST_F(ValueFields, ASideWithoutUnitsStoresOnlyThePrestige) {
@@ -282,18 +283,18 @@ TEST_F(ValueFields, ASideWithoutUnitsStoresOnlyThePrestige) {
          editor::ShowUnit(window);
          EXPECT_EQ(window.Text(103), "-1");  // nothing shown
 
-         const auto before = editor::DStr;
+         const auto before = Held();
          EXPECT_EQ(editor::StoreUnit(window, 8), 1);
-         EXPECT_EQ(editor::DStr, before);
+         EXPECT_EQ(Held(), before);
          EXPECT_EQ(editor::StoreUnit(window, 9), 0);  // the prestige is still checked
        }),
        user::Answer(), user::Inspect([&](HeadlessDialog& window) {
          EXPECT_EQ(window.Focus(), 110);
          window.SetText(110, "321");
-         auto expected = editor::DStr;
+         auto expected = Held();
          common::Put16(expected, game.PrestigePos(0), 321);
          EXPECT_EQ(editor::StoreUnit(window, 9), 1);
-         EXPECT_EQ(editor::DStr, expected);  // the unit at curPos is untouched
+         EXPECT_EQ(Held(), expected);  // the unit at curPos is untouched
        })});
   ExpectIllegalValue(0);
 }
@@ -349,8 +350,8 @@ TEST_F(ValueFields, ThePositionCheckReportsTheLastUnitOutOfLimitsXBeforeY) {
           EXPECT_EQ(window.Focus(), c.focus);
           EXPECT_EQ(window.ListSelection(window_ids::kUnitList), c.reported);
           const std::uint32_t pos = editor::PosArr[static_cast<std::size_t>(c.reported)];
-          EXPECT_EQ(window.Text(108), std::to_string(unit::GetByte(editor::DStr, pos, unit::kX)));
-          EXPECT_EQ(window.Text(109), std::to_string(unit::GetByte(editor::DStr, pos, unit::kY)));
+          EXPECT_EQ(window.Text(108), std::to_string(unit::GetByte(editor::DStr.Bytes(), pos, unit::kX)));
+          EXPECT_EQ(window.Text(109), std::to_string(unit::GetByte(editor::DStr.Bytes(), pos, unit::kY)));
           EXPECT_EQ(window.Text(115), c.reported == 7 ? "Carrier 2" : "");
           EXPECT_EQ(window.Text(110), "1200");  // the prestige is not shown again
         })};
@@ -387,8 +388,8 @@ TEST_F(ValueFields, AfterTheReportedUnitIsCorrectedTheNextCheckReportsTheOther) 
   auto store = user::Inspect([](HeadlessDialog& w) { EXPECT_EQ(editor::StoreUnit(w, 9), 1); });
   Run({user::Inspect(ShowSide), check(7, 108), user::Answer(), user::Type(108, "12"), store,
        check(3, 109), user::Answer(), user::Type(109, "9"), store, check(-1, 0)});
-  EXPECT_EQ(unit::GetByte(editor::DStr, game.SlotPos(1, 7), unit::kX), 12);
-  EXPECT_EQ(unit::GetByte(editor::DStr, game.SlotPos(1, 3), unit::kY), 9);
+  EXPECT_EQ(unit::GetByte(editor::DStr.Bytes(), game.SlotPos(1, 7), unit::kX), 12);
+  EXPECT_EQ(unit::GetByte(editor::DStr.Bytes(), game.SlotPos(1, 3), unit::kY), 9);
 }
 
 TEST_F(ValueFields, XZeroIsRefusedAsTypedButPassesThePositionCheck) {
@@ -435,7 +436,7 @@ TEST_F(ValueFields, ByteAt196SetsTheCoordinateMaximaOnEveryLoad) {
     steps.push_back(user::Answer());
     Run(std::move(steps));
     EXPECT_EQ(backend.messages().size(), shown + (relaxed ? 1 : 2));
-    EXPECT_EQ(unit::GetByte(editor::DStr, editor::PosArr[0], unit::kX), relaxed ? 255 : 10);
+    EXPECT_EQ(unit::GetByte(editor::DStr.Bytes(), editor::PosArr[0], unit::kX), relaxed ? 255 : 10);
   }
 }
 

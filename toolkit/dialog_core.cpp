@@ -314,6 +314,23 @@ bool DialogCore::UserSelected(ControlState& list, int now, bool clicked) {
 
 // ---- Template rules ---------------------------------------------------------------
 
+Rect PlaceWindow(const Rect& window, const std::optional<Rect>& owner_client,
+                 const Rect& work_area) {
+  const Rect& area = work_area;
+  Rect placed = window;
+  if (owner_client) {
+    placed.x = owner_client->x + window.x;
+    placed.y = owner_client->y + window.y;
+  } else {
+    placed.x = area.x + (area.w - window.w) / 2;
+    placed.y = area.y + (area.h - window.h) / 2;
+  }
+  // The far edge first, so that the near one wins for a window too large.
+  placed.x = std::max(area.x, std::min(placed.x, area.x + area.w - window.w));
+  placed.y = std::max(area.y, std::min(placed.y, area.y + area.h - window.h));
+  return placed;
+}
+
 std::pair<std::size_t, std::size_t> RadioGroup(const Template& tmpl, std::size_t index) {
   const auto& controls = tmpl.controls;
   auto is_radio = [&](std::size_t i) { return controls[i].kind == Kind::RadioButton; };

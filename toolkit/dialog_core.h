@@ -197,6 +197,17 @@ class DialogCore : public Dialog {
 // run of radio buttons around it, as [first, end).
 std::pair<std::size_t, std::size_t> RadioGroup(const Template& tmpl, std::size_t index);
 
+// Where a dialog's window opens, in pixels on the screen, as the Windows
+// dialog manager places it. `window` is its size, and where its top-left
+// corner stands from its client area's template position: the template's x
+// and y in pixels, less the frame left of and above the client area. With an
+// owner, its client area's top-left corner (`owner_client`) is where that
+// position counts from; without one, the window is centred in the work area.
+// Then it is moved as little as needed to lie within the work area; one
+// larger than the area keeps its top-left corner on it.
+Rect PlaceWindow(const Rect& window, const std::optional<Rect>& owner_client,
+                 const Rect& work_area);
+
 // The name assistive tools read for an edit or a list box: the text of the
 // label (a static text or a check box) on its row to its left, or for a list
 // above it; failing that the other way round, then the group box around

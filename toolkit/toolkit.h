@@ -92,7 +92,7 @@ struct Template {
   std::string_view font = "MS Sans Serif";
   int points = 8;
   unsigned frame = frame::kCaption | frame::kModalFrame;
-  std::string_view window_name;  // the name a second start finds ("Muro"), or empty
+  std::string_view window_name = {};  // the name a second start finds ("Muro"), or empty
   std::span<const Control> controls;
   std::span<const Accelerator> accelerators = {};
 };
@@ -191,7 +191,9 @@ class Dialog {
 using DialogProc = bool (*)(Dialog& dialog, const Message& message);
 
 // Opens the named template modally over `owner` (may be null) and returns the
-// result the procedure ended it with; -1 when there is no such template.
+// result the procedure ended it with; -1 when there is no such template. It
+// opens at its template position from the owner, or without one centred on
+// the screen (PlaceWindow in dialog_core.h).
 int DialogBoxParam(std::string_view template_name, Dialog* owner, DialogProc proc,
                    std::intptr_t param = 0);
 

@@ -3,20 +3,18 @@
 #include <utility>
 
 #include "common/file.h"
-#include "settings/backup_messages.h"
+#include "dialogs/common/error_box.h"
+#include "messages/save_failure.h"
+#include "settings/settings.h"
 
 namespace checked_save {
 namespace {
-
-void Tell(toolkit::Dialog* owner, const std::string& text) {
-  toolkit::MessageBox(owner, text, "Error", toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
-}
 
 bool Report(toolkit::Dialog* owner, const std::string& path, backups::SaveResult result,
             backups::Known& known, std::string_view cannot_open) {
   known = std::move(result.known);
   if (result.ok()) return true;
-  Tell(owner, settings::SaveFailureText(path, result, cannot_open));
+  dialogs::ErrorBox(owner, messages::SaveFailureText(path, result, cannot_open));
   return false;
 }
 

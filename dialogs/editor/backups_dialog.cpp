@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "common/file.h"
-#include "dialogs/common/checked_save.h"
 #include "dialogs/editor/backups_dialog_ids.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/stats/equipment_file.h"
 #include "model/backups/store.h"
-#include "settings/backup_messages.h"
 #include "settings/settings.h"
 
 namespace editor {
@@ -37,10 +35,6 @@ constexpr toolkit::Template kBackups{
     .name = "BACKUPS",
     .caption = "Backups",
     .rect = {58, 40, 220, 150},  // over the middle of the main window
-    .font = "MS Sans Serif",
-    .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = {},
     .controls = kControls,
 };
 
@@ -66,7 +60,7 @@ void Fill(toolkit::Dialog& dialog) {
     if (path.empty()) return;
     for (backups::Backup& backup : backups::List(root, path)) lines.push_back({file, std::move(backup)});
   };
-  if (!DStr.empty()) add(Restored::Game);
+  if (!DStr.Empty()) add(Restored::Game);
   add(Restored::Equipment);
   std::ranges::stable_sort(lines, [](const Line& a, const Line& b) {
     if (a.backup.time != b.backup.time) return a.backup.time > b.backup.time;

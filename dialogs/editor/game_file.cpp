@@ -1,20 +1,20 @@
 #include "dialogs/editor/game_file.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "common/file.h"
 #include "dialogs/common/checked_save.h"
+#include "dialogs/common/chooser.h"
+#include "dialogs/common/error_box.h"
 #include "dialogs/editor/main_window_ids.h"
 #include "model/savegame/game.h"
-#include "settings/chooser.h"
 
 namespace editor {
 
 using namespace main_window_ids;
 
-std::vector<std::uint8_t> DStr;
+common::Image DStr;
 std::uint32_t Size = 0;
 std::uint32_t Offset = 0;
 common::FileNameText<119> szFileName;
@@ -23,10 +23,6 @@ std::int16_t AXIS = 1;
 backups::Known gameKnown;
 
 namespace {
-
-void Refuse(toolkit::Dialog* owner, const std::string& text) {
-  toolkit::MessageBox(owner, text, "Error", toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
-}
 
 std::string ReadFailureText(savegame::ReadFailure failure, const std::string& name) {
   using savegame::ReadFailure;
@@ -46,7 +42,7 @@ std::string ReadFailureText(savegame::ReadFailure failure, const std::string& na
 
 int Load(toolkit::Dialog* owner) {
   decltype(szFileName) chosen;
-  if (!settings::OpenFileName(chosen, kSavedGameFilter, owner)) return 0;
+  if (!dialogs::OpenFileName(chosen, kSavedGameFilter, owner)) return 0;
   return LoadFile(chosen.view(), owner);
 }
 
@@ -57,11 +53,12 @@ toolkit::OpenFileResult GivenFile(std::string path, bool exact) {
 
 int LoadGiven(const toolkit::OpenFileResult& file, toolkit::Dialog* owner) {
   if (!common::HasExtension(file.path, ".sav")) {
-    Refuse(owner, std::string(common::FileNameOf(file.path)) + " is not a saved game (*.sav).");
+    dialogs::ErrorBox(owner,
+                      std::string(common::FileNameOf(file.path)) + " is not a saved game (*.sav).");
     return 0;
   }
   std::string path;
-  if (!settings::TakeFileName(path, file, owner)) return 0;
+  if (!dialogs::TakeFileName(path, file, owner)) return 0;
   return LoadFile(path, owner);
 }
 
@@ -70,14 +67,15 @@ int LoadFile(std::string_view path, toolkit::Dialog* owner) {
   const auto modified = backups::ModifiedTime(std::string(path));
   savegame::ReadResult read = savegame::ReadGame(path, decltype(szFileName)::kCapacity);
   if (read.failure) {
-    Refuse(owner, ReadFailureText(*read.failure, std::string(common::FileNameOf(path))));
+    dialogs::ErrorBox(owner,
+                      ReadFailureText(*read.failure, std::string(common::FileNameOf(path))));
     return 0;
   }
-  DStr = std::move(read.image);
-  Size = static_cast<std::uint32_t>(DStr.size());
+  DStr.Assign(std::move(read.image));
+  Size = DStr.Size();
   szFileName = path;
   Offset = read.offset;
-  gameKnown = backups::KnownOf(DStr, modified.value_or(std::filesystem::file_time_type{}));
+  gameKnown = backups::KnownOf(DStr.Bytes(), modified.value_or(std::filesystem::file_time_type{}));
   return 1;
 }
 
@@ -90,8 +88,8 @@ std::string CannotSave() {
 }  // namespace
 
 int Save(toolkit::Dialog* owner) {
-  if (DStr.empty()) return 0;  // no game held
-  return checked_save::Save(owner, std::string(szFileName.view()), Image(), gameKnown,
+  if (DStr.Empty()) return 0;  // no game held
+  return checked_save::Save(owner, std::string(szFileName.view()), DStr.Bytes(), gameKnown,
                             CannotSave())
              ? 1
              : 0;
@@ -110,7 +108,7 @@ int RestoreGame(const std::string& backup, toolkit::Dialog* owner) {
 }
 
 void Add2List(toolkit::Dialog& window, int side) {
-  const auto units = savegame::Units(Image(), Offset, side, PosArr.size());
+  const auto units = savegame::Units(DStr.Bytes(), Offset, side, PosArr.size());
   for (std::size_t i = 0; i < units.size(); ++i) {
     window.ListAdd(kUnitList, units[i].name);
     PosArr[i] = units[i].pos;
@@ -118,18 +116,13 @@ void Add2List(toolkit::Dialog& window, int side) {
   window.ListSelect(kUnitList, 0);
 }
 
-std::uint32_t PrestigePos(int side) { return savegame::PrestigePos(Image(), Offset, side); }
+std::uint32_t PrestigePos(int side) { return savegame::PrestigePos(DStr.Bytes(), Offset, side); }
 
 void ReleaseImage() {
-  DStr.clear();
-  DStr.shrink_to_fit();
+  DStr.Release();
   Size = 0;
   Offset = 0;
   gameKnown = {};
-}
-
-std::span<std::uint8_t> Image() {
-  return std::span(DStr).first(std::min<std::size_t>(Size, DStr.size()));
 }
 
 }  // namespace editor

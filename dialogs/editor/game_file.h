@@ -1,15 +1,14 @@
-// The saved game the main window edits, held as one whole-file image, and
-// the flows that load it, save it and list a side's units.
+// The saved game the main window edits: its document, one whole-file image
+// with one way in, and the flows that load it, save it and list a side's units.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/fixed_text.h"
+#include "common/image.h"
 #include "model/backups/save.h"
 #include "toolkit/toolkit.h"
 
@@ -17,8 +16,10 @@ namespace editor {
 
 inline constexpr const char* kSavedGameFilter = "Saved Games (*.sav)|*.sav|";
 
-extern std::vector<std::uint8_t> DStr;  // the image; empty when no game is loaded
-extern std::uint32_t Size;
+// The image, empty when no game is loaded. Everything reads and writes it
+// through its interface (common::Image), so every change passes one place.
+extern common::Image DStr;
+extern std::uint32_t Size;  // DStr.Size(), under the name the flows use
 extern std::uint32_t Offset;
 extern common::FileNameText<119> szFileName;
 extern std::array<std::uint32_t, 200> PosArr;
@@ -53,8 +54,5 @@ void Add2List(toolkit::Dialog& window, int side);
 std::uint32_t PrestigePos(int side);
 // Drops the image (Exit).
 void ReleaseImage();
-// The image as far as Size vouches for it, for the dialogs that work on a
-// record in place.
-std::span<std::uint8_t> Image();
 
 }  // namespace editor

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/bytes.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog_ids.h"
+#include "model/savegame/unit_edits.h"
 #include "model/savegame/unit_record.h"
 
 namespace editor {
@@ -43,10 +43,6 @@ constexpr toolkit::Template kInfo{
     .name = "INFO",
     .caption = "Information",
     .rect = {193, 120, 146, 146},
-    .font = "MS Sans Serif",
-    .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = {},
     .controls = kControls,
 };
 
@@ -70,58 +66,34 @@ std::uint32_t Position(const toolkit::Dialog& dialog) {
   return static_cast<std::uint32_t>(dialog.Param());
 }
 
-bool RecordFits(std::span<const std::uint8_t> image, std::uint32_t pos) {
-  return common::Fits(image.size(), pos, unit::kSize);
-}
-
-// The name up to its zero byte, never past the name field.
-std::string UnitName(std::span<const std::uint8_t> image, std::uint32_t pos) {
-  std::string name;
-  for (std::uint32_t i = 0; i < unit::kNameSize; ++i) {
-    const std::uint8_t byte = unit::GetByte(image, pos, unit::kName + i);
-    if (byte == 0) break;
-    name.push_back(static_cast<char>(byte));
-  }
-  return name;
-}
-
-std::int8_t SignedByte(std::span<const std::uint8_t> image, std::uint32_t pos,
-                       std::uint32_t offset) {
-  return static_cast<std::int8_t>(unit::GetByte(image, pos, offset));
-}
-
 void OnInit(toolkit::Dialog& dialog) {
   const std::uint32_t pos = Position(dialog);
   // A record that does not lie wholly in the image reads as an empty one.
-  std::span<const std::uint8_t> image = Image();
-  if (!RecordFits(image, pos)) image = {};
+  std::span<const std::uint8_t> image = DStr.Bytes();
+  if (!unit::InImage(image, pos)) image = {};
 
-  dialog.SetText(kName, UnitName(image, pos));
+  dialog.SetText(kName, unit::Name(image, pos));
   common::FixedText<14> country;
-  GetCountry(country, SignedByte(image, pos, unit::kCountry));
+  GetCountry(country, unit::Country(image, pos));
   dialog.SetText(kCountry, country.view());
-  dialog.SetText(kKills, std::to_string(SignedByte(image, pos, unit::kKills)));
+  dialog.SetText(kKills, std::to_string(unit::Kills(image, pos)));
 
-  dialog.Check(kMounted, unit::GetByte(image, pos, unit::kMounted) != 0);
-  dialog.Enable(kMounted, unit::GetNumber(image, pos, unit::kTransport) != 0);
-  dialog.Check(kVisible, unit::GetByte(image, pos, unit::kVisible) != 0);
-  dialog.Check(kHasMoved, unit::GetByte(image, pos, unit::kHasMoved) != 0);
+  const unit::Flags flags = unit::GetFlags(image, pos);
+  dialog.Check(kMounted, flags.mounted);
+  dialog.Enable(kMounted, unit::CanMount(unit::GetNumber(image, pos, unit::kTransport)));
+  dialog.Check(kVisible, flags.visible);
+  dialog.Check(kHasMoved, flags.moved);
 }
 
-// Writes all five flag bytes, changed or not, so each pair ends up equal.
+// Writes all five flag bytes, changed or not.
 void OnOk(toolkit::Dialog& dialog) {
   const std::uint32_t pos = Position(dialog);
-  const std::span<std::uint8_t> image = Image();
-  if (!RecordFits(image, pos)) {
+  if (!unit::InImage(DStr.Bytes(), pos)) {
     dialog.End(0);
     return;
   }
-  auto state = [&](int id) -> std::uint8_t { return dialog.IsChecked(id) ? 1 : 0; };
-  unit::SetByte(image, pos, unit::kMounted, state(kMounted));
-  unit::SetByte(image, pos, unit::kVisibleCopy, state(kVisible));
-  unit::SetByte(image, pos, unit::kVisible, state(kVisible));
-  unit::SetByte(image, pos, unit::kHasMovedCopy, state(kHasMoved));
-  unit::SetByte(image, pos, unit::kHasMoved, state(kHasMoved));
+  unit::SetFlags(DStr, pos,
+                 {dialog.IsChecked(kMounted), dialog.IsChecked(kVisible), dialog.IsChecked(kHasMoved)});
   dialog.End(1);
 }
 

@@ -104,8 +104,6 @@ constexpr toolkit::Template kEditor{
     .name = "EDITOR",
     .caption = "Axis",
     .rect = {0, 0, 337, 231},
-    .font = "MS Sans Serif",
-    .points = 8,
     .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame |
              toolkit::frame::kAcceptFiles,
     .window_name = "Muro",
@@ -222,7 +220,7 @@ void ExitFlow(toolkit::Dialog& window) {
 // Field 115 from the transport of the unit at curPos, as ShowUnit fills it.
 void ShowTransport(toolkit::Dialog& window) {
   const std::uint16_t number =
-      savegame::unit::GetNumber(DStr, curPos, savegame::unit::kTransport);
+      savegame::unit::GetNumber(DStr.Bytes(), curPos, savegame::unit::kTransport);
   window.SetText(kTransportField, stats::TransportName(number));
 }
 
@@ -242,34 +240,14 @@ void BackupsFlow(toolkit::Dialog& window) {
   }
 }
 
-bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
+// The commands on the unit shown; false for any other id.
+bool OnUnitCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
   using toolkit::Notify;
-  const bool loaded = LOAD != 0;
   const bool catalogue = stats::EQP != 0;
   const bool clicked = code == Notify::Clicked;
   // Commands on the unit shown need one; a side without units has none.
-  const bool unit = loaded && HasCurrentUnit(window);
-
-  if (id >= kFirstClass && id <= kLastClass) {
-    FillReplaceList(window);
-    return true;
-  }
+  const bool unit = LOAD != 0 && HasCurrentUnit(window);
   switch (id) {
-    case kLoadButton:
-      if (clicked) LoadFlow(window);
-      return true;
-    case kUnitList:
-      if (code == Notify::SelChange && loaded) SelectionFlow(window);
-      return true;
-    case kSaveButton:
-      if (clicked && loaded) SaveFlow(window);
-      return true;
-    case kSideButton:
-      if (clicked && loaded) SideSwitchFlow(window);
-      return true;
-    case kExitButton:
-      if (clicked) ExitFlow(window);
-      return true;
     case kReplaceButton:
       if (clicked && unit && catalogue) Replace(window);
       return true;
@@ -290,6 +268,38 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
       return true;
     case kInfoButton:
       if (clicked && unit) InfoDlg(&window, curPos);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
+  using toolkit::Notify;
+  const bool loaded = LOAD != 0;
+  const bool catalogue = stats::EQP != 0;
+  const bool clicked = code == Notify::Clicked;
+
+  if (id >= kFirstClass && id <= kLastClass) {
+    FillReplaceList(window);
+    return true;
+  }
+  if (OnUnitCommand(window, id, code)) return true;
+  switch (id) {
+    case kLoadButton:
+      if (clicked) LoadFlow(window);
+      return true;
+    case kUnitList:
+      if (code == Notify::SelChange && loaded) SelectionFlow(window);
+      return true;
+    case kSaveButton:
+      if (clicked && loaded) SaveFlow(window);
+      return true;
+    case kSideButton:
+      if (clicked && loaded) SideSwitchFlow(window);
+      return true;
+    case kExitButton:
+      if (clicked) ExitFlow(window);
       return true;
     case kOptionsButton:
       if (clicked) options::Option(&window);

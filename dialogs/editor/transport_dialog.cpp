@@ -4,14 +4,13 @@
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 
-#include "common/bytes.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/transport_dialog_ids.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/catalogue.h"
+#include "model/savegame/unit_edits.h"
 #include "model/savegame/unit_record.h"
 
 namespace editor {
@@ -60,10 +59,6 @@ constexpr toolkit::Template kTransport{
     .name = "TRANSPORT",
     .caption = "Transport",
     .rect = {114, 43, 247, 201},
-    .font = "MS Sans Serif",
-    .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = {},
     .controls = kControls,
 };
 
@@ -92,15 +87,14 @@ std::optional<std::uint16_t> ChosenNumber(const toolkit::Dialog& dialog) {
 
 void OnOk(toolkit::Dialog& dialog) {
   const std::uint32_t pos = Position(dialog);
-  const std::span<std::uint8_t> image = Image();
   const std::optional<std::uint16_t> number = ChosenNumber(dialog);
   // A record that does not lie wholly in the image, or no choice at all, is
   // left as it was; the caller then keeps showing the old transport.
-  if (!number || !common::Fits(image.size(), pos, unit::kSize)) {
+  if (!number || !unit::InImage(DStr.Bytes(), pos)) {
     dialog.End(0);
     return;
   }
-  unit::SetNumber(image, pos, unit::kTransport, *number);
+  unit::SetTransport(DStr, pos, *number);
   dialog.End(1);
 }
 

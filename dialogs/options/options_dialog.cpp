@@ -4,8 +4,9 @@
 #include <string>
 
 #include "common/number.h"
+#include "dialogs/common/chooser.h"
+#include "dialogs/common/error_box.h"
 #include "dialogs/options/options_dialog_ids.h"
-#include "settings/chooser.h"
 #include "settings/settings.h"
 
 namespace options {
@@ -56,10 +57,6 @@ constexpr toolkit::Template kOptions{
     .name = "OPTIONS",
     .caption = "Options",
     .rect = {156, 90, 181, 165},
-    .font = "MS Sans Serif",
-    .points = 8,
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = {},
     .controls = kControls,
 };
 
@@ -83,8 +80,7 @@ void OnOk(toolkit::Dialog& dialog) {
     const int field = kFirstValue + i;
     const std::int32_t value = common::ReadNumber(dialog.Text(field, kTypedChars), kTypedChars);
     if (value > MaxLim[slot].max || value < MaxLim[slot].min) {
-      toolkit::MessageBox(&dialog, "Illegal Value!", "Error", toolkit::Icon::Exclamation);
-      dialog.SetFocus(field);
+      dialogs::MsgError(dialog, field);
       return;
     }
     values[slot] = value;
@@ -100,7 +96,7 @@ void OnOk(toolkit::Dialog& dialog) {
 // Only the field changes; the path reaches szEqpName on OK.
 void OnBrowse(toolkit::Dialog& dialog) {
   settings::PathText path;
-  if (settings::OpenFileName(path, kEqpFilter, &dialog)) dialog.SetText(kPath, path.view());
+  if (dialogs::OpenFileName(path, kEqpFilter, &dialog)) dialog.SetText(kPath, path.view());
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <string_view>
 
 #include "common/number.h"
+#include "dialogs/common/error_box.h"
 #include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/equipment_file.h"
 #include "dialogs/stats/stats_dialog_ids.h"
+#include "model/equipment/catalogue.h"
+#include "model/equipment/statistics.h"
 #include "settings/settings.h"
 
 namespace stats {
@@ -101,8 +104,6 @@ constexpr toolkit::Template kStat{
     .name = "STAT",
     .caption = "Edit statistics",
     .rect = {70, 87, 353, 212},
-    .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame,  // no system menu
-    .window_name = "",
     .controls = kStatControls,
     .accelerators = kStatKeys,
 };
@@ -143,8 +144,7 @@ void OnInit(Dialog& dialog) {
             ? "The equipment file " + QuotedPath() + " is too large to be edited (more than " +
                   std::to_string(equipment::kMaxFileSize >> 20) + " MiB)."
             : "The equipment file " + QuotedPath() + " cannot be opened.";
-    toolkit::MessageBox(&dialog, text, "Error", toolkit::Icon::Exclamation,
-                        toolkit::Buttons::Ok);
+    dialogs::ErrorBox(&dialog, text);
     dialog.End(0);
     return;
   }
@@ -237,7 +237,7 @@ int SaveStats(Dialog& dialog, std::uint32_t pos) {
   for (int i = 0; i < kStatFields; ++i) {
     const std::int64_t value = common::ReadNumber(dialog.Text(kFirstStat + i, kStatChars), kStatChars);
     if (!equipment::IsValidStatistic(value)) {
-      MsgError(dialog, kFirstStat + i);
+      dialogs::MsgError(dialog, kFirstStat + i);
       return 0;
     }
     values[static_cast<std::size_t>(i)] = value;
@@ -246,7 +246,7 @@ int SaveStats(Dialog& dialog, std::uint32_t pos) {
   const std::optional<equipment::Date> date =
       equipment::ParseDate(dialog.Text(kDate, kDateChars), FieldNumber);
   if (!date || equipment::CheckDate(*date)) {
-    MsgError(dialog, kDate);
+    dialogs::MsgError(dialog, kDate);
     return 0;
   }
 
@@ -255,12 +255,6 @@ int SaveStats(Dialog& dialog, std::uint32_t pos) {
     StoreStatistic(pos, equipment::kStatistics[static_cast<std::size_t>(i)],
                    values[static_cast<std::size_t>(i)]);
   return 1;
-}
-
-void MsgError(Dialog& dialog, int control_id) {
-  toolkit::MessageBox(&dialog, "Illegal Value!", "Error", toolkit::Icon::Exclamation,
-                      toolkit::Buttons::Ok);
-  dialog.SetFocus(control_id);
 }
 
 void ResetStatsEditor() {

@@ -17,7 +17,6 @@ bool VIEWDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message);
 
 std::uint32_t ShowStats(toolkit::Dialog& dialog);
 int SaveStats(toolkit::Dialog& dialog, std::uint32_t pos);
-void MsgError(toolkit::Dialog& dialog, int control_id);
 
 // For tests: back to the state at program start (statPos 0, and the
 // equipment file's as ResetEquipmentFile leaves it).

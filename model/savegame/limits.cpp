@@ -1,6 +1,5 @@
 #include "model/savegame/limits.h"
 
-#include "common/bytes.h"
 #include "model/savegame/game.h"
 #include "model/savegame/unit_record.h"
 
@@ -31,7 +30,7 @@ std::optional<OutOfLimits> CheckPositions(std::span<const std::uint8_t> image,
                                           const Limits& limits) {
   for (std::size_t i = positions.size(); i-- > 0;) {
     const std::uint32_t pos = positions[i];
-    if (!common::Fits(image.size(), pos, unit::kSize) ||
+    if (!unit::InImage(image, pos) ||
         unit::GetByte(image, pos, unit::kStrength) == 0)
       continue;
     if (unit::GetByte(image, pos, unit::kX) > limits[kX].max) return OutOfLimits{i, kX};

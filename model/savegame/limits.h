@@ -12,12 +12,15 @@ namespace savegame {
 struct Limit {
   std::uint32_t max;
   std::uint32_t min;
-  bool Admits(std::uint32_t value) const { return value >= min && value <= max; }
+  // Signed, so that a negative number is never admitted.
+  bool Admits(std::int64_t value) const { return value >= min && value <= max; }
 };
 
 // The values in the order the main window's fields show them.
 enum Value : std::size_t { kExperience, kStrength, kFuel, kAmmo, kEntrenchment, kMoves, kX, kY, kPrestige };
 inline constexpr std::size_t kValues = 9;
+// The value of the k-th field from the experience field on (and of preset k).
+constexpr Value FieldValue(int k) { return static_cast<Value>(k); }
 using Limits = std::array<Limit, kValues>;
 
 inline constexpr Limits kInitialLimits{{

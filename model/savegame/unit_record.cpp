@@ -13,16 +13,19 @@ std::uint64_t At(std::uint32_t record, std::uint32_t offset) {
 
 }  // namespace
 
+bool InImage(std::span<const std::uint8_t> image, std::uint32_t record) {
+  return common::Fits(image.size(), record, kSize);
+}
+
 std::uint8_t GetByte(std::span<const std::uint8_t> image, std::uint32_t record,
                      std::uint32_t offset) {
   const std::uint64_t pos = At(record, offset);
   return common::Fits(image.size(), pos, 1) ? image[pos] : 0;
 }
 
-void SetByte(std::span<std::uint8_t> image, std::uint32_t record, std::uint32_t offset,
+void SetByte(common::Image& image, std::uint32_t record, std::uint32_t offset,
              std::uint8_t value) {
-  const std::uint64_t pos = At(record, offset);
-  if (common::Fits(image.size(), pos, 1)) image[pos] = value;
+  image.SetByte(At(record, offset), value);
 }
 
 unsigned GetExperience(std::span<const std::uint8_t> image, std::uint32_t record) {
@@ -30,7 +33,7 @@ unsigned GetExperience(std::span<const std::uint8_t> image, std::uint32_t record
          GetByte(image, record, kExperienceUnits);
 }
 
-void SetExperience(std::span<std::uint8_t> image, std::uint32_t record, unsigned value) {
+void SetExperience(common::Image& image, std::uint32_t record, unsigned value) {
   SetByte(image, record, kExperienceUnits, static_cast<std::uint8_t>(value % 100));
   SetByte(image, record, kExperienceHundreds, static_cast<std::uint8_t>(value / 100));
 }
@@ -40,9 +43,9 @@ std::uint16_t GetNumber(std::span<const std::uint8_t> image, std::uint32_t recor
   return common::Get16(image, At(record, offset));
 }
 
-void SetNumber(std::span<std::uint8_t> image, std::uint32_t record, std::uint32_t offset,
+void SetNumber(common::Image& image, std::uint32_t record, std::uint32_t offset,
                std::uint16_t value) {
-  common::Put16(image, At(record, offset), value);
+  image.SetWord(At(record, offset), value);
 }
 
 }  // namespace savegame::unit

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "common/image.h"
+
 namespace savegame::unit {
 
 inline constexpr std::uint32_t kName = 0;  // 20 bytes, zero-terminated; zero first byte: empty slot
@@ -29,17 +31,23 @@ inline constexpr std::uint32_t kHasMovedCopy = 44;
 inline constexpr std::uint32_t kKills = 46;       // signed
 inline constexpr std::uint32_t kSize = 49;
 
+// True when the whole record lies inside the image: only such a record is
+// shown or edited.
+bool InImage(std::span<const std::uint8_t> image, std::uint32_t record);
+
 // One byte of the record at `record`; 0 / nothing when outside the image.
+// Readers take the image's bytes; writers the image, so every write goes
+// through its one way in.
 std::uint8_t GetByte(std::span<const std::uint8_t> image, std::uint32_t record, std::uint32_t offset);
-void SetByte(std::span<std::uint8_t> image, std::uint32_t record, std::uint32_t offset,
+void SetByte(common::Image& image, std::uint32_t record, std::uint32_t offset,
              std::uint8_t value);
 // Experience: hundreds byte * 100 + units byte.
 unsigned GetExperience(std::span<const std::uint8_t> image, std::uint32_t record);
-void SetExperience(std::span<std::uint8_t> image, std::uint32_t record, unsigned value);
+void SetExperience(common::Image& image, std::uint32_t record, unsigned value);
 // A 16-bit number (equipment or transport), low byte first.
 std::uint16_t GetNumber(std::span<const std::uint8_t> image, std::uint32_t record,
                         std::uint32_t offset);
-void SetNumber(std::span<std::uint8_t> image, std::uint32_t record, std::uint32_t offset,
+void SetNumber(common::Image& image, std::uint32_t record, std::uint32_t offset,
                std::uint16_t value);
 
 }  // namespace savegame::unit

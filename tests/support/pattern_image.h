@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "dialogs/editor/game_file.h"
 
@@ -11,9 +13,9 @@
 // all of them. The image has no spare capacity, so that the sanitizer sees any
 // read past its end. editor::ReleaseImage() unloads it.
 inline void LoadPatternImage(std::uint32_t size) {
-  editor::DStr.assign(size, 0);
-  for (std::uint32_t i = 0; i < size; ++i)
-    editor::DStr[i] = static_cast<std::uint8_t>(i * 7 + 3);
-  editor::DStr.shrink_to_fit();
+  std::vector<std::uint8_t> bytes(size);
+  for (std::uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  bytes.shrink_to_fit();
+  editor::DStr.Assign(std::move(bytes));
   editor::Size = size;
 }

@@ -54,6 +54,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "toolkit/qt/dialog_units.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/toolkit.h"
 

@@ -559,4 +559,26 @@ TEST_F(Behaviour, ANestedDialogTakesTheUserUntilItEndsAndReturnsToItsOpener) {
   EXPECT_EQ(driver->boxes()[0].owner, "PROBE");
 }
 
+// As the Windows dialog manager places them, on every back end.
+TEST_F(Behaviour, ADialogWithoutAnOwnerOpensCentredAndAnOwnedOneAtItsTemplatePositionFromTheOwner) {
+  behaviour::Placement outer, inner;
+  Run("probe",
+      {user::Inspect([&](toolkit::Dialog& d) { outer = driver->Where(d); }),
+       user::Click(probe::kPress),
+       user::Inspect([&](toolkit::Dialog& d) { inner = driver->Where(d); }), user::Click(1),
+       user::Click(2)},
+      NestingProc);
+  const toolkit::Rect& window = outer.window;
+  const toolkit::Rect& screen = outer.screen;
+  ASSERT_GT(window.w, 0);
+  // The margins on either side differ by the odd pixel at most.
+  EXPECT_NEAR(window.x - screen.x, screen.x + screen.w - window.x - window.w, 1);
+  EXPECT_NEAR(window.y - screen.y, screen.y + screen.h - window.y - window.h, 1);
+  // The inner one's template position, in its own dialog units, from the
+  // owner's client area to its own.
+  const toolkit::Rect& units = probe::kBare.rect;
+  EXPECT_NEAR(inner.client.x - outer.client.x, units.x * inner.client.w / units.w, 2);
+  EXPECT_NEAR(inner.client.y - outer.client.y, units.y * inner.client.h / units.h, 2);
+}
+
 }  // namespace

@@ -55,6 +55,13 @@ struct Box {
   bool modal = false;   // the owner took no input while it showed
 };
 
+// Where a dialog stands on the screen, in pixels.
+struct Placement {
+  toolkit::Rect window;  // the whole window, its frame included
+  toolkit::Rect client;  // its client area, where the positions of owned dialogs count from
+  toolkit::Rect screen;  // the work area of its screen
+};
+
 class Driver {
  public:
   virtual ~Driver() = default;
@@ -65,6 +72,8 @@ class Driver {
                   std::vector<Act> acts, std::intptr_t param) = 0;
   // Every message box answered so far, in order.
   virtual const std::vector<Box>& boxes() const = 0;
+  // Where the dialog stands; in a look at it.
+  virtual Placement Where(toolkit::Dialog& dialog) const = 0;
 };
 
 // A fresh driver with its back end installed, until it goes; defined by

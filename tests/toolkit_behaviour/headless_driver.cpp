@@ -50,6 +50,11 @@ class HeadlessDriver : public Driver {
 
   const std::vector<Box>& boxes() const override { return boxes_; }
 
+  Placement Where(toolkit::Dialog& dialog) const override {
+    const toolkit::Rect& placed = dynamic_cast<headless::HeadlessDialog&>(dialog).placed();
+    return {placed, placed, headless::kScreen};
+  }
+
  private:
   // What is typed comes as characters; the edit keeps them as bytes of its kind.
   static std::string Typed(const toolkit::Template* tmpl, int id, const std::string& utf8) {

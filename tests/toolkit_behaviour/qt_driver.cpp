@@ -1,6 +1,7 @@
 // The behaviour suite's user on the Qt back end: real widgets on the
 // offscreen platform, driven by QTest's mouse and key events.
 #include <QFile>
+#include <QScreen>
 #include <QTest>
 
 #include "tests/support/qt_test_support.h"
@@ -51,6 +52,13 @@ class QtDriver : public Driver {
   }
 
   const std::vector<Box>& boxes() const override { return boxes_; }
+
+  Placement Where(toolkit::Dialog& dialog) const override {
+    const QWidget& window = dynamic_cast<QWidget&>(dialog);
+    const auto rect = [](const QRect& r) { return toolkit::Rect{r.x(), r.y(), r.width(), r.height()}; };
+    return {rect(window.frameGeometry()), rect(window.geometry()),
+            rect(window.screen()->availableGeometry())};
+  }
 
  private:
   void Add(Act act) {

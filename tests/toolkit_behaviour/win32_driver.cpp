@@ -97,6 +97,21 @@ class Win32Driver : public Driver {
 
   const std::vector<Box>& boxes() const override { return boxes_; }
 
+  Placement Where(toolkit::Dialog& dialog) const override {
+    const auto window = static_cast<HWND>(toolkit::win32::WindowOf(&dialog));
+    RECT outer{}, inner{};
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &inner);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&inner), 2);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const auto rect = [](const RECT& r) {
+      return toolkit::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    };
+    return {rect(outer), rect(inner), rect(monitor.rcWork)};
+  }
+
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/bytes.h"
 #include "common/file.h"
 #include "dialogs/editor/backups_dialog_ids.h"
 #include "dialogs/editor/game_file.h"
@@ -684,8 +685,8 @@ void RunOnTheKeyboard(const fs::path& muro) {
   expected[third + savegame::unit::kFuel] = 42;
   const std::string replaced = "5 " + fixtures::EquipmentFile::DefaultName(34);
   std::copy(replaced.begin(), replaced.end(), expected.begin() + third);
-  savegame::unit::SetNumber(expected, third, savegame::unit::kEquipment, 35);
-  savegame::unit::SetNumber(expected, third, savegame::unit::kTransport, 18);
+  common::Put16(expected, third + savegame::unit::kEquipment, 35);
+  common::Put16(expected, third + savegame::unit::kTransport, 18);
   EXPECT_TRUE(WaitFor([&] { return fixtures::ReadGameBytes(sav) == expected; }))
       << "Ctrl+S saves the fuel, the equipment and the transport";
 

@@ -186,9 +186,12 @@ const Step& Backend::NextStepAfterDrops(std::string_view waiting_for) {
   }
 }
 
-int Backend::RunModal(const Template& tmpl, Dialog* /*owner*/, DialogProc proc,
+int Backend::RunModal(const Template& tmpl, Dialog* owner, DialogProc proc,
                       std::intptr_t param) {
   HeadlessDialog dialog(*this, tmpl, proc, param);
+  std::optional<Rect> owner_place;
+  if (const auto* over = dynamic_cast<const HeadlessDialog*>(owner)) owner_place = over->placed();
+  dialog.placed_ = PlaceWindow(tmpl.rect, owner_place, kScreen);
   opened_.emplace_back(tmpl.name);
   stack_.push_back(&dialog);
   const common::ScopeExit pop([this] { stack_.pop_back(); });

@@ -75,6 +75,9 @@ struct ShownMessage {
 
 class Backend;
 
+// The screen the dialogs open on, in pixels; one dialog unit is a pixel here.
+inline constexpr Rect kScreen{0, 0, 1024, 768};
+
 // One open dialog's state. Procedures see it as a toolkit::Dialog; tests read
 // it back in Inspect steps.
 class HeadlessDialog : public DialogCore {
@@ -95,6 +98,9 @@ class HeadlessDialog : public DialogCore {
   void ListSelect(int id, int index) override;
 
   const std::vector<std::string>& Lines(int id) const;
+  // Where the dialog stands on kScreen (it has no frame): by the toolkit's
+  // rule, over its owner's place when it has one.
+  const Rect& placed() const { return placed_; }
   bool ended() const { return DialogCore::ended(); }
   int result() const { return ended_with(); }
 
@@ -120,6 +126,7 @@ class HeadlessDialog : public DialogCore {
   const ControlState& ListAt(int id) const { return *List(id); }
 
   Backend* backend_;
+  Rect placed_;
   int focus_ = kNoId;
   bool posted_due_ = false;
 };

@@ -1,6 +1,5 @@
 #include "toolkit/qt/dialog_window.h"
 
-#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -9,7 +8,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -30,12 +28,8 @@
 namespace toolkit::qt {
 namespace {
 
-BaseUnits UnitsOf(const QFontMetrics& metrics) {
-  static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  return {(metrics.horizontalAdvance(letters) + 26) / 52, metrics.height()};
-}
-
 QRect ToQRect(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+Rect FromQRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
 Qt::WindowFlags FrameFlags(const Template& tmpl) {
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
@@ -91,25 +85,6 @@ class CharLimit : public QValidator {
 
 }  // namespace
 
-// "MS Sans Serif" is not on Linux. Carlito has its base units at 8 points
-// (6 by 13) and text widths close enough that the templates' texts fit;
-// without it the style hint gives the system's sans-serif.
-QFont DialogFont(std::string_view face, int points) {
-  QFont font(face == "MS Sans Serif" ? QStringLiteral("Carlito") : ToUnicode(face), points);
-  font.setStyleHint(QFont::SansSerif);
-  return font;
-}
-
-BaseUnits MeasureBaseUnits(std::string_view face, int points) {
-  return UnitsOf(QFontMetrics(DialogFont(face, points)));
-}
-
-Rect DialogToPixels(const Rect& units, BaseUnits base) {
-  auto across = [&](int du) { return (du * base.x + 2) / 4; };
-  auto down = [&](int du) { return (du * base.y + 4) / 8; };
-  return {across(units.x), down(units.y), across(units.w), down(units.h)};
-}
-
 // ---- Building -------------------------------------------------------------
 
 DialogWindow::DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t param,
@@ -117,9 +92,8 @@ DialogWindow::DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t 
     : QDialog(parent, FrameFlags(tmpl)), DialogCore(tmpl, proc, param) {
   setObjectName(ToUnicode(tmpl.name));
   setWindowTitle(ToUnicode(tmpl.caption));
-  const QFont font = DialogFont(tmpl.font, tmpl.points);
-  setFont(font);
-  const BaseUnits base = UnitsOf(QFontMetrics(font));
+  setFont(DialogFont(tmpl.font, tmpl.points));
+  const BaseUnits base = MeasureBaseUnits(tmpl.font, tmpl.points);
 
   for (ControlState& state : controls()) state.window = Create(state, base);
   if (tmpl.frame & frame::kAcceptFiles) {
@@ -133,19 +107,14 @@ DialogWindow::DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t 
   for (const ControlState& state : controls())
     if (state.control->kind == Kind::GroupBox) WidgetOf(state)->lower();
 
-  // Placed like the old dialog manager: relative to the owner's client
-  // area, or to the screen, and kept on the screen.
+  // What is placed is the client area: the window system adds its frame later.
   const Rect px = DialogToPixels(tmpl.rect, base);
   setFixedSize(px.w, px.h);
   QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-  const QRect area = screen ? screen->availableGeometry() : QRect();
-  QPoint origin = parent ? parent->geometry().topLeft() : area.topLeft();
-  origin += QPoint(px.x, px.y);
-  if (screen) {
-    origin.setX(std::max(area.left(), std::min(origin.x(), area.right() + 1 - px.w)));
-    origin.setY(std::max(area.top(), std::min(origin.y(), area.bottom() + 1 - px.h)));
-  }
-  setGeometry(QRect(origin, QSize(px.w, px.h)));
+  if (screen == nullptr) return;
+  std::optional<Rect> owner;
+  if (parent) owner = FromQRect(parent->geometry());
+  setGeometry(ToQRect(PlaceWindow(px, owner, FromQRect(screen->availableGeometry()))));
 }
 
 QWidget* DialogWindow::Create(ControlState& state, BaseUnits base) {

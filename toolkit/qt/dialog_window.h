@@ -9,15 +9,13 @@
 #include <QDialog>
 
 #include "toolkit/dialog_core.h"
-#include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/dialog_units.h"
 #include "toolkit/toolkit.h"
 
 class QAbstractButton;
 class QListWidget;
 
 namespace toolkit::qt {
-
-QFont DialogFont(std::string_view face, int points);
 
 class DialogWindow : public QDialog, public DialogCore {
   Q_OBJECT

@@ -11,22 +11,6 @@
 
 namespace toolkit::qt {
 
-// A font's dialog base units, in pixels: the average width of its letters
-// and its height.
-struct BaseUnits {
-  int x = 0;
-  int y = 0;
-  friend bool operator==(const BaseUnits&, const BaseUnits&) = default;
-};
-
-// The base units of the font a dialog uses for that face and size (a face the
-// system lacks falls back to its sans-serif face). Needs a QApplication.
-BaseUnits MeasureBaseUnits(std::string_view face, int points);
-
-// A rectangle in dialog units converted to pixels with the given base units;
-// each coordinate is rounded on its own, as the old dialog manager did.
-Rect DialogToPixels(const Rect& units, BaseUnits base);
-
 // Construct it after the QApplication, then install it with SetBackend.
 class QtBackend : public Backend {
  public:

@@ -1,6 +1,7 @@
 #include "toolkit/win32/dialog_window.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -277,7 +278,7 @@ class DialogWindow final : public DialogCore {
   void GiveNames();
   void AfterListInput(ControlState& list, bool pressed_on_line, bool double_click);
   void RaiseSelf();
-  void KeepOnScreen();
+  void Place();
   bool SchedulePosted() override;
   void CloseWindow(int result) override;
   bool Exists(const ControlState& state) const override { return state.window != nullptr; }
@@ -344,7 +345,7 @@ INT_PTR DialogWindow::OnInit() {
                                                           reinterpret_cast<LONG_PTR>(ListProc))));
     }
   }
-  KeepOnScreen();
+  Place();
   // The dialog manager keeps a default id of its own (IDOK unless told) and
   // frames that button whenever the focus leaves a push button: tell it the
   // template's, or none, so that a window without one shows none.
@@ -369,28 +370,29 @@ void DialogWindow::RaiseSelf() {
   BringWindowToTop(top);
 }
 
-// The dialog manager placed the dialog relative to its owner's client area,
-// where it stays; a window without an owner (the main window, the first
-// run's dialogs) opens in the middle of the screen instead of its corner.
-// Like the old dialog manager's, every window stays on the screen.
-void DialogWindow::KeepOnScreen() {
+// Placed by the toolkit's rule, which matches the dialog manager's for an
+// owned dialog and centres one without an owner.
+void DialogWindow::Place() {
   RECT window{};
-  if (!GetWindowRect(hwnd_, &window)) return;
+  POINT client{0, 0};
+  if (!GetWindowRect(hwnd_, &window) || !ClientToScreen(hwnd_, &client)) return;
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   if (!GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  RECT position{Tmpl().rect.x, Tmpl().rect.y, Tmpl().rect.x, Tmpl().rect.y};
+  MapDialogRect(hwnd_, &position);
+  std::optional<Rect> owner;
+  POINT owner_client{0, 0};
+  if (owner_ != nullptr && ClientToScreen(owner_, &owner_client))
+    owner = Rect{owner_client.x, owner_client.y, 0, 0};
   const RECT& area = monitor.rcWork;
-  const LONG width = window.right - window.left;
-  const LONG height = window.bottom - window.top;
-  LONG left = window.left, top = window.top;
-  if (owner_ == nullptr) {
-    left = area.left + (area.right - area.left - width) / 2;
-    top = area.top + (area.bottom - area.top - height) / 2;
-  }
-  const LONG x = std::max(area.left, std::min(left, area.right - width));
-  const LONG y = std::max(area.top, std::min(top, area.bottom - height));
-  if (x != window.left || y != window.top)
-    SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const Rect placed = PlaceWindow(
+      {position.left - (client.x - window.left), position.top - (client.y - window.top),
+       window.right - window.left, window.bottom - window.top},
+      owner, {area.left, area.top, area.right - area.left, area.bottom - area.top});
+  if (placed.x != window.left || placed.y != window.top)
+    SetWindowPos(hwnd_, nullptr, placed.x, placed.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -1,5 +1,5 @@
-// The program's one file-open chooser. It starts in szDirName and remembers
-// there the directory of every file chosen.
+// The program's one file-open chooser. It starts in settings::szDirName and
+// remembers there the directory of every file chosen.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include "common/fixed_text.h"
 #include "toolkit/toolkit.h"
 
-namespace settings {
+namespace dialogs {
 
 // Runs the chooser with a filter text such as "Saved Games (*.sav)|*.sav|"
 // (pairs of description and pattern, each ended by the text's last
@@ -47,4 +47,4 @@ std::vector<toolkit::FileFilter> SplitFilter(std::string_view filter);
 // there is (the root folder).
 std::string ChosenDirectory(std::string_view path, std::size_t name_offset);
 
-}  // namespace settings
+}  // namespace dialogs

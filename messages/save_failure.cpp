@@ -1,12 +1,10 @@
-#include "settings/backup_messages.h"
+#include "messages/save_failure.h"
 
 #include "common/file.h"
 #include "model/backups/store.h"
 #include "settings/settings.h"
 
-namespace settings {
-
-std::string BackupRoot() { return common::TextFromPath(settings::BackupsDir()); }
+namespace messages {
 
 std::string SaveFailureText(const std::string& path, const backups::SaveResult& result,
                             std::string_view cannot_open) {
@@ -32,11 +30,11 @@ std::string SaveFailureText(const std::string& path, const backups::SaveResult& 
   // backup is the nearest to it there is.
   std::string previous = result.backup_path;
   if (previous.empty()) {
-    const auto listed = backups::List(BackupRoot(), path);
+    const auto listed = backups::List(settings::BackupRoot(), path);
     if (!listed.empty()) previous = listed.front().path;
   }
   if (previous.empty()) return name + " could not be written completely.";
   return name + " could not be saved completely. Its previous content is in " + previous + ".";
 }
 
-}  // namespace settings
+}  // namespace messages

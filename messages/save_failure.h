@@ -1,5 +1,5 @@
 // What the user reads when a save or a restore over a file fails, the same in
-// the dialogs and on the command line, and where the backups are kept.
+// the dialogs and on the command line.
 #pragma once
 
 #include <string>
@@ -7,14 +7,11 @@
 
 #include "model/backups/save.h"
 
-namespace settings {
-
-// settings::BackupsDir() as text.
-std::string BackupRoot();
+namespace messages {
 
 // The message a failed save or restore of `path` gives; empty for none.
 // `cannot_open` is the text for a file that is missing or cannot be opened.
 std::string SaveFailureText(const std::string& path, const backups::SaveResult& result,
                             std::string_view cannot_open);
 
-}  // namespace settings
+}  // namespace messages

@@ -1,13 +1,14 @@
-#include "settings/chooser.h"
+#include "dialogs/common/chooser.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
 #include "common/utf8.h"
+#include "dialogs/common/error_box.h"
 #include "settings/settings.h"
 
-namespace settings {
+namespace dialogs {
 
 std::vector<toolkit::FileFilter> SplitFilter(std::string_view filter) {
   std::vector<toolkit::FileFilter> filters;
@@ -47,28 +48,25 @@ int TakeFileName(std::string& destination, const toolkit::OpenFileResult& file,
       std::string_view(file.path).substr(std::min(file.name_offset, file.path.size())));
   if (!file.exact) {
     // Its name has no text of ours: used, it would name another file.
-    toolkit::MessageBox(owner, "The name of the file \"" + name + "\" cannot be used.", "Error",
-                        toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
+    ErrorBox(owner, "The name of the file \"" + name + "\" cannot be used.");
     return 0;
   }
-  if (common::Utf8Chars(file.path) > PathText::kCapacity) {
+  if (common::Utf8Chars(file.path) > settings::PathText::kCapacity) {
     // No field of ours could hold it; a silent failure would look like a lost click.
-    toolkit::MessageBox(owner,
-                        "The path of the file \"" + name + "\" is too long to be used (at most " +
-                            std::to_string(PathText::kCapacity) + " characters).",
-                        "Error", toolkit::Icon::Exclamation, toolkit::Buttons::Ok);
+    ErrorBox(owner, "The path of the file \"" + name + "\" is too long to be used (at most " +
+                        std::to_string(settings::PathText::kCapacity) + " characters).");
     return 0;
   }
   destination = file.path;
-  szDirName = ChosenDirectory(file.path, file.name_offset);
+  settings::szDirName = ChosenDirectory(file.path, file.name_offset);
   return 1;
 }
 
 int OpenFileName(std::string& destination, std::string_view filter, toolkit::Dialog* owner) {
-  const toolkit::OpenFileRequest request{SplitFilter(filter), szDirName.str()};
+  const toolkit::OpenFileRequest request{SplitFilter(filter), settings::szDirName.str()};
   const std::optional<toolkit::OpenFileResult> chosen = toolkit::GetOpenFileName(request);
   if (!chosen) return 0;
   return TakeFileName(destination, *chosen, owner);
 }
 
-}  // namespace settings
+}  // namespace dialogs

@@ -9,17 +9,16 @@
 #include <vector>
 
 #include "cli/csv.h"
+#include "cli/diff.h"
 #include "cli/tables.h"
 #include "common/file.h"
 #include "common/image.h"
 #include "common/printable.h"
-#include "model/equipment/catalogue.h"
 #include "model/equipment/statistics.h"
 #include "model/savegame/game.h"
 #include "model/savegame/limits.h"
 #include "model/savegame/unit_edits.h"
 #include "messages/save_failure.h"
-#include "settings/settings.h"
 
 #ifndef MURO_VERSION
 #define MURO_VERSION "unknown"
@@ -33,6 +32,7 @@ constexpr std::string_view kUsage =
     "                            [--excel]\n"
     "       muro-cli import FILE CSV [--dry-run] [--equipment PATH]\n"
     "       muro-cli prestige FILE [allies|axis VALUE]\n"
+    "       muro-cli diff OLD NEW [--equipment PATH] [--csv]\n"
     "       muro-cli --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -49,6 +49,9 @@ constexpr std::string_view kHelp =
     "                     applied, and nothing is written when a value is wrong\n"
     "  prestige FILE      print both sides' prestige; with allies or axis and a\n"
     "                     VALUE (0-65535), set that side's\n"
+    "  diff OLD NEW       print what differs from OLD to NEW, one change a line\n"
+    "                     (--csv: as a table); exit status 0 the same, 1 they\n"
+    "                     differ, 2 an error\n"
     "\n"
     "  --equipment PATH   the equipment file that names a saved game's equipment\n"
     "                     (default: the one in Muro's settings)\n"
@@ -137,6 +140,9 @@ int Usage(std::ostream& err, const std::string& text) {
   err << "muro-cli: " << common::Printable(text) << "\n" << kUsage;
   return kExitUsage;
 }
+
+// What export and import do without the equipment names.
+constexpr std::string_view kNoNames = "the name columns stay empty";
 
 // Every line to the terminal goes through common::Printable: names come
 // from the command line, the settings and the files.
@@ -240,46 +246,6 @@ Loaded LoadEquipment(const std::string& path, bool for_editing) {
   return loaded;
 }
 
-// The names of the equipment types for a saved game: from --equipment, or
-// from the equipment file the editor's settings name. Nothing without one,
-// with a warning; a named file that cannot be read is a failure.
-struct NamesRead {
-  std::optional<Names> names;
-  std::string failure;
-  std::string warning;
-  bool no_file = false;  // none given and none in the settings
-};
-NamesRead LoadNames(const std::optional<std::string>& path) {
-  NamesRead result;
-  if (path) {
-    result.names = equipment::ReadCatalogueFile(*path);
-    if (!result.names)
-      result.failure = common::IsNotRegularFile(path->c_str())
-                           ? "the equipment file " + common::NotRegularText(*path)
-                           : "the equipment file " + *path + " cannot be read.";
-    return result;
-  }
-  // The settings the editor reads, found from this program's place as the
-  // editor finds them from its own.
-  settings::SetExecutablePath(common::ExecutableFile());
-  if (!settings::LoadIni()) {
-    if (const auto refused = settings::IniRefusal())
-      result.warning = common::RefusalText(*refused) + " The name columns stay empty.";
-    else
-      result.no_file = true;
-    return result;
-  }
-  if (settings::szEqpName.empty()) {
-    result.no_file = true;
-    return result;
-  }
-  result.names = equipment::ReadCatalogueFile(settings::szEqpName.view());
-  if (!result.names)
-    result.warning = "the equipment file " + settings::szEqpName.str() +
-                     " of the settings cannot be read; the name columns stay empty.";
-  return result;
-}
-
 std::string Counted(int n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
@@ -294,7 +260,7 @@ int Export(const Options& options, std::ostream& out, std::ostream& err) {
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
     out << ExportEquipment(loaded.image.Bytes(), dialect);
   } else {
-    const NamesRead names = LoadNames(options.equipment);
+    const NamesRead names = LoadNames(options.equipment, kNoNames);
     if (!names.failure.empty()) return Failure(err, names.failure);
     if (!names.warning.empty()) err << "muro-cli: " << common::Printable(names.warning) << "\n";
     const Loaded loaded = LoadGame(path, false);
@@ -315,7 +281,7 @@ int Import(const Options& options, std::ostream& out, std::ostream& err) {
   const FileKind kind = KindOf(path);
   std::optional<Names> names;
   if (kind == FileKind::SavedGame) {
-    NamesRead read = LoadNames(options.equipment);
+    NamesRead read = LoadNames(options.equipment, kNoNames);
     if (!read.failure.empty()) return Failure(err, read.failure);
     if (!read.warning.empty()) err << "muro-cli: " << common::Printable(read.warning) << "\n";
     names = std::move(read.names);
@@ -415,10 +381,6 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-FileKind KindOf(std::string_view path) {
-  return common::HasExtension(path, ".eqp") ? FileKind::Equipment : FileKind::SavedGame;
-}
-
 WriteOutcome WriteBack(const std::string& path, std::span<const std::uint8_t> image,
                        backups::Known known) {
   WriteOutcome outcome;
@@ -440,6 +402,7 @@ WriteOutcome WriteBack(const std::string& path, std::span<const std::uint8_t> im
 }
 
 int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args[0] == "diff") return Diff(args.subspan(1), out, err);
   const auto parsed = Parse(args);
   if (const auto* usage = std::get_if<UsageError>(&parsed)) return Usage(err, usage->text);
   const Options& options = std::get<Options>(parsed);

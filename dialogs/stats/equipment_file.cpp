@@ -6,6 +6,7 @@
 #include "common/file.h"
 #include "dialogs/common/checked_save.h"
 #include "dialogs/stats/catalogue.h"
+#include "model/equipment/diff.h"
 #include "settings/settings.h"
 
 namespace stats {
@@ -50,9 +51,10 @@ bool StoreStatistic(std::uint32_t pos, const equipment::Statistic& statistic, st
 }
 
 int SaveAllEqp(toolkit::Dialog* owner) {
-  return checked_save::Save(owner, settings::szEqpName.str(), image.Bytes(), eqpKnown, NotSaved())
-             ? 1
-             : 0;
+  if (!checked_save::Save(owner, settings::szEqpName.str(), image.Bytes(), eqpKnown, NotSaved()))
+    return 0;
+  image.MarkSaved();
+  return 1;
 }
 
 int RestoreEqp(const std::string& backup, toolkit::Dialog* owner) {
@@ -64,6 +66,20 @@ int RestoreEqp(const std::string& backup, toolkit::Dialog* owner) {
 }
 
 void ReleaseEqp() { image.Release(); }
+
+common::ImageStep EqpStep() { return common::ImageStep(image); }
+
+common::StepResult UndoEqp() { return image.Undo(); }
+
+common::StepResult RedoEqp() { return image.Redo(); }
+
+bool UndoAllEqp() { return EqpUnsaved() && image.Restore(image.SavedBytes()); }
+
+bool EqpUnsaved() { return !image.Empty() && image.Unsaved(); }
+
+std::vector<changes::Change> EqpChanges() {
+  return equipment::CompareEquipment(image.SavedBytes(), image.Bytes());
+}
 
 void ResetEquipmentFile() {
   RDONLY = 0;

@@ -89,10 +89,11 @@ std::string CannotSave() {
 
 int Save(toolkit::Dialog* owner) {
   if (DStr.Empty()) return 0;  // no game held
-  return checked_save::Save(owner, std::string(szFileName.view()), DStr.Bytes(), gameKnown,
-                            CannotSave())
-             ? 1
-             : 0;
+  if (!checked_save::Save(owner, std::string(szFileName.view()), DStr.Bytes(), gameKnown,
+                          CannotSave()))
+    return 0;
+  DStr.MarkSaved();  // what the file holds now: nothing is left unsaved
+  return 1;
 }
 
 int RestoreGame(const std::string& backup, toolkit::Dialog* owner) {

@@ -7,6 +7,7 @@
 
 #include "common/file.h"
 #include "dialogs/editor/backups_dialog.h"
+#include "dialogs/editor/game_changes.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog.h"
 #include "dialogs/editor/main_window_ids.h"
@@ -88,6 +89,7 @@ constexpr std::array kEditorControls{
     Control{kInfoButton, Kind::PushButton, "Info", {93, 176, 34, 14}, kButton},
     Control{kStatsButton, Kind::PushButton, "Edit Stats", {177, 215, 38, 14}, kButton},
     Control{kBackupsButton, Kind::PushButton, "Backups", {220, 215, 38, 14}, kButton},
+    Control{kChangesButton, Kind::PushButton, "Changes", {262, 215, 28, 14}, kButton},
 };
 
 // Posted at the opening when a file was named on the command line.
@@ -189,27 +191,12 @@ std::optional<toolkit::OpenFileResult> given_file;  // for the window opening
 
 void SelectionFlow(toolkit::Dialog& window) {
   if (!HasCurrentUnit(window)) return;
-  if (!StoreUnit(window, kUnitFields)) {
-    window.ListSelect(kUnitList, curSel);
-    return;
-  }
-  const int selected = window.ListSelection(kUnitList);
-  if (selected < 0) return;
-  MakeCurrent(selected);
-  ShowUnit(window);
+  if (!ShowListed(window, window.ListSelection(kUnitList))) window.ListSelect(kUnitList, curSel);
 }
 
 void SaveFlow(toolkit::Dialog& window) {
   if (!StoreAndCheck(window)) return;
   Save(&window);
-}
-
-void SideSwitchFlow(toolkit::Dialog& window) {
-  if (!StoreAndCheck(window)) return;
-  AXIS = AXIS ? 0 : 1;
-  ListSide(window);
-  window.SetText(kSideButton, AXIS ? kSide1Button : kSide0Button);
-  SetCaption(window);
 }
 
 void ExitFlow(toolkit::Dialog& window) {
@@ -296,7 +283,7 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
       if (clicked && loaded) SaveFlow(window);
       return true;
     case kSideButton:
-      if (clicked && loaded) SideSwitchFlow(window);
+      if (clicked && loaded) SwitchSide(window);
       return true;
     case kExitButton:
       if (clicked) ExitFlow(window);
@@ -310,6 +297,9 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
     case kBackupsButton:
       if (clicked) BackupsFlow(window);
       return true;
+    case kChangesButton:
+      if (clicked && loaded) ChangesFlow(window);
+      return true;
     case kOpenGiven:
       if (given_file) LoadGivenFlow(window, *std::exchange(given_file, std::nullopt));
       return true;
@@ -321,6 +311,24 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
 }
 
 }  // namespace
+
+bool SwitchSide(toolkit::Dialog& window) {
+  if (!StoreAndCheck(window)) return false;
+  AXIS = AXIS ? 0 : 1;
+  ListSide(window);
+  window.SetText(kSideButton, AXIS ? kSide1Button : kSide0Button);
+  SetCaption(window);
+  return true;
+}
+
+bool ShowListed(toolkit::Dialog& window, int line) {
+  if (!StoreUnit(window, kUnitFields)) return false;
+  if (line < 0) return true;  // nothing selected: the store is all
+  window.ListSelect(kUnitList, line);
+  MakeCurrent(line);
+  ShowUnit(window);
+  return true;
+}
 
 std::string MainCaption(std::string_view path, int axis) {
   std::string caption(common::FileNameOf(path));

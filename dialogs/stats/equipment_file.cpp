@@ -50,9 +50,10 @@ bool StoreStatistic(std::uint32_t pos, const equipment::Statistic& statistic, st
 }
 
 int SaveAllEqp(toolkit::Dialog* owner) {
-  return checked_save::Save(owner, settings::szEqpName.str(), image.Bytes(), eqpKnown, NotSaved())
-             ? 1
-             : 0;
+  if (!checked_save::Save(owner, settings::szEqpName.str(), image.Bytes(), eqpKnown, NotSaved()))
+    return 0;
+  image.MarkSaved();
+  return 1;
 }
 
 int RestoreEqp(const std::string& backup, toolkit::Dialog* owner) {
@@ -62,6 +63,14 @@ int RestoreEqp(const std::string& backup, toolkit::Dialog* owner) {
   if (LoadEQP(settings::szEqpName.view())) EQP = 1;
   return 1;
 }
+
+common::StepResult UndoEqp() { return image.Undo(); }
+
+common::StepResult RedoEqp() { return image.Redo(); }
+
+bool UndoAllEqp() { return image.Unsaved() && image.Restore(image.SavedBytes()); }
+
+common::ImageStep EqpStep() { return common::ImageStep(image); }
 
 void ReleaseEqp() { image.Release(); }
 

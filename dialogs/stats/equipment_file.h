@@ -40,6 +40,14 @@ int SaveAllEqp(toolkit::Dialog* owner);
 // Puts the backup at `backup` back over szEqpName and reads the catalogue
 // from it again; 1 when restored, 0 on failure (reported over `owner`).
 int RestoreEqp(const std::string& backup, toolkit::Dialog* owner);
+// One step of the image's history back or forward; what it changed.
+common::StepResult UndoEqp();
+common::StepResult RedoEqp();
+// The image back to the file's content on disk as one step; false when
+// there was nothing to undo.
+bool UndoAllEqp();
+// The writes of one user action, as one step while the value lives.
+common::ImageStep EqpStep();
 // Drops the image (the dialog's Exit).
 void ReleaseEqp();
 

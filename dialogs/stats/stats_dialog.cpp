@@ -10,6 +10,7 @@
 #include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/equipment_file.h"
+#include "dialogs/stats/stat_changes.h"
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "model/equipment/catalogue.h"
 #include "model/equipment/statistics.h"
@@ -96,6 +97,7 @@ constexpr std::array kStatControls{
     Control{kNoId, Kind::Static, "Tt :", {294, 166, 21, 12}, 0},
     Control{kTarget, Kind::Edit, "", {316, 164, 26, 12}, kField | st::kReadOnly},
     Control{kExit, Kind::PushButton, "Exit", {185, 192, 50, 14}, st::kTabStop},
+    Control{kChanges, Kind::PushButton, "Changes", {252, 192, 50, 14}, st::kTabStop},
 };
 
 constexpr std::array kStatKeys{toolkit::Accelerator{'S', kSave}};
@@ -208,6 +210,10 @@ bool VIEWDLGPROC(Dialog& dialog, const toolkit::Message& message) {
   }
   if (id == kExit) {
     OnExit(dialog);
+    return true;
+  }
+  if (id == kChanges) {
+    StatChangesFlow(dialog);
     return true;
   }
   return false;

@@ -133,7 +133,8 @@ TEST_F(StatsDialog, TemplateStatHasTheControlsInTheirOrderAndPlaces) {
   EXPECT_EQ(stat->frame, toolkit::frame::kCaption | toolkit::frame::kModalFrame);
 
   // Class buttons row by row (left column class 0 to 8, right column 9 to 16
-  // and "All"), the list, Save, the group, each field after its label, Exit.
+  // and "All"), the list, Save, the group, each field after its label, Exit,
+  // and Changes in the room beside Exit.
   using toolkit::Kind;
   using toolkit::kNoId;
   using namespace toolkit::style;
@@ -192,6 +193,7 @@ TEST_F(StatsDialog, TemplateStatHasTheControlsInTheirOrderAndPlaces) {
       {kNoId, Kind::Static, "Tt :", {294, 166, 21, 12}, 0},
       {kTarget, Kind::Edit, "", {316, 164, 26, 12}, kBorder | kTabStop | kReadOnly},
       {kExit, Kind::PushButton, "Exit", {185, 192, 50, 14}, kTabStop},
+      {kChanges, Kind::PushButton, "Changes", {252, 192, 50, 14}, kTabStop},
   };
   ExpectControls(*stat, kExpected);
   // The buttons name the classes as the catalogue does.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/stats/equipment_file.h"
 #include "model/backups/store.h"
+#include "model/equipment/diff.h"
 #include "settings/settings.h"
 
 namespace editor {
@@ -39,6 +41,8 @@ constexpr toolkit::Template kBackups{
 };
 
 const bool registered = toolkit::RegisterTemplate(kBackups);
+
+constexpr std::size_t kShownChanges = 8;  // lines of the restore question
 
 struct Line {
   Restored file;  // Game or Equipment
@@ -73,6 +77,25 @@ void Fill(toolkit::Dialog& dialog) {
   if (!lines.empty()) dialog.ListSelect(kList, 0);
 }
 
+// What putting `backup` back would change in the file as it is on disk,
+// as the changes dialog lists it: up to kShownChanges lines, then how many
+// more. Nothing when either file cannot be read.
+std::string WhatItWouldChange(Restored file, const std::string& backup) {
+  std::vector<std::uint8_t> present, restored;
+  if (!common::ReadWholeFile(PathOf(file).c_str(), present) ||
+      !common::ReadWholeFile(backup.c_str(), restored))
+    return {};
+  const std::vector<changes::Change> list = file == Restored::Game
+                                                ? GameChanges(present, restored)
+                                                : equipment::CompareEquipment(present, restored);
+  if (list.empty()) return "\n\nIt is the same as the present file.";
+  std::string text = "\n\nIt would change:";
+  const std::size_t shown = std::min(list.size(), kShownChanges);
+  for (std::size_t i = 0; i < shown; ++i) text += "\n" + changes::Line(list[i], changes::kUtf8);
+  if (list.size() > shown) text += "\nand " + std::to_string(list.size() - shown) + " more";
+  return text;
+}
+
 void OnRestore(toolkit::Dialog& dialog) {
   const int index = dialog.ListSelection(kList);
   if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) return;
@@ -81,7 +104,8 @@ void OnRestore(toolkit::Dialog& dialog) {
   const std::string question = "Restore " + name + " as it was on " +
                                backups::TimeText(line.backup.time) +
                                "? Its present content is kept as a backup first, and changes "
-                               "not yet saved are lost.";
+                               "not yet saved are lost." +
+                               WhatItWouldChange(line.file, line.backup.path);
   if (toolkit::MessageBox(&dialog, question, "Restore", toolkit::Icon::Question,
                           toolkit::Buttons::YesNo) != toolkit::kIdYes)
     return;

@@ -8,6 +8,8 @@
 #include "dialogs/common/chooser.h"
 #include "dialogs/common/error_box.h"
 #include "dialogs/editor/main_window_ids.h"
+#include "dialogs/stats/catalogue.h"
+#include "model/savegame/diff.h"
 #include "model/savegame/game.h"
 
 namespace editor {
@@ -118,6 +120,14 @@ void Add2List(toolkit::Dialog& window, int side) {
 }
 
 std::uint32_t PrestigePos(int side) { return savegame::PrestigePos(DStr.Bytes(), Offset, side); }
+
+std::vector<changes::Change> GameChanges(std::span<const std::uint8_t> before,
+                                         std::span<const std::uint8_t> after) {
+  savegame::NameOf name_of;
+  if (stats::EQP)
+    name_of = [](std::uint16_t number) { return std::string(stats::TransportName(number)); };
+  return savegame::CompareGames(before, after, name_of);
+}
 
 void ReleaseImage() {
   DStr.Release();

@@ -5,11 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/fixed_text.h"
 #include "common/image.h"
 #include "model/backups/save.h"
+#include "model/changes/change.h"
 #include "toolkit/toolkit.h"
 
 namespace editor {
@@ -52,6 +55,10 @@ void Add2List(toolkit::Dialog& window, int side);
 // Image position of side `side`'s prestige word in the game held; without
 // a game, UINT32_MAX, which no image reaches.
 std::uint32_t PrestigePos(int side);
+// What differs between two images of a saved game, in the file's order,
+// equipment named from the catalogue when there is one.
+std::vector<changes::Change> GameChanges(std::span<const std::uint8_t> before,
+                                         std::span<const std::uint8_t> after);
 // Drops the image (Exit).
 void ReleaseImage();
 

@@ -4,10 +4,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/file.h"
+#include "dialogs/common/changes_dialog.h"
 #include "dialogs/editor/backups_dialog.h"
-#include "dialogs/editor/game_changes.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog.h"
 #include "dialogs/editor/main_window_ids.h"
@@ -18,6 +19,8 @@
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/catalogue.h"
+#include "model/savegame/diff.h"
+#include "model/savegame/game.h"
 #include "model/savegame/unit_record.h"
 
 namespace editor {
@@ -89,7 +92,7 @@ constexpr std::array kEditorControls{
     Control{kInfoButton, Kind::PushButton, "Info", {93, 176, 34, 14}, kButton},
     Control{kStatsButton, Kind::PushButton, "Edit Stats", {177, 215, 38, 14}, kButton},
     Control{kBackupsButton, Kind::PushButton, "Backups", {220, 215, 38, 14}, kButton},
-    Control{kChangesButton, Kind::PushButton, "Changes", {262, 215, 28, 14}, kButton},
+    Control{kChangesButton, Kind::PushButton, "Changes", {261, 215, 33, 14}, kButton},
 };
 
 // Posted at the opening when a file was named on the command line.
@@ -189,6 +192,28 @@ void LoadGivenFlow(toolkit::Dialog& window, const toolkit::OpenFileResult& file)
 
 std::optional<toolkit::OpenFileResult> given_file;  // for the window opening
 
+// The side-switch flow: the fields stored and every listed unit's position
+// checked first; false, with nothing switched, when either refuses.
+bool SwitchSide(toolkit::Dialog& window) {
+  if (!StoreAndCheck(window)) return false;
+  AXIS = AXIS ? 0 : 1;
+  ListSide(window);
+  window.SetText(kSideButton, AXIS ? kSide1Button : kSide0Button);
+  SetCaption(window);
+  return true;
+}
+
+// Line `line` of the unit list shown, after the fields were stored into the
+// unit shown until now; false, with nothing changed, when a value is refused.
+bool ShowListed(toolkit::Dialog& window, int line) {
+  if (!StoreUnit(window, kUnitFields)) return false;
+  if (line < 0) return true;  // nothing selected: the store is all
+  window.ListSelect(kUnitList, line);
+  MakeCurrent(line);
+  ShowUnit(window);
+  return true;
+}
+
 void SelectionFlow(toolkit::Dialog& window) {
   if (!HasCurrentUnit(window)) return;
   if (!ShowListed(window, window.ListSelection(kUnitList))) window.ListSelect(kUnitList, curSel);
@@ -225,6 +250,83 @@ void BackupsFlow(toolkit::Dialog& window) {
       break;
     case Restored::Nothing: break;
   }
+}
+
+// ---- Undo, redo and the changes dialog --------------------------------------
+
+// The window after a step of the game's history: the side listed afresh,
+// since a step may rename, add or remove a unit; the line shown before
+// stays shown where it still is.
+void ShowStep(toolkit::Dialog& window, bool done) {
+  if (!done) return;
+  if (DStr.Size() != Size) {  // a whole content of another length
+    Size = DStr.Size();
+    Offset = savegame::FindOffset(DStr.Bytes());
+  }
+  const int line = curSel;
+  ListSide(window);
+  if (line > 0 && line < window.ListCount(kUnitList)) {
+    window.ListSelect(kUnitList, line);
+    MakeCurrent(line);
+    ShowUnit(window);
+  }
+  SetCoordinateLimits();
+}
+
+// One step of the game's history back, then the window shows the game.
+void UndoStep(toolkit::Dialog& window) { ShowStep(window, DStr.Undo().done); }
+
+// One step forward again, then the window shows the game.
+void RedoStep(toolkit::Dialog& window) { ShowStep(window, DStr.Redo().done); }
+
+// The game back to its file's content on disk, in one step.
+void UndoAllSteps(toolkit::Dialog& window) {
+  ShowStep(window, DStr.Unsaved() && DStr.Restore(DStr.SavedBytes()));
+}
+
+// The change's side and unit shown, with the checks of a side switch and a
+// selection; a refused check leaves the window as it was.
+void SelectChange(toolkit::Dialog& window, const changes::Change& change) {
+  int side = -1;
+  if (change.where == savegame::kSide1Caption) side = 1;
+  if (change.where == savegame::kSide0Caption) side = 0;
+  if (side < 0) return;  // bytes that no unit or side explains
+  if (side != AXIS && !SwitchSide(window)) return;
+  if (change.slot < 0) return;  // the side's prestige: the side shows it
+  const int count = window.ListCount(kUnitList);
+  for (int line = 0; line < count; ++line) {
+    if (PosArr[static_cast<std::size_t>(line)] != change.record) continue;
+    if (line != curSel) ShowListed(window, line);
+    return;
+  }
+}
+
+// The changes dialog's host: this window and its game.
+class GameHost final : public dialogs::ChangesHost {
+ public:
+  explicit GameHost(toolkit::Dialog& window) : window_(window) {}
+  std::string FileName() const override { return std::string(common::FileNameOf(szFileName.view())); }
+  std::vector<changes::Change> List() const override {
+    return GameChanges(DStr.SavedBytes(), DStr.Bytes());
+  }
+  void Undo() override { UndoStep(window_); }
+  void Redo() override { RedoStep(window_); }
+  void UndoAll() override { UndoAllSteps(window_); }
+  void Select(const changes::Change& change) override { SelectChange(window_, change); }
+
+ private:
+  toolkit::Dialog& window_;
+};
+
+// The fields stored as Save stores them, so the list holds what was typed;
+// a refused value stops it.
+void ChangesFlow(toolkit::Dialog& window) {
+  {
+    const common::ImageStep step(DStr);
+    if (!StoreUnit(window, kAllFields)) return;
+  }
+  GameHost host(window);
+  dialogs::ChangesDlg(&window, host);
 }
 
 // The commands on the unit shown; false for any other id.
@@ -311,24 +413,6 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
 }
 
 }  // namespace
-
-bool SwitchSide(toolkit::Dialog& window) {
-  if (!StoreAndCheck(window)) return false;
-  AXIS = AXIS ? 0 : 1;
-  ListSide(window);
-  window.SetText(kSideButton, AXIS ? kSide1Button : kSide0Button);
-  SetCaption(window);
-  return true;
-}
-
-bool ShowListed(toolkit::Dialog& window, int line) {
-  if (!StoreUnit(window, kUnitFields)) return false;
-  if (line < 0) return true;  // nothing selected: the store is all
-  window.ListSelect(kUnitList, line);
-  MakeCurrent(line);
-  ShowUnit(window);
-  return true;
-}
 
 std::string MainCaption(std::string_view path, int axis) {
   std::string caption(common::FileNameOf(path));

@@ -26,14 +26,6 @@ bool MAINDLGPROC(toolkit::Dialog& window, const toolkit::Message& message);
 // side's prestige, as after a Load or a change of side.
 void ListSide(toolkit::Dialog& window);
 
-// The side switch: the fields stored and every listed unit's position
-// checked first; false, with nothing switched, when either refuses.
-bool SwitchSide(toolkit::Dialog& window);
-// Shows line `line` of the unit list, after storing the fields into the
-// unit shown until now, as a click on the line does; false, with nothing
-// changed, when a value is refused.
-bool ShowListed(toolkit::Dialog& window, int line);
-
 // The caption for a saved game at `path` on side `axis`: the file name, then
 // " - Allies" (side 1) or " - Axis" (side 0).
 std::string MainCaption(std::string_view path, int axis);

@@ -94,6 +94,13 @@ package-check: package
 # then the start-up benchmark (bench/startup): muro and muro.exe against bare
 # dialogs with the main window's controls, on a virtual screen.
 BENCH_BUILD := build/bench
+# make kill-loop: muro-cli killed with kill -9 at random moments of 200
+# writes of a 64 MiB saved game; prints runs, kills during the write, torn
+# files and cut backups listed. Not part of make test: it takes minutes.
+.PHONY: kill-loop
+kill-loop: build-release
+	$(IN_SCRATCH) bash scripts/kill-loop.sh $(RELEASE_BUILD)
+
 .PHONY: bench
 bench:
 	@$(DEPS) bench

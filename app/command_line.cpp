@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "common/printable.h"
 #include "settings/settings.h"
 
 #ifndef MURO_VERSION
@@ -68,10 +69,12 @@ std::optional<int> CheckCommandLine(std::span<char* const> args, std::ostream& o
     } else if (text == "--version") {
       version = true;
     } else if (text.empty() || text.starts_with('-')) {
-      err << "muro: unknown argument '" << text << "'\n\n" << kUsage;
+      // Names reach the terminal escaped, a field of them cut short.
+      err << "muro: unknown argument " << common::QuotedField(text) << "\n\n" << kUsage;
       return 2;
     } else if (file) {
-      err << "muro: one saved game at a time, not '" << *file << "' and '" << text << "'\n\n"
+      err << "muro: one saved game at a time, not " << common::QuotedField(*file) << " and "
+          << common::QuotedField(text) << "\n\n"
           << kUsage;
       return 2;
     } else {
@@ -80,7 +83,7 @@ std::optional<int> CheckCommandLine(std::span<char* const> args, std::ostream& o
   }
   if (help) {
     out << kUsage;
-    if (settings::RunsInstalled()) out << "\nThis Muro's settings file: " << settings::UserIniPath().string() << '\n';
+    if (settings::RunsInstalled()) out << "\nThis Muro's settings file: " << common::Printable(settings::UserIniPath().string()) << '\n';
     return 0;
   }
   if (version) {

@@ -3,7 +3,9 @@
 # are missing; quick and silent when everything is there already.
 #
 #   install-deps.sh PURPOSE   (run, test, windows, windows-test, fuzz, bench,
-#                              package; the make target of the same name)
+#                              package; the make target of the same name;
+#                              spreadsheet, for a round trip of muro-cli's
+#                              tables through a spreadsheet program by hand)
 #
 # As a user other than root it installs nothing and prints the one apt-get
 # line to run instead.
@@ -22,6 +24,7 @@ cross=(make cmake ninja-build g++-mingw-w64-x86-64-posix googletest)
 wine=(wine64 wine64-preloader xvfb xauth)
 bench=(g++ make cmake ninja-build libbenchmark-dev)
 packaging=(dpkg-dev file desktop-file-utils appstream man-db librsvg2-bin)
+spreadsheet=(gnumeric)
 
 declare -A why=(
   [run]="to build and run the editor: the compiler, CMake, Ninja, Qt 6 and the dialogs' fonts"
@@ -32,6 +35,7 @@ declare -A why=(
   [fuzz]="to build the fuzz targets: clang and its fuzzer runtime"
   [bench]="to build and run the benchmarks: Google Benchmark, and for the start-up benchmark the editor's build tools, MinGW-w64, Wine and Xvfb"
   [package]="to build and check the Debian package: the editor's build tools, dpkg-dev, rsvg-convert for the icons and the validators"
+  [spreadsheet]="to open and save muro-cli's tables in a spreadsheet program: Gnumeric and its ssconvert"
 )
 
 purpose=${1:-}
@@ -44,7 +48,8 @@ case $purpose in
   fuzz) wanted=("${fuzz[@]}") ;;
   bench) wanted=("${bench[@]}" "${build[@]}" "${cross[@]}" "${wine[@]}") ;;
   package) wanted=("${build[@]}" "${packaging[@]}") ;;
-  *) echo "usage: install-deps.sh run|test|check|windows|windows-test|fuzz|bench|package" >&2
+  spreadsheet) wanted=("${spreadsheet[@]}") ;;
+  *) echo "usage: install-deps.sh run|test|check|windows|windows-test|fuzz|bench|package|spreadsheet" >&2
      exit 2 ;;
 esac
 

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/file.h"
 #include "common/fixed_text.h"
 
 namespace settings {
@@ -74,8 +76,16 @@ std::filesystem::path UserIniPath();
 // installed program $XDG_DATA_HOME/muro/backups, by default
 // ~/.local/share/muro/backups. Empty when it is not known.
 std::filesystem::path BackupsDir();
-// BackupsDir() as text that names a file, as the backup store takes it.
-std::string BackupRoot();
+// That folder as the store takes it: the user's folder `base` (taken as it
+// is) and the program's own folders `below` it, which must be the user's.
+struct BackupsPlace {
+  std::filesystem::path base;
+  std::filesystem::path below;
+};
+BackupsPlace BackupsPlaceOf();
+// Why the last LoadIni or SaveIni did not use the settings' folder, when it
+// was refused as not the user's own.
+std::optional<common::FolderRefusal> IniRefusal();
 // Puts the backups in `dir` instead, for tests; an empty path puts back the rule.
 void SetBackupsDir(std::filesystem::path dir);
 // The installation's bin folder; the configured one by default, empty for

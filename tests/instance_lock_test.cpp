@@ -250,6 +250,23 @@ TEST_F(InstanceLock, WhatAKilledRunLeftDoesNotStopTheNextStart) {
   EXPECT_FALSE(toolkit::ClaimSingleInstance(name_)) << "the new lock does not answer";
 }
 
+// Another user who made our folder under /tmp first (here a link in its
+// place) moves the lock to the cache folder, never leaves it off.
+TEST_F(InstanceLock, ATakenTemporaryFolderGivesWayToTheCacheFolder) {
+  Keep("XDG_RUNTIME_DIR", nullptr);
+  TempDir temp;
+  fs::create_directory_symlink(temp / "elsewhere", OwnFolderIn(temp.path()));
+  const fs::path cache = temp / "cache";
+  Keep("XDG_CACHE_HOME", cache.c_str());
+  const std::string path = toolkit::qt::InstanceSocketPath("Muro", temp.path().string());
+  EXPECT_EQ(path, (cache / "muro" / "Muro").string());
+  EXPECT_EQ(Status(cache / "muro").st_mode & 07777, 0700u);
+  EXPECT_FALSE(fs::exists(temp / "elsewhere"));
+  // A cache folder that fails the check too leaves no place.
+  fs::permissions(cache / "muro", fs::perms::all);
+  EXPECT_EQ(toolkit::qt::InstanceSocketPath("Muro", temp.path().string()), "");
+}
+
 // No place for the socket (here a name too long for any socket path; a
 // folder failing its check gives the same empty path, see LockFolder): every
 // start runs, and says so once on stderr.

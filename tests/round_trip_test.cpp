@@ -537,7 +537,7 @@ TEST_F(RoundTrip, AFailedSaveKeepsTheFileAndTheEditsAndALaterSaveWritesThem) {
            EXPECT_TRUE(SameBytes(Held(), expected)) << "the edit is still in memory";
            Restore(game_path_, game.bytes);
          }),
-         user::Click(kSaveButton), user::Answer(toolkit::kIdYes)});  // written anew: changed
+         user::Click(kSaveButton)});  // the same bytes written anew: no question
     RunGame(game, steps);
     ASSERT_TRUE(SameBytes(GameFile(), expected));
   }
@@ -627,8 +627,8 @@ TEST_F(RoundTrip, AFailedStatisticsSaveKeepsTheEditsAndALaterSaveWritesThem) {
                         << "the edit is still in memory";
                     Restore(eqp_path_, file.Bytes());
                   }),
-                  user::Click(stat_ids::kSave), user::Answer(toolkit::kIdOk),
-                  user::Answer(toolkit::kIdYes)});  // written anew: changed
+                  user::Click(stat_ids::kSave),
+                  user::Answer(toolkit::kIdOk)});  // the same bytes written anew: no question
     RunStats(steps);
     ASSERT_TRUE(SameBytes(EquipmentBytes(), expected));
   }

@@ -320,16 +320,18 @@ TEST_F(SavedGameImage, AFileThatCannotBeOpenedForEditingIsRefusedWithAMessage) {
   struct Case {
     const char* file;
     bool run;
+    const char* message;
   };
-  const Case cases[] = {
-      {"folder.sav", true}, {"missing.sav", true}, {"locked.sav", permissions_hold}};
+  const Case cases[] = {{"folder.sav", true, " is not a regular file."},
+                        {"missing.sav", true, " cannot be opened for editing."},
+                        {"locked.sav", permissions_hold, " cannot be opened for editing."}};
   for (const Case& c : cases) {
     if (!c.run) continue;
     SCOPED_TRACE(c.file);
     const std::size_t shown = backend.messages().size();
     EXPECT_EQ(LoadRefused(dir / c.file), 0);
     ASSERT_EQ(backend.messages().size(), shown + 1);
-    ExpectError(backend.messages().back(), std::string(c.file) + " cannot be opened for editing.");
+    ExpectError(backend.messages().back(), std::string(c.file) + c.message);
     EXPECT_TRUE(editor::DStr.Empty());
     EXPECT_TRUE(editor::szFileName.empty());
   }

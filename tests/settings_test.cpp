@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -231,7 +235,67 @@ TEST_F(InstalledSettings, AFailedWriteIsReported) {
   }
 }
 
+TEST_F(InstalledSettings, AFolderThatIsNotTheUsersOwnIsNeitherReadNorWrittenThrough) {
+  // Another user's plant: "muro" a link to a folder where muro.ini leads to
+  // a file of ours.
+  const fs::path mine = dir_ / "mine.txt";
+  WriteFile(mine, "my own first line\n");
+  fs::create_directories(dir_ / "planted");
+  fs::create_symlink(mine, dir_ / "planted" / "muro.ini");
+  fs::create_directories(config());
+  fs::create_directory_symlink(dir_ / "planted", config() / "muro");
+  settings::szEqpName = "/data/panzequp.eqp";
+  EXPECT_EQ(settings::LoadIni(), 0);
+  EXPECT_EQ(settings::szEqpName, "/data/panzequp.eqp");
+  EXPECT_EQ(settings::SaveIni(), 0);
+  EXPECT_EQ(ReadFile(mine), "my own first line\n");
+  ASSERT_TRUE(settings::IniRefusal());
+  EXPECT_EQ(settings::IniRefusal()->folder, (config() / "muro").string());
+  EXPECT_EQ(settings::IniRefusal()->why, "it is a link");
+
+  // A folder others may write in is refused the same way.
+  fs::remove(config() / "muro");
+  fs::create_directories(config() / "muro");
+  fs::permissions(config() / "muro", fs::perms::all);
+  EXPECT_EQ(settings::SaveIni(), 0);
+  EXPECT_FALSE(fs::exists(user_ini()));
+  ASSERT_TRUE(settings::IniRefusal());
+  EXPECT_EQ(settings::IniRefusal()->why, "others may write in it");
+}
+
+TEST_F(InstalledSettings, ASettingsFileLinkedFromADotfilesFolderIsReadAndWrittenThere) {
+  fs::create_directories(dir_ / "dotfiles");
+  fs::create_directories(config() / "muro");
+  fs::permissions(config() / "muro", fs::perms::owner_all);
+  WriteFile(dir_ / "dotfiles" / "muro.ini", kFirstRunFile);
+  fs::create_symlink(dir_ / "dotfiles" / "muro.ini", user_ini());
+  ASSERT_EQ(settings::LoadIni(), 1);
+  EXPECT_EQ(settings::szEqpName, "c:\\game\\data\\panzequp.eqp");
+  settings::szEqpName = "/data/other.eqp";
+  EXPECT_EQ(settings::SaveIni(), 1);
+  EXPECT_TRUE(fs::is_symlink(user_ini()));
+  EXPECT_TRUE(ReadFile(dir_ / "dotfiles" / "muro.ini").starts_with("/data/other.eqp\r\n"));
+  EXPECT_FALSE(settings::IniRefusal());
+}
+
 #endif  // _WIN32
+
+#ifndef _WIN32
+// A FIFO would block a read for ever and a device never ends: neither is
+// read, and the program goes on as without settings.
+TEST_F(Settings, OnlyARegularFileIsRead) {
+  ASSERT_EQ(::mkfifo("muro.ini", 0600), 0);
+  EXPECT_EQ(settings::LoadIni(), 0);
+  fs::remove("muro.ini");
+  fs::create_symlink("/dev/zero", "muro.ini");
+  EXPECT_EQ(settings::LoadIni(), 0);
+  fs::remove("muro.ini");
+  // Far longer than any settings file: not read either.
+  WriteFile("muro.ini", "x\r\n");
+  fs::resize_file("muro.ini", 2u << 20);
+  EXPECT_EQ(settings::LoadIni(), 0);
+}
+#endif
 
 TEST_F(Settings, FirstRunSettingsAreWrittenByteForByteAndReadBack) {
   settings::szEqpName = "c:\\game\\data\\panzequp.eqp";

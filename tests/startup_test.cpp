@@ -2,6 +2,7 @@
 // on the headless back end, with real files in a temporary directory.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -220,6 +221,41 @@ TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramStill
   EXPECT_EQ(shown.icon, Icon::Exclamation);
   EXPECT_TRUE(fs::is_directory(written_ini()));
 }
+
+#ifndef _WIN32
+// An installed program whose settings folder another user could change: it
+// is named with why at the start, not read, and at the end not written to.
+TEST_F(StartupTest, ASettingsFolderThatIsNotTheUsersOwnIsNamedAtTheStartAndAtTheEnd) {
+  const fs::path config = root_ / "config";
+  const fs::path folder = config / "muro";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::all);
+  WriteText(folder / "muro.ini", "/planted/panzequp.eqp\r\n");
+  const char* const old_config = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept = old_config != nullptr ? old_config : "";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  settings::SetInstalledBinDir(bin());
+  const std::string refusal =
+      "The folder " + folder.string() + " cannot be used: others may write in it.";
+  const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
+  Script({user::Answer(), user::Click(new_ids::kBrowse), user::Choose(eqp), user::Click(kIdOk),
+          user::Click(window_ids::kExitButton), user::Answer()});
+
+  EXPECT_EQ(app::WinMain(), 0);
+  if (old_config != nullptr)
+    ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+
+  EXPECT_EQ(backend.opened(), (std::vector<std::string>{"NEW", "EDITOR"}));
+  ASSERT_EQ(backend.messages().size(), 2u);
+  EXPECT_EQ(backend.messages()[0].text, refusal);
+  EXPECT_EQ(backend.messages()[1].text, "The settings could not be written to " +
+                                            (folder / "muro.ini").string() + ". " + refusal);
+  for (const auto& shown : backend.messages()) EXPECT_EQ(shown.caption, "Error");
+  EXPECT_EQ(ReadText(folder / "muro.ini"), "/planted/panzequp.eqp\r\n");
+}
+#endif
 
 // Settings that name no readable equipment file lead to UNABLE, which shows
 // the failing path; Cancel lets the main window run without a catalogue.

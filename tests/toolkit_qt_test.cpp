@@ -421,7 +421,7 @@ TEST_F(QtToolkit, NestedDialogsAndMessageBoxesSitOverTheirOwner) {
 struct BoxCase {
   toolkit::Icon icon;
   toolkit::Buttons buttons;
-  enum class Answer { Ok, Cancel, Yes, No, Escape } answer;
+  enum class Answer { Ok, Cancel, Yes, No, Escape, Enter } answer;
   QMessageBox::Icon shown;
   int result;
 };
@@ -439,6 +439,10 @@ TEST_F(QtToolkit, MessageBoxesShowTheirIconAndButtonsAndReturnTheAnswer) {
       BoxCase{Icon::Question, Buttons::YesNo, A::Yes, QMessageBox::Question, toolkit::kIdYes},
       BoxCase{Icon::Question, Buttons::YesNo, A::No, QMessageBox::Question, toolkit::kIdNo},
       BoxCase{Icon::Question, Buttons::YesNo, A::Escape, QMessageBox::Question, toolkit::kIdNo},
+      BoxCase{Icon::Question, Buttons::YesNo, A::Enter, QMessageBox::Question, toolkit::kIdYes},
+      // The question whose Yes writes over a file: Enter is No.
+      BoxCase{Icon::Question, Buttons::YesNoDefaultNo, A::Enter, QMessageBox::Question, toolkit::kIdNo},
+      BoxCase{Icon::Question, Buttons::YesNoDefaultNo, A::Yes, QMessageBox::Question, toolkit::kIdYes},
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.shown));
@@ -454,6 +458,7 @@ TEST_F(QtToolkit, MessageBoxesShowTheirIconAndButtonsAndReturnTheAnswer) {
         case A::Yes: QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton); break;
         case A::No: QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton); break;
         case A::Escape: QTest::keyClick(&box, Qt::Key_Escape); break;
+        case A::Enter: QTest::keyClick(&box, Qt::Key_Return); break;
       }
     });
     EXPECT_EQ(toolkit::MessageBox(nullptr, "Caf\xC3\xA9 closed", "Note", c.icon, c.buttons),

@@ -200,14 +200,16 @@ int DialogBoxParam(std::string_view template_name, Dialog* owner, DialogProc pro
 // ---- Message boxes --------------------------------------------------------
 
 enum class Icon { None, Exclamation, Information, Question, Stop };
-enum class Buttons { Ok, OkCancel, YesNo };
+// YesNoDefaultNo: Enter answers No, for a question whose Yes writes over
+// something.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoDefaultNo };
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 
 // Shows a modal message box over `owner` (may be null); returns the id of
-// the button chosen: kIdOk or kIdCancel, or for YesNo kIdYes or kIdNo.
+// the button chosen: kIdOk or kIdCancel, or for YesNo(DefaultNo) kIdYes or kIdNo.
 // Without a back end, kIdCancel. Text and caption are TextKind::FileName.
 int MessageBox(Dialog* owner, std::string_view text, std::string_view caption,
                Icon icon = Icon::None, Buttons buttons = Buttons::Ok);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,10 @@
 #include "dialogs/editor/game_file.h"
 #include "dialogs/stats/equipment_file.h"
 #include "model/backups/store.h"
+#include "messages/save_failure.h"
+#include "model/equipment/catalogue.h"
 #include "model/equipment/diff.h"
+#include "model/savegame/game.h"
 #include "settings/settings.h"
 
 namespace editor {
@@ -58,33 +63,65 @@ std::string PathOf(Restored file) {
 
 void Fill(toolkit::Dialog& dialog) {
   lines.clear();
-  const std::string root = settings::BackupRoot();
-  const auto add = [&](Restored file) {
+  const backups::Root root = messages::BackupRoot();
+  const auto listed = [&](Restored file) {
+    std::vector<Line> of_file;
     const std::string path = PathOf(file);
-    if (path.empty()) return;
-    for (backups::Backup& backup : backups::List(root, path)) lines.push_back({file, std::move(backup)});
+    if (path.empty()) return of_file;
+    for (backups::Backup& backup : backups::List(root, path, backups::Check::Content))
+      of_file.push_back({file, std::move(backup)});
+    return of_file;
   };
-  if (!DStr.Empty()) add(Restored::Game);
-  add(Restored::Equipment);
-  std::ranges::stable_sort(lines, [](const Line& a, const Line& b) {
-    if (a.backup.time != b.backup.time) return a.backup.time > b.backup.time;
-    return a.backup.sequence > b.backup.sequence;
-  });
+  // Each file's in the order they were made, the two interleaved by time.
+  const std::vector<Line> game = DStr.Empty() ? std::vector<Line>() : listed(Restored::Game);
+  const std::vector<Line> equipment = listed(Restored::Equipment);
+  std::ranges::merge(game, equipment, std::back_inserter(lines),
+                     [](const Line& a, const Line& b) { return a.backup.time > b.backup.time; });
   dialog.ListReset(kList);
   for (const Line& line : lines)
     dialog.ListAdd(kList, std::string(common::FileNameOf(PathOf(line.file))) + "  " +
-                              backups::TimeText(line.backup.time));
+                              backups::TimeText(line.backup.time) +
+                              (line.backup.damaged ? "  (damaged)" : ""));
   if (!lines.empty()) dialog.ListSelect(kList, 0);
 }
 
-// What putting `backup` back would change in the file as it is on disk,
+// The largest file of each kind read.
+std::uint64_t MaxSize(Restored file) {
+  return file == Restored::Game ? UINT32_MAX : equipment::kMaxFileSize;
+}
+
+// The backup read whole and checked.
+backups::BackupRead ReadOf(const Line& line) {
+  if (line.backup.damaged) return {backups::BackupState::Damaged, {}};
+  return backups::ReadBackup(line.backup.path, MaxSize(line.file));
+}
+
+// Why a backup is not put back: damaged, unreadable, or not of the file's
+// kind; empty when it may be.
+std::string RefusalOf(const Line& line, const backups::BackupRead& read) {
+  const std::string name(common::FileNameOf(PathOf(line.file)));
+  const bool game = line.file == Restored::Game;
+  switch (read.state) {
+    case backups::BackupState::Damaged:
+      return "This backup of " + name + " is damaged, so it cannot be restored.";
+    case backups::BackupState::Unreadable:
+      return "The backup of " + name + " cannot be read, so " + name + " was not restored.";
+    case backups::BackupState::Good: break;
+  }
+  const bool fits = game ? savegame::LayoutFits(read.bytes, savegame::FindOffset(read.bytes))
+                         : read.bytes.size() >= equipment::kFileSize;
+  if (!fits)
+    return "This backup of " + name + " is not " + (game ? "a saved game" : "an equipment file") +
+           ", so it cannot be restored.";
+  return {};
+}
+
+// What putting `restored` back would change in the file as it is on disk,
 // as the changes dialog lists it: up to kShownChanges lines, then how many
-// more. Nothing when either file cannot be read.
-std::string WhatItWouldChange(Restored file, const std::string& backup) {
-  std::vector<std::uint8_t> present, restored;
-  if (!common::ReadWholeFile(PathOf(file).c_str(), present) ||
-      !common::ReadWholeFile(backup.c_str(), restored))
-    return {};
+// more. Nothing when the file cannot be read.
+std::string WhatItWouldChange(Restored file, std::span<const std::uint8_t> restored) {
+  std::vector<std::uint8_t> present;
+  if (!common::ReadWholeFile(PathOf(file).c_str(), present, MaxSize(file))) return {};
   const std::vector<changes::Change> list = file == Restored::Game
                                                 ? GameChanges(present, restored)
                                                 : equipment::CompareEquipment(present, restored);
@@ -101,11 +138,16 @@ void OnRestore(toolkit::Dialog& dialog) {
   if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) return;
   const Line line = lines[static_cast<std::size_t>(index)];
   const std::string name(common::FileNameOf(PathOf(line.file)));
+  const backups::BackupRead read = ReadOf(line);
+  if (const std::string refusal = RefusalOf(line, read); !refusal.empty()) {
+    toolkit::MessageBox(&dialog, refusal, "Restore", toolkit::Icon::Exclamation);
+    return;
+  }
   const std::string question = "Restore " + name + " as it was on " +
                                backups::TimeText(line.backup.time) +
                                "? Its present content is kept as a backup first, and changes "
                                "not yet saved are lost." +
-                               WhatItWouldChange(line.file, line.backup.path);
+                               WhatItWouldChange(line.file, read.bytes);
   if (toolkit::MessageBox(&dialog, question, "Restore", toolkit::Icon::Question,
                           toolkit::Buttons::YesNo) != toolkit::kIdYes)
     return;

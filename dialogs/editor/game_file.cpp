@@ -64,21 +64,53 @@ int LoadGiven(const toolkit::OpenFileResult& file, toolkit::Dialog* owner) {
   return LoadFile(path, owner);
 }
 
-int LoadFile(std::string_view path, toolkit::Dialog* owner) {
+namespace {
+
+enum class Reading { Load, Restore };
+
+// A Load starts the history afresh; a restore is a step in it.
+int Read(std::string_view path, toolkit::Dialog* owner, Reading reading) {
   // The time before the read, so that a change while it reads shows at Save.
   const auto modified = backups::ModifiedTime(std::string(path));
   savegame::ReadResult read = savegame::ReadGame(path, decltype(szFileName)::kCapacity);
   if (read.failure) {
-    dialogs::ErrorBox(owner,
-                      ReadFailureText(*read.failure, std::string(common::FileNameOf(path))));
+    const std::string name(common::FileNameOf(path));
+    // A folder, a device or a FIFO is refused unopened, and said so.
+    const bool not_file = *read.failure == savegame::ReadFailure::CannotOpen &&
+                          common::IsNotRegularFile(std::string(path).c_str());
+    dialogs::ErrorBox(owner, not_file ? common::NotRegularText(name)
+                                      : ReadFailureText(*read.failure, name));
     return 0;
   }
-  DStr.Assign(std::move(read.image));
+  if (reading == Reading::Restore && !DStr.Empty() && !DStr.history().StepOpen()) {
+    DStr.Restore(std::move(read.image));
+    DStr.MarkSaved();
+  } else {
+    DStr.Assign(std::move(read.image));
+  }
   Size = DStr.Size();
   szFileName = path;
   Offset = read.offset;
   gameKnown = backups::KnownOf(DStr.Bytes(), modified.value_or(std::filesystem::file_time_type{}));
   return 1;
+}
+
+// After a step that replaced the whole content, its layout is found afresh,
+// as a load of that content would find it.
+void Refit() {
+  Size = DStr.Size();
+  Offset = savegame::FindOffset(DStr.Bytes());
+}
+
+common::StepResult Fitted(common::StepResult result) {
+  if (result.whole) Refit();
+  return result;
+}
+
+}  // namespace
+
+int LoadFile(std::string_view path, toolkit::Dialog* owner) {
+  return Read(path, owner, Reading::Load);
 }
 
 namespace {
@@ -94,7 +126,7 @@ int Save(toolkit::Dialog* owner) {
   if (!checked_save::Save(owner, std::string(szFileName.view()), DStr.Bytes(), gameKnown,
                           CannotSave()))
     return 0;
-  DStr.MarkSaved();  // what the file holds now: nothing is left unsaved
+  DStr.MarkSaved();
   return 1;
 }
 
@@ -102,7 +134,7 @@ int RestoreGame(const std::string& backup, toolkit::Dialog* owner) {
   const std::string path(szFileName.view());
   if (!checked_save::Restore(owner, path, backup, gameKnown, CannotSave())) return 0;
   const backups::Known restored = gameKnown;
-  if (!LoadFile(path, owner)) return 0;
+  if (!Read(path, owner, Reading::Restore)) return 0;
   // Read back as we wrote it: our own, so the next Save needs no backup of it.
   if (gameKnown.length == restored.length && gameKnown.digest == restored.digest &&
       gameKnown.modified == restored.modified)
@@ -134,6 +166,23 @@ void ReleaseImage() {
   Size = 0;
   Offset = 0;
   gameKnown = {};
+}
+
+common::StepResult UndoGame() { return Fitted(DStr.Undo()); }
+
+common::StepResult RedoGame() { return Fitted(DStr.Redo()); }
+
+bool UndoAllGame() {
+  if (!GameUnsaved() || !DStr.Restore(DStr.SavedBytes())) return false;
+  Refit();
+  return true;
+}
+
+bool GameUnsaved() { return !DStr.Empty() && DStr.Unsaved(); }
+
+std::vector<changes::Change> GameChanges() {
+  if (DStr.Empty()) return {};
+  return GameChanges(DStr.SavedBytes(), DStr.Bytes());
 }
 
 }  // namespace editor

@@ -20,7 +20,6 @@
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/catalogue.h"
 #include "model/savegame/diff.h"
-#include "model/savegame/game.h"
 #include "model/savegame/unit_record.h"
 
 namespace editor {
@@ -259,10 +258,6 @@ void BackupsFlow(toolkit::Dialog& window) {
 // stays shown where it still is.
 void ShowStep(toolkit::Dialog& window, bool done) {
   if (!done) return;
-  if (DStr.Size() != Size) {  // a whole content of another length
-    Size = DStr.Size();
-    Offset = savegame::FindOffset(DStr.Bytes());
-  }
   const int line = curSel;
   ListSide(window);
   if (line > 0 && line < window.ListCount(kUnitList)) {
@@ -274,15 +269,13 @@ void ShowStep(toolkit::Dialog& window, bool done) {
 }
 
 // One step of the game's history back, then the window shows the game.
-void UndoStep(toolkit::Dialog& window) { ShowStep(window, DStr.Undo().done); }
+void UndoStep(toolkit::Dialog& window) { ShowStep(window, UndoGame().done); }
 
 // One step forward again, then the window shows the game.
-void RedoStep(toolkit::Dialog& window) { ShowStep(window, DStr.Redo().done); }
+void RedoStep(toolkit::Dialog& window) { ShowStep(window, RedoGame().done); }
 
 // The game back to its file's content on disk, in one step.
-void UndoAllSteps(toolkit::Dialog& window) {
-  ShowStep(window, DStr.Unsaved() && DStr.Restore(DStr.SavedBytes()));
-}
+void UndoAllSteps(toolkit::Dialog& window) { ShowStep(window, UndoAllGame()); }
 
 // The change's side and unit shown, with the checks of a side switch and a
 // selection; a refused check leaves the window as it was.
@@ -306,9 +299,7 @@ class GameHost final : public dialogs::ChangesHost {
  public:
   explicit GameHost(toolkit::Dialog& window) : window_(window) {}
   std::string FileName() const override { return std::string(common::FileNameOf(szFileName.view())); }
-  std::vector<changes::Change> List() const override {
-    return GameChanges(DStr.SavedBytes(), DStr.Bytes());
-  }
+  std::vector<changes::Change> List() const override { return GameChanges(); }
   void Undo() override { UndoStep(window_); }
   void Redo() override { RedoStep(window_); }
   void UndoAll() override { UndoAllSteps(window_); }

@@ -6,6 +6,7 @@
 #include "common/file.h"
 #include "dialogs/common/checked_save.h"
 #include "dialogs/stats/catalogue.h"
+#include "model/equipment/diff.h"
 #include "settings/settings.h"
 
 namespace stats {
@@ -64,15 +65,21 @@ int RestoreEqp(const std::string& backup, toolkit::Dialog* owner) {
   return 1;
 }
 
+void ReleaseEqp() { image.Release(); }
+
+common::ImageStep EqpStep() { return common::ImageStep(image); }
+
 common::StepResult UndoEqp() { return image.Undo(); }
 
 common::StepResult RedoEqp() { return image.Redo(); }
 
-bool UndoAllEqp() { return image.Unsaved() && image.Restore(image.SavedBytes()); }
+bool UndoAllEqp() { return EqpUnsaved() && image.Restore(image.SavedBytes()); }
 
-common::ImageStep EqpStep() { return common::ImageStep(image); }
+bool EqpUnsaved() { return !image.Empty() && image.Unsaved(); }
 
-void ReleaseEqp() { image.Release(); }
+std::vector<changes::Change> EqpChanges() {
+  return equipment::CompareEquipment(image.SavedBytes(), image.Bytes());
+}
 
 void ResetEquipmentFile() {
   RDONLY = 0;

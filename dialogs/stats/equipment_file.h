@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/image.h"
 #include "model/backups/save.h"
+#include "model/changes/change.h"
 #include "model/equipment/statistics.h"
 #include "toolkit/toolkit.h"
 
@@ -40,16 +42,26 @@ int SaveAllEqp(toolkit::Dialog* owner);
 // Puts the backup at `backup` back over szEqpName and reads the catalogue
 // from it again; 1 when restored, 0 on failure (reported over `owner`).
 int RestoreEqp(const std::string& backup, toolkit::Dialog* owner);
-// One step of the image's history back or forward; what it changed.
-common::StepResult UndoEqp();
-common::StepResult RedoEqp();
-// The image back to the file's content on disk as one step; false when
-// there was nothing to undo.
-bool UndoAllEqp();
-// The writes of one user action, as one step while the value lives.
-common::ImageStep EqpStep();
 // Drops the image (the dialog's Exit).
 void ReleaseEqp();
+
+// The history of the file while the dialog holds it. The stores of one user
+// action (a Save in the dialog, a selection change) are one step while the
+// value EqpStep gives lives: `const auto step = EqpStep();`. Undo and redo
+// take one step and give the bytes it wrote back; equipment::TypeOf(
+// result.ranges) names the type it reached.
+common::ImageStep EqpStep();
+common::StepResult UndoEqp();
+common::StepResult RedoEqp();
+// Back to the content as last read or saved, as one step that can itself be
+// undone; false, with no step, when nothing differs.
+bool UndoAllEqp();
+// True when the file is held and its image differs from the file as last
+// read or written.
+bool EqpUnsaved();
+// What differs from the file as last read or written to the image now, in
+// the file's order.
+std::vector<changes::Change> EqpChanges();
 
 // For tests: back to the state at program start (RDONLY clear, no image or
 // Known, the file opened with common::OpenFile).

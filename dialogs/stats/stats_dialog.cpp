@@ -243,9 +243,7 @@ class StatHost final : public dialogs::ChangesHost {
   std::string FileName() const override {
     return std::string(common::FileNameOf(settings::szEqpName.view()));
   }
-  std::vector<changes::Change> List() const override {
-    return equipment::CompareEquipment(eqpImage.SavedBytes(), eqpImage.Bytes());
-  }
+  std::vector<changes::Change> List() const override { return EqpChanges(); }
   void Undo() override { UndoStep(dialog_); }
   void Redo() override { RedoStep(dialog_); }
   void UndoAll() override { UndoAllSteps(dialog_); }

@@ -333,7 +333,7 @@ int Backend::ShowMessage(Dialog* owner, std::string_view text, std::string_view 
   if (step.kind != Step::Kind::Answer)
     throw ScriptError("step " + StepName(step.kind) + " came while " + what + " was shown");
   const int button = step.id;
-  const bool has = buttons == Buttons::YesNo
+  const bool has = buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo
                        ? button == kIdYes || button == kIdNo
                        : button == kIdOk || (buttons == Buttons::OkCancel && button == kIdCancel);
   if (!has)

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/file.h"
+
 namespace toolkit::qt {
 namespace {
 
@@ -37,17 +39,34 @@ std::string PrivateSocketFolder(const char* runtime_dir, const std::string& temp
   return IsPrivateFolder(own) ? own : std::string();
 }
 
-std::string InstanceSocketPath(std::string_view name) {
+std::string CacheSocketFolder(const char* cache_home, const char* home) {
+  std::string cache;
+  if (cache_home != nullptr && cache_home[0] == '/')
+    cache = cache_home;
+  else if (home != nullptr && home[0] == '/')
+    cache = std::string(home) + "/.cache";
+  else
+    return {};
+  if (!common::MakeFolders(cache.c_str())) return {};
+  const std::string own = cache + "/muro";
+  ::mkdir(own.c_str(), 0700);
+  return IsPrivateFolder(own) ? own : std::string();
+}
+
+std::string InstanceSocketPath(std::string_view name, const std::string& temp) {
   std::string file;
   for (const char c : name) {
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                        c == '-' || c == '_';
     file.push_back(plain ? c : '_');
   }
-  // A runtime folder too deep for a socket path gives way to the /tmp one.
-  const char* const runtime_dirs[] = {std::getenv("XDG_RUNTIME_DIR"), nullptr};
-  for (const char* runtime_dir : runtime_dirs) {
-    const std::string folder = PrivateSocketFolder(runtime_dir, "/tmp");
+  // A runtime folder too deep for a socket path gives way to the /tmp one,
+  // and that, when another user took its name, to the user's cache folder.
+  for (int place = 0; place < 3; ++place) {
+    const std::string folder =
+        place == 0 ? PrivateSocketFolder(std::getenv("XDG_RUNTIME_DIR"), temp)
+        : place == 1 ? PrivateSocketFolder(nullptr, temp)
+                     : CacheSocketFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
     if (folder.empty()) continue;
     const std::string path = folder + '/' + file;
     if (path.size() < sizeof(sockaddr_un::sun_path)) return path;

@@ -14,10 +14,15 @@ namespace toolkit::qt {
 // used only when it passes the same check. Empty when neither does.
 std::string PrivateSocketFolder(const char* runtime_dir, const std::string& temp);
 
-// The socket path for `name` in the user's private folder ($XDG_RUNTIME_DIR
-// or /tmp); empty when there is no safe folder or the path is too long for a
-// local socket.
-std::string InstanceSocketPath(std::string_view name);
+// The user's cache folder's "muro" ($XDG_CACHE_HOME/muro, else
+// `home`/.cache/muro), made 0700 when missing, when it passes the same check:
+// where the lock goes when another user made the /tmp folder first.
+std::string CacheSocketFolder(const char* cache_home, const char* home);
+
+// The socket path for `name` in the user's private folder ($XDG_RUNTIME_DIR,
+// /tmp or the cache folder); empty when there is no safe folder or the path is too long for a
+// local socket. `temp` is the system's temporary folder.
+std::string InstanceSocketPath(std::string_view name, const std::string& temp = "/tmp");
 
 // Plain local sockets, so that the program needs no network library at its
 // start. AskToRaise: whether a running instance listens at `path`; if so it

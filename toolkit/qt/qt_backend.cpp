@@ -165,11 +165,13 @@ int QtBackend::ShowMessage(Dialog* owner, std::string_view text, std::string_vie
   QMessageBox box(BoxIcon(icon), ToUnicode(caption, TextKind::FileName),
                   ToUnicode(text, TextKind::FileName), QMessageBox::NoButton, WindowOf(owner));
   box.setTextFormat(Qt::PlainText);
-  if (buttons == Buttons::YesNo) {
-    // Yes is the default, as Windows has it; Escape answers No.
+  if (buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo) {
+    // Yes is the default, as Windows has it, unless No is asked for; Escape
+    // answers No.
     QPushButton* yes = box.addButton(QMessageBox::Yes);
-    box.setEscapeButton(box.addButton(QMessageBox::No));
-    box.setDefaultButton(yes);
+    QPushButton* no = box.addButton(QMessageBox::No);
+    box.setEscapeButton(no);
+    box.setDefaultButton(buttons == Buttons::YesNo ? yes : no);
     box.exec();
     return box.clickedButton() == yes ? kIdYes : kIdNo;
   }

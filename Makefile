@@ -36,9 +36,7 @@ build-release:
 	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_TESTS=OFF -DMURO_PACKAGING=OFF
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-# The editor reads muro.ini from the current directory and writes it beside
-# its executable, so it runs in its own directory: what it writes at the end
-# is what it reads at the next start.
+# The editor keeps muro.ini beside its executable: the demo's goes there.
 MURO_DIR := $(RELEASE_BUILD)/app
 
 # Synthetic demo files (an equipment file, two saved games, a muro.ini), made

@@ -23,9 +23,10 @@ toolkit::OpenFileResult CommandLineFile(std::string_view text, bool exact) {
 }
 
 int WinMain(const std::optional<toolkit::OpenFileResult>& given) {
-  // A second start only brings the running editor to the front; it must not
-  // touch the settings the first one will write when it ends.
-  if (!toolkit::ClaimSingleInstance("Muro")) return 0;
+  // A second start brings the running editor to the front and hands it its
+  // file; it must not touch the settings the first one will write when it ends.
+  if (!toolkit::ClaimSingleInstance("Muro", given && given->exact ? given->path : std::string()))
+    return 0;
 
   // First run and the user gave up: leave no settings file behind.
   if (!settings::LoadIni()) {

@@ -30,10 +30,15 @@ NamesRead LoadNames(const std::optional<std::string>& path, std::string_view wit
       std::string sentence(without);
       if (!sentence.empty()) sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
       result.warning = common::RefusalText(*refused) + " " + sentence + ".";
+    } else {
+      result.no_file = true;
     }
     return result;
   }
-  if (settings::szEqpName.empty()) return result;
+  if (settings::szEqpName.empty()) {
+    result.no_file = true;
+    return result;
+  }
   result.names = equipment::ReadCatalogueFile(settings::szEqpName.view());
   if (!result.names)
     result.warning = "the equipment file " + settings::szEqpName.str() +

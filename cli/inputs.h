@@ -23,6 +23,7 @@ struct NamesRead {
   std::optional<Names> names;
   std::string failure;
   std::string warning;
+  bool no_file = false;  // none given and none in the settings
 };
 NamesRead LoadNames(const std::optional<std::string>& path, std::string_view without);
 

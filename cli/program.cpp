@@ -265,6 +265,8 @@ int Export(const Options& options, std::ostream& out, std::ostream& err) {
     if (!names.warning.empty()) err << "muro-cli: " << common::Printable(names.warning) << "\n";
     const Loaded loaded = LoadGame(path, false);
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
+    if (names.no_file)
+      err << "muro-cli: names are empty: no equipment file; give --equipment FILE\n";
     out << ExportUnits(loaded.image.Bytes(), loaded.offset,
                        names.names ? &*names.names : nullptr, dialect);
   }

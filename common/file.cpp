@@ -256,6 +256,14 @@ bool HasExtension(std::string_view path, std::string_view extension) {
                             [&](char a, char b) { return lower(a) == lower(b); });
 }
 
+bool IsMissing(std::string_view path) {
+  const std::filesystem::path name = PathFromText(path);
+  if (name.empty()) return false;
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(name, error);
+  return status.type() == std::filesystem::file_type::not_found;
+}
+
 ReadResult ReadWhole(std::FILE* file, std::uint64_t max_size, std::vector<std::uint8_t> buffer) {
   const std::optional<std::uint64_t> reported = ReportedSize(file);
   if (!reported) return {{}, ReadFailure::CannotRead};
@@ -368,21 +376,21 @@ NewFile CreateNewFile(const char* path) {
 #ifdef _WIN32
   const std::filesystem::path name = PathFromText(path);
   if (name.empty()) return {};
-  const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {nullptr, ::GetLastError() == ERROR_FILE_EXISTS};
-  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_WRONLY);
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_RDWR);
   if (fd < 0) {
     ::CloseHandle(handle);
     return {};
   }
-  std::FILE* file = ::_fdopen(fd, "wb");
+  std::FILE* file = ::_fdopen(fd, "w+b");
   if (file == nullptr) ::_close(fd);
   return {file, false};
 #else
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return {nullptr, errno == EEXIST};
-  std::FILE* file = ::fdopen(fd, "wb");
+  std::FILE* file = ::fdopen(fd, "w+b");
   if (file == nullptr) ::close(fd);
   return {file, false};
 #endif

@@ -46,6 +46,10 @@ std::string_view FileNameOf(std::string_view path);
 // of the letters A to Z.
 bool HasExtension(std::string_view path, std::string_view extension);
 
+// Whether the system says there is no file at the path: not for a file that
+// is there but cannot be reached.
+bool IsMissing(std::string_view path);
+
 // Why ReadWhole read nothing.
 enum class ReadFailure {
   CannotRead,  // the file does not tell its size or where it is
@@ -94,7 +98,8 @@ bool FlushToDisk(std::FILE* file);
 // Cuts or extends the file to `length` bytes.
 bool SetFileLength(std::FILE* file, std::uint64_t length);
 
-// Makes a new file for writing, never one that is there already.
+// Makes a new file for writing and reading back, never one that is there
+// already; on Linux only its owner may use it.
 struct NewFile {
   std::FILE* file = nullptr;  // the caller closes it
   bool existed = false;       // refused because the name is taken

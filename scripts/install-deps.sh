@@ -23,7 +23,8 @@ cross=(make cmake ninja-build g++-mingw-w64-x86-64-posix googletest)
 # fails at once and says nothing.
 wine=(wine64 wine64-preloader xvfb xauth)
 bench=(g++ make cmake ninja-build libbenchmark-dev)
-packaging=(dpkg-dev file desktop-file-utils appstream man-db librsvg2-bin)
+packaging=(dpkg-dev file desktop-file-utils appstream man-db librsvg2-bin shared-mime-info
+           libglib2.0-bin lintian)
 spreadsheet=(gnumeric)
 
 declare -A why=(
@@ -34,7 +35,7 @@ declare -A why=(
   [windows-test]="to run the Windows build's tests: MinGW-w64, Wine, and Xvfb as their screen"
   [fuzz]="to build the fuzz targets: clang and its fuzzer runtime"
   [bench]="to build and run the benchmarks: Google Benchmark, and for the start-up benchmark the editor's build tools, MinGW-w64, Wine and Xvfb"
-  [package]="to build and check the Debian package: the editor's build tools, dpkg-dev, rsvg-convert for the icons and the validators"
+  [package]="to build and check the Debian package: the editor's build tools, dpkg-dev, rsvg-convert for the icons, the validators, lintian, and gio to ask the desktop which program opens a file type"
   [spreadsheet]="to open and save muro-cli's tables in a spreadsheet program: Gnumeric and its ssconvert"
 )
 

@@ -342,10 +342,11 @@ bool UsesFallback() {
 
 std::filesystem::path IniReadPath() {
   if (RunsInstalled()) return UserIniPath();
-  if (UsesFallback()) {
-    std::error_code error;
-    if (std::filesystem::exists(FallbackIniPath(), error)) return FallbackIniPath();
-  }
+  // What the last run wrote, wherever this one was started from; the current
+  // folder's only while there is none.
+  const std::filesystem::path own = IniWritePath();
+  std::error_code error;
+  if (!own.empty() && std::filesystem::is_regular_file(own, error)) return own;
   return kIniName;
 }
 

@@ -50,14 +50,14 @@ std::filesystem::path ExecutablePath();
 // An installed program (its executable in the installation's bin folder, as
 // configured at build time) keeps its settings in the user's configuration
 // folder, since it cannot write beside itself. Not on Windows; there, and for
-// a program run from its build or an unpacked folder, the rule is "read from
-// the current directory, write beside the executable" (on Windows, see
-// UsesFallback).
+// a program run from its build or an unpacked folder, the settings are
+// written beside the executable (on Windows, see UsesFallback) and read from
+// there, or from the current directory while no file is there.
 bool RunsInstalled();
 // Windows: a copy whose folder it cannot write in (under Program Files, on a
 // read-only share, in a guarded folder) keeps its settings in
 // %LOCALAPPDATA%\Muro\muro.ini instead: written there, and read from there
-// when that file exists (else from the current directory, as always).
+// when that file exists (else from the current directory).
 // FallbackIniPath is that file (empty elsewhere); UsesFallback tells whether
 // this run uses it, found out by making a file beside the executable.
 std::filesystem::path FallbackIniPath();

@@ -120,13 +120,24 @@ TEST_F(CliTest, ExportsTheExpectedTables) {
     SCOPED_TRACE(c.expected);
     const Outcome run = Run(c.args);
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.args.size() == 2 && c.args[1] == "game.sav"
+                           ? "muro-cli: names are empty: no equipment file; give --equipment FILE\n"
+                           : "");
     EXPECT_EQ(run.out, ReadText(fs::path(MURO_CLI_EXPECTED) / c.expected));
   }
-  // The settings the editor reads name the equipment file as well.
+  // The settings the editor reads name the equipment file as well: those it
+  // writes beside the program, found from any current folder, else the
+  // current folder's.
   WriteText(dir_ / "muro.ini", (dir_ / "panzequp.eqp").string() + "\r\n\r\n");
-  const Outcome run = Run({"export", "game.sav"});
+  Outcome run = Run({"export", "game.sav"});
   EXPECT_EQ(run.out, ReadText(fs::path(MURO_CLI_EXPECTED) / "units.csv"));
+  EXPECT_EQ(run.err, "");
+  fs::rename(dir_ / "muro.ini", dir_ / "bin" / "muro.ini");
+  WriteText(dir_ / "muro.ini", (dir_ / "other.eqp").string() + "\r\n\r\n");
+  run = Run({"export", "game.sav"});
+  EXPECT_EQ(run.out, ReadText(fs::path(MURO_CLI_EXPECTED) / "units.csv"));
+  EXPECT_EQ(run.err, "");
+  fs::remove(dir_ / "bin" / "muro.ini");
   WriteText(dir_ / "muro.ini", (dir_ / "missing.eqp").string() + "\r\n\r\n");
   const Outcome missing = Run({"export", "game.sav"});
   EXPECT_EQ(missing.code, 0);
@@ -648,7 +659,8 @@ TEST_F(CliTest, OnlyRegularFilesAreReadAndWithinTheirLimit) {
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, c.err);
   }
-  // Settings that are a FIFO or a device are not read: the names stay empty.
+  // Settings that are a FIFO or a device are not read: the names stay empty,
+  // and it says so.
   for (const char* settings : {"fifo", "/dev/zero"}) {
     SCOPED_TRACE(settings);
     fs::remove(dir_ / "bin" / "muro.ini");
@@ -658,7 +670,7 @@ TEST_F(CliTest, OnlyRegularFilesAreReadAndWithinTheirLimit) {
       fs::create_symlink(settings, dir_ / "bin" / "muro.ini");
     const Outcome run = Run({"export", "game.sav"});
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "muro-cli: names are empty: no equipment file; give --equipment FILE\n");
   }
   EXPECT_EQ(FileBytes("game.sav"), game_);
 }

@@ -31,6 +31,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+TEST(OpenRequest, CarriesEveryByteOfAPathAndRefusesOtherLines) {
+  for (const std::string file : {"/g/GAME01.SAV", "/g/Sp\xC3\xA9l 1.sav", "/a\nb\r\x7F\xFF"}) {
+    const std::string line = toolkit::qt::OpenRequest(file);
+    ASSERT_TRUE(line.ends_with('\n'));
+    EXPECT_EQ(line.find('\n'), line.size() - 1);
+    EXPECT_EQ(toolkit::qt::OpenRequestFile(std::string_view(line).substr(0, line.size() - 1)), file);
+  }
+  for (const char* line : {"open ", "open 2", "open 2g", "open 00", "raise", "opens 2f", "open 2F"})
+    EXPECT_EQ(toolkit::qt::OpenRequestFile(line), std::nullopt) << line;
+}
+
 constexpr uid_t kOtherUid = 65534;
 
 std::string OwnFolderIn(const fs::path& temp) {

@@ -23,6 +23,7 @@
 #include "model/backups/store.h"
 #include "model/changes/change.h"
 #include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/editor_test.h"
@@ -319,7 +320,7 @@ TEST_F(SafeSave, TheBackupsTemplateHasItsControlsInTheirOrderAndPlaces) {
   ASSERT_NE(tmpl, nullptr);
   EXPECT_EQ(tmpl->name, "BACKUPS");
   EXPECT_EQ(tmpl->caption, "Backups");
-  EXPECT_EQ(tmpl->rect, (toolkit::Rect{58, 40, 220, 150}));
+  EXPECT_EQ(tmpl->rect, (toolkit::Rect{58, 40, 220, 172}));
   EXPECT_EQ(tmpl->font, "MS Sans Serif");
   EXPECT_EQ(tmpl->points, 8);
   EXPECT_EQ(tmpl->frame, toolkit::frame::kCaption | toolkit::frame::kModalFrame);
@@ -327,9 +328,10 @@ TEST_F(SafeSave, TheBackupsTemplateHasItsControlsInTheirOrderAndPlaces) {
   using namespace toolkit::style;
   const toolkit::Control expected[] = {
       {toolkit::kNoId, Kind::Static, "Copies kept before each file was overwritten:", {6, 6, 208, 10}, 0},
-      {101, Kind::ListBox, "", {6, 18, 208, 100}, kBorder | kVScroll | kNotify | kTabStop},
+      {101, Kind::ListBox, "", {6, 18, 208, 100}, kBorder | kVScroll | kNotify | kTabStop | kFileName},
       {102, Kind::PushButton, "Restore", {6, 126, 50, 14}, kTabStop},
       {2, Kind::DefPushButton, "Close", {164, 126, 50, 14}, kTabStop},
+      {103, Kind::Static, "", {6, 146, 208, 20}, kFileName},
   };
   ExpectControls(*tmpl, expected);
 
@@ -357,13 +359,15 @@ TEST_F(SafeSave, TheListShowsBothFilesNewestFirstAndLeavesWithoutAChange) {
   ASSERT_TRUE(backups::MakeBackup(root(), game(), game_c, At(2026, 12, 23, 9, 0, 0)).ok());
   ASSERT_TRUE(backups::MakeBackup(root(), eqp(), Bytes{'d'}, At(2026, 12, 24, 10, 15, 1)).ok());
   const std::vector<std::string> both{
-      "panzequp.eqp  2026-12-24 10:15:01", "panzequp.eqp  2026-12-24 10:15:01",
+      "panzequp.eqp  2026-12-24 10:15:01 (2)", "panzequp.eqp  2026-12-24 10:15:01 (1)",
       "GAME01.SAV  2026-12-23 09:00:00", "GAME01.SAV  2026-12-24 10:15:00"};
   const Bytes eqp_before = ReadBytes(eqp());
-  auto lines = [](std::vector<std::string> expected) {
-    return user::Inspect([expected = std::move(expected)](HeadlessDialog& d) {
+  auto lines = [folder = "Folder: " + root()](std::vector<std::string> expected) {
+    return user::Inspect([expected = std::move(expected), folder](HeadlessDialog& d) {
       EXPECT_EQ(d.Caption(), "Backups");
       EXPECT_EQ(d.Lines(backups_ids::kList), expected);
+      EXPECT_EQ(d.Text(backups_ids::kFolder), folder);
+      EXPECT_TRUE(d.IsEnabled(backups_ids::kRestore));
     });
   };
   // Without a game, the equipment file's only; with one, both. Each way out
@@ -431,11 +435,15 @@ TEST_F(SafeSave, ASaveThatChangesNothingWritesNothing) {
   EXPECT_TRUE(GameBackups().empty());
 }
 
-TEST_F(SafeSave, WithNoBackupTheListIsEmptyAndRestoreDoesNothing) {
+TEST_F(SafeSave, WithNoBackupTheListSaysWhenOneIsMadeAndRestoreIsDisabled) {
   Run({user::Click(kBackupsButton), user::Inspect([](HeadlessDialog& d) {
-         EXPECT_EQ(d.ListCount(backups_ids::kList), 0);
+         EXPECT_EQ(d.Lines(backups_ids::kList),
+                   std::vector<std::string>{
+                       "No backups yet: one is made before each file is overwritten."});
+         EXPECT_FALSE(d.IsEnabled(backups_ids::kRestore));
        }),
-       user::Click(backups_ids::kRestore), user::Click(toolkit::kIdCancel)});
+       user::Click(backups_ids::kRestore), user::DoubleClick(backups_ids::kList, 0),
+       user::Click(toolkit::kIdCancel)});
   EXPECT_TRUE(backend.messages().empty());
   EXPECT_FALSE(fs::exists(backups_.root()));
 }

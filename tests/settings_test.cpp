@@ -460,7 +460,9 @@ TEST_F(Settings, WithoutASettingsFileNothingChanges) {
   }
 }
 
-TEST_F(Settings, SettingsAreReadHereButWrittenBesideTheExecutable) {
+// Started from any folder, the program reads what it wrote beside itself;
+// the current folder's file counts only while there is none there.
+TEST_F(Settings, SettingsAreReadWhereTheyAreWrittenElseInTheCurrentFolder) {
   fs::create_directories(dir_ / "bin");
   fs::create_directories(dir_ / "work");
   fs::current_path(dir_ / "work");
@@ -468,6 +470,7 @@ TEST_F(Settings, SettingsAreReadHereButWrittenBesideTheExecutable) {
   const std::string here = "here.eqp\r\nhere\r\n1 2 3 4 5 6 1 1 1 1 1 1 1 ";
   WriteFile(dir_ / "work" / "muro.ini", here);
 
+  EXPECT_EQ(settings::IniReadPath(), fs::path("muro.ini"));
   ASSERT_EQ(settings::LoadIni(), 1);
   EXPECT_EQ(settings::szEqpName, "here.eqp");
   settings::szEqpName = "changed.eqp";
@@ -476,6 +479,10 @@ TEST_F(Settings, SettingsAreReadHereButWrittenBesideTheExecutable) {
   EXPECT_EQ(ReadFile(dir_ / "bin" / "muro.ini"),
             "changed.eqp\r\nhere\r\n1 2 3 4 5 6 1 1 1 1 1 1 1 ");
   EXPECT_EQ(ReadFile(dir_ / "work" / "muro.ini"), here);
+  EXPECT_EQ(settings::IniReadPath(), dir_ / "bin" / "muro.ini");
+  settings::szEqpName.clear();
+  ASSERT_EQ(settings::LoadIni(), 1);
+  EXPECT_EQ(settings::szEqpName, "changed.eqp");
 }
 
 TEST_F(Settings, WritingReplacesTheWholeFile) {

@@ -158,9 +158,8 @@ TEST_F(StatsDialog, TemplateStatHasTheControlsInTheirOrderAndPlaces) {
       {136, Kind::RadioButton, "Air transp", {67, 140, 55, 12}, 0},
       {128, Kind::RadioButton, "Fighter", {10, 157, 51, 12}, 0},
       {137, Kind::RadioButton, "All", {67, 157, 55, 12}, 0},
-      {kList, Kind::ListBox, "", {134, 10, 83, 173}, kNotify | kVScroll | kBorder | kTabStop},
-      {kSave, Kind::DefPushButton, "Save", {118, 192, 50, 14}, kTabStop},
       {kGroup, Kind::GroupBox, "View", {6, 6, 120, 172}, 0},
+      {kList, Kind::ListBox, "", {134, 10, 83, 173}, kNotify | kVScroll | kBorder | kTabStop},
       {kNoId, Kind::Static, "Date :", {225, 12, 21, 12}, 0},
       {kDate, Kind::Edit, "", {247, 10, 26, 12}, kBorder | kTabStop},
       {kNoId, Kind::Static, "Val :", {225, 34, 21, 12}, 0},
@@ -193,6 +192,7 @@ TEST_F(StatsDialog, TemplateStatHasTheControlsInTheirOrderAndPlaces) {
       {116, Kind::Edit, "", {316, 142, 26, 12}, kBorder | kTabStop},
       {kNoId, Kind::Static, "Tt :", {294, 166, 21, 12}, 0},
       {kTarget, Kind::Edit, "", {316, 164, 26, 12}, kBorder | kTabStop | kReadOnly},
+      {kSave, Kind::DefPushButton, "Save", {118, 192, 50, 14}, kTabStop},
       {kExit, Kind::PushButton, "Exit", {185, 192, 50, 14}, kTabStop},
       {kChanges, Kind::PushButton, "Changes", {252, 192, 50, 14}, kTabStop},
   };

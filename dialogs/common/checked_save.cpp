@@ -41,6 +41,14 @@ bool Save(toolkit::Dialog* owner, const std::string& path, std::span<const std::
                 known, cannot_open);
 }
 
+bool SaveAgain(toolkit::Dialog* owner, const std::string& path, std::span<const std::uint8_t> image,
+               backups::Known& known, std::string_view question, std::string_view cannot_open) {
+  if (toolkit::MessageBox(owner, question, "Save", toolkit::Icon::Question,
+                          toolkit::Buttons::YesNoDefaultNo) != toolkit::kIdYes)
+    return false;
+  return Report(owner, path, backups::SaveNew(path, image, known), known, cannot_open);
+}
+
 bool Restore(toolkit::Dialog* owner, const std::string& path, const std::string& backup,
              backups::Known& known, std::string_view cannot_open) {
   const common::FileLock lock(path.c_str());

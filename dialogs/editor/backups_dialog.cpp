@@ -12,8 +12,8 @@
 #include "dialogs/editor/backups_dialog_ids.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/stats/equipment_file.h"
-#include "model/backups/store.h"
 #include "messages/save_failure.h"
+#include "model/backups/store.h"
 #include "model/equipment/catalogue.h"
 #include "model/equipment/diff.h"
 #include "model/savegame/game.h"
@@ -33,15 +33,16 @@ using toolkit::kIdCancel;
 constexpr std::array kControls{
     Control{kNoId, Kind::Static, "Copies kept before each file was overwritten:", {6, 6, 208, 10}, 0},
     Control{kList, Kind::ListBox, "", {6, 18, 208, 100},
-            st::kBorder | st::kVScroll | st::kNotify | st::kTabStop},
+            st::kBorder | st::kVScroll | st::kNotify | st::kTabStop | st::kFileName},
     Control{kRestore, Kind::PushButton, "Restore", {6, 126, 50, 14}, st::kTabStop},
     Control{kIdCancel, Kind::DefPushButton, "Close", {164, 126, 50, 14}, st::kTabStop},
+    Control{kFolder, Kind::Static, "", {6, 146, 208, 20}, st::kFileName},
 };
 
 constexpr toolkit::Template kBackups{
     .name = "BACKUPS",
     .caption = "Backups",
-    .rect = {58, 40, 220, 150},  // over the middle of the main window
+    .rect = {58, 40, 220, 172},  // over the middle of the main window
     .controls = kControls,
 };
 
@@ -78,11 +79,27 @@ void Fill(toolkit::Dialog& dialog) {
   std::ranges::merge(game, equipment, std::back_inserter(lines),
                      [](const Line& a, const Line& b) { return a.backup.time > b.backup.time; });
   dialog.ListReset(kList);
-  for (const Line& line : lines)
-    dialog.ListAdd(kList, std::string(common::FileNameOf(PathOf(line.file))) + "  " +
-                              backups::TimeText(line.backup.time) +
-                              (line.backup.damaged ? "  (damaged)" : ""));
-  if (!lines.empty()) dialog.ListSelect(kList, 0);
+  for (const Line& line : lines) {
+    std::string text = std::string(common::FileNameOf(PathOf(line.file))) + "  " +
+                       backups::TimeText(line.backup.time);
+    // Backups of one file made in the same second differ by their number.
+    const bool same_second = std::ranges::count_if(lines, [&](const Line& other) {
+                               return other.file == line.file && other.backup.time == line.backup.time;
+                             }) > 1;
+    if (same_second) {
+      const std::uint64_t number =
+          line.backup.sequence != 0 ? line.backup.sequence : static_cast<std::uint64_t>(line.backup.old_sequence);
+      text += " (" + std::to_string(number) + ")";
+    }
+    if (line.backup.damaged) text += "  (damaged)";
+    dialog.ListAdd(kList, text);
+  }
+  dialog.SetText(kFolder, root.empty() ? std::string() : "Folder: " + root.Text());
+  dialog.Enable(kRestore, !lines.empty());
+  if (lines.empty())
+    dialog.ListAdd(kList, "No backups yet: one is made before each file is overwritten.");
+  else
+    dialog.ListSelect(kList, 0);
 }
 
 // The largest file of each kind read.

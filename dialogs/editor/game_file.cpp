@@ -78,8 +78,9 @@ int Read(std::string_view path, toolkit::Dialog* owner, Reading reading) {
     // A folder, a device or a FIFO is refused unopened, and said so.
     const bool not_file = *read.failure == savegame::ReadFailure::CannotOpen &&
                           common::IsNotRegularFile(std::string(path).c_str());
-    dialogs::ErrorBox(owner, not_file ? common::NotRegularText(name)
-                                      : ReadFailureText(*read.failure, name));
+    dialogs::ErrorBox(owner, common::IsMissing(path) ? name + " does not exist."
+                             : not_file              ? common::NotRegularText(name)
+                                                     : ReadFailureText(*read.failure, name));
     return 0;
   }
   if (reading == Reading::Restore && !DStr.Empty() && !DStr.history().StepOpen()) {
@@ -123,9 +124,18 @@ std::string CannotSave() {
 
 int Save(toolkit::Dialog* owner) {
   if (DStr.Empty()) return 0;  // no game held
-  if (!checked_save::Save(owner, std::string(szFileName.view()), DStr.Bytes(), gameKnown,
-                          CannotSave()))
-    return 0;
+  const std::string path(szFileName.view());
+  bool saved = false;
+  if (common::IsMissing(path)) {
+    // Some games write a new file and remove the old one.
+    const std::string name(common::FileNameOf(path));
+    saved = checked_save::SaveAgain(owner, path, DStr.Bytes(), gameKnown,
+                                    name + " no longer exists. Save the game as " + name + " again?",
+                                    CannotSave());
+  } else {
+    saved = checked_save::Save(owner, path, DStr.Bytes(), gameKnown, CannotSave());
+  }
+  if (!saved) return 0;
   DStr.MarkSaved();
   return 1;
 }

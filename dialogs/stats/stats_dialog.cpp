@@ -63,10 +63,9 @@ constexpr std::array kStatControls{
     Control{136, Kind::RadioButton, "Air transp", {67, 140, 55, 12}, kRadio},
     Control{128, Kind::RadioButton, "Fighter", {10, 157, 51, 12}, kRadio},
     Control{137, Kind::RadioButton, "All", {67, 157, 55, 12}, kRadio},
+    Control{kGroup, Kind::GroupBox, "View", {6, 6, 120, 172}, 0},
     Control{kList, Kind::ListBox, "", {134, 10, 83, 173},
             st::kNotify | st::kVScroll | st::kBorder | st::kTabStop},
-    Control{kSave, Kind::DefPushButton, "Save", {118, 192, 50, 14}, st::kTabStop},
-    Control{kGroup, Kind::GroupBox, "View", {6, 6, 120, 172}, 0},
     Control{kNoId, Kind::Static, "Date :", {225, 12, 21, 12}, 0},
     Control{kDate, Kind::Edit, "", {247, 10, 26, 12}, kField},
     Control{kNoId, Kind::Static, "Val :", {225, 34, 21, 12}, 0},
@@ -99,11 +98,15 @@ constexpr std::array kStatControls{
     Control{116, Kind::Edit, "", {316, 142, 26, 12}, kField},
     Control{kNoId, Kind::Static, "Tt :", {294, 166, 21, 12}, 0},
     Control{kTarget, Kind::Edit, "", {316, 164, 26, 12}, kField | st::kReadOnly},
+    Control{kSave, Kind::DefPushButton, "Save", {118, 192, 50, 14}, st::kTabStop},
     Control{kExit, Kind::PushButton, "Exit", {185, 192, 50, 14}, st::kTabStop},
     Control{kChanges, Kind::PushButton, "Changes", {252, 192, 50, 14}, st::kTabStop},
 };
 
 constexpr std::array kStatKeys{toolkit::Accelerator{'S', kSave}};
+
+// Nothing labels the list but the window's caption.
+constexpr std::array kStatNames{toolkit::SpokenName{kList, "Equipment types"}};
 
 constexpr toolkit::Template kStat{
     .name = "STAT",
@@ -111,6 +114,7 @@ constexpr toolkit::Template kStat{
     .rect = {70, 87, 353, 212},
     .controls = kStatControls,
     .accelerators = kStatKeys,
+    .names = kStatNames,
 };
 
 [[maybe_unused]] const bool registered = toolkit::RegisterTemplate(kStat);

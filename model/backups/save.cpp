@@ -225,6 +225,27 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
   return result;
 }
 
+SaveResult SaveNew(const std::string& path, std::span<const std::uint8_t> image, Known known) {
+  SaveResult result;
+  const auto fail = [&](Failure failure, Known left) {
+    result.failure = failure;
+    result.known = std::move(left);
+    return std::move(result);
+  };
+  File file(common::CreateNewFile(path.c_str()).file);
+  if (!file) return fail(Failure::Open, std::move(known));
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  Failure written = WriteOver(file.get(), image, 0);
+  const bool closed = std::fclose(file.release()) == 0;
+  if (written == Failure::None && !closed) written = Failure::Flush;
+  const fs::path parent = common::PathFromText(path).parent_path();
+  const std::string folder = parent.empty() ? "." : common::TextFromPath(parent);
+  if (written == Failure::None && !common::FlushFolder(folder.c_str())) written = Failure::Flush;
+  if (written != Failure::None) return fail(written, Known{});
+  result.known = {image.size(), DigestOf(image), StampOf(path).modified, true};
+  return result;
+}
+
 SaveResult Restore(const std::string& path, const std::string& backup, Known known,
                    const Root& backup_root) {
   BackupRead read = ReadBackup(backup, UINT32_MAX);

@@ -100,6 +100,11 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
                 const Root& backup_root, BackupRule rule = BackupRule::WhenNotOurs,
                 std::optional<DiskState> checked = std::nullopt);
 
+// Writes `image` to a new file at `path`, never over one that is there
+// (then Failure::Open), flushed with its folder and read back; for a file
+// that another program removed after it was loaded.
+SaveResult SaveNew(const std::string& path, std::span<const std::uint8_t> image, Known known);
+
 // Puts a backup's bytes back over `path` as Save does, after a backup of the
 // present content, whoever wrote it; a damaged backup is not put back.
 SaveResult Restore(const std::string& path, const std::string& backup, Known known,

@@ -309,36 +309,6 @@ void CheckScaling(HWND window, const toolkit::Template& tmpl) {
              two(base96_y) + ")";
 }
 
-// ---- Screenshots --------------------------------------------------------------
-
-void SaveShot(HWND window, const fs::path& file) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  const DWORD stride = ((static_cast<DWORD>(w) * 3 + 3) & ~3u),
-              size = stride * static_cast<DWORD>(h);
-  const DWORD headers = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  const BITMAPFILEHEADER head{0x4D42, headers + size, 0, 0, headers};
-  if (FILE* out = _wfopen(file.c_str(), L"wb")) {
-    std::fwrite(&head, sizeof head, 1, out);
-    std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
-    std::fwrite(bits, 1, size, out);
-    std::fclose(out);
-  }
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-}
-
 // ---- The run --------------------------------------------------------------------
 
 constexpr int kSide = 1;  // the side the main window lists first
@@ -827,8 +797,12 @@ void RunWithFile(const fs::path& muro) {
   const fs::path sav = folder / L"Sp\u00E9l 1.SAV";
   EXPECT_TRUE(game.Write(sav)) << "saved game written";
 
+  // Started from another folder, as a shortcut's "Start in" does: the
+  // settings beside muro.exe are read, so no first-run dialog comes.
+  fs::create_directories(folder / "elsewhere");
   Program first;
-  EXPECT_TRUE(first.Start(exe, folder, L"\"" + sav.wstring() + L"\"")) << "muro.exe started";
+  EXPECT_TRUE(first.Start(exe, folder / "elsewhere", L"\"" + sav.wstring() + L"\""))
+      << "muro.exe started";
   HWND main = nullptr;
   EXPECT_TRUE(WaitFor([&] {
     return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main);
@@ -841,10 +815,19 @@ void RunWithFile(const fs::path& muro) {
   EXPECT_TRUE(TextOf(main) == L"Sp\u00E9l 1.SAV - Allies")
       << "the caption names the game: " + Narrow(TextOf(main));
 
+  // A second start with another game hands it over: the first loads it.
+  fixtures::SavedGame other;
+  other.Unit(kSide, 0).Name("Nur Einer");
+  const fs::path other_sav = folder / L"Zw\u00E9i.SAV";
+  EXPECT_TRUE(other.Write(other_sav)) << "another saved game written";
   Program second;
-  EXPECT_TRUE(second.Start(exe, folder, L"\"" + sav.wstring() + L"\"")) << "a second start";
+  EXPECT_TRUE(second.Start(exe, folder, L"\"" + other_sav.wstring() + L"\"")) << "a second start";
   EXPECT_TRUE(second.Wait() == 0) << "the second start with a file ends by itself";
   EXPECT_TRUE(first.Wait(0) == -1) << "the first still runs";
+  EXPECT_TRUE(WaitFor([&] { return TextOf(main) == L"Zw\u00E9i.SAV - Allies"; }))
+      << "the first loaded the handed file: " + Narrow(TextOf(main));
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }))
+      << "and lists its one unit";
   Click(main, 1);  // Exit
   EXPECT_TRUE(first.Wait() == 0) << "Exit ends the program";
   fs::remove_all(folder, error);

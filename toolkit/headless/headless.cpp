@@ -163,9 +163,10 @@ std::optional<HeadlessDialog> Backend::last_closed(std::string_view template_nam
 
 void Backend::SimulateRunningInstance(std::string name) { claimed_.push_back(std::move(name)); }
 
-bool Backend::ClaimSingleInstance(std::string_view name) {
+bool Backend::ClaimSingleInstance(std::string_view name, std::string_view file) {
   if (std::ranges::find(claimed_, name) != claimed_.end()) {
     activations_.emplace_back(name);
+    if (!file.empty()) handed_over_.emplace_back(file);
     return false;
   }
   claimed_.emplace_back(name);

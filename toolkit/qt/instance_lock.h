@@ -3,6 +3,8 @@
 // so another user can neither take, block nor answer the lock.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,12 +29,20 @@ std::string InstanceSocketPath(std::string_view name, const std::string& temp = 
 // Plain local sockets, so that the program needs no network library at its
 // start. AskToRaise: whether a running instance listens at `path`; if so it
 // is sent a request to come forward. It never waits for that instance.
-bool AskToRaise(const std::string& path);
+// With a `file`, it is also asked to open that file (OpenRequest).
+bool AskToRaise(const std::string& path, std::string_view file = {});
 // A socket listening at `path`, in place of a dead instance's; -1 when none
 // can be made.
 int ListenForLaterStarts(const std::string& path);
 
 // What a later start sends.
 inline constexpr std::string_view kRaiseRequest = "raise\n";
+// The line that hands a file over: "open ", the path's bytes in hexadecimal
+// (a path may hold any byte but NUL), a line feed.
+std::string OpenRequest(std::string_view file);
+// The file of such a line (without its line feed); nothing for another line.
+std::optional<std::string> OpenRequestFile(std::string_view line);
+// The longest line a running instance reads.
+inline constexpr std::size_t kLongestRequest = 2 * 4096 + 8;
 
 }  // namespace toolkit::qt

@@ -112,10 +112,12 @@ struct QtBackend::State {
     if (got > 0) {
       peer.received.append(buffer, static_cast<std::size_t>(got));
       for (std::size_t end; (end = peer.received.find('\n')) != std::string::npos;) {
-        if (std::string_view(peer.received).substr(0, end + 1) == kRaiseRequest) Raise(listener.name);
+        const std::string_view line = std::string_view(peer.received).substr(0, end + 1);
+        if (line == kRaiseRequest) Raise(listener.name);
+        if (auto file = OpenRequestFile(line.substr(0, end))) HandOver(listener.name, std::move(*file));
         peer.received.erase(0, end + 1);
       }
-      if (peer.received.size() < 256) return;  // no line is that long
+      if (peer.received.size() < kLongestRequest) return;  // no line is that long
     } else if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
       return;
     }
@@ -139,6 +141,13 @@ struct QtBackend::State {
         BringForward(top);
       return;
     }
+  }
+
+  // A later start's file, to the window carrying `name` as a drop; nothing
+  // while that window is not open yet.
+  void HandOver(const std::string& name, std::string file) {
+    for (DialogWindow* window : open)
+      if (window->Tmpl().window_name == name) return window->HandOver(std::move(file));
   }
 };
 
@@ -212,13 +221,13 @@ std::optional<OpenFileResult> QtBackend::ChooseFile(const OpenFileRequest& reque
   return OpenFileResult{path, path.size() - name};
 }
 
-bool QtBackend::ClaimSingleInstance(std::string_view name) {
+bool QtBackend::ClaimSingleInstance(std::string_view name, std::string_view file) {
   const std::string path = InstanceSocketPath(name);
   if (path.empty()) {
     std::fputs("muro: no safe place for the single-instance lock; running without it\n", stderr);
     return true;
   }
-  if (AskToRaise(path)) return false;
+  if (AskToRaise(path, file)) return false;
   // Nobody answers: what is left is a dead instance's socket, if anything.
   const int fd = ListenForLaterStarts(path);
   if (fd < 0) return true;  // run alone rather than not at all

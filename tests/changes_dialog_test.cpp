@@ -100,7 +100,7 @@ TEST_F(ChangesDialog, TheTemplateAndTheButtonsThatOpenIt) {
   const toolkit::Control* button = toolkit::FindControl(*window, 142);
   EXPECT_EQ(button->kind, Kind::PushButton);
   EXPECT_EQ(button->text, "Changes");
-  EXPECT_EQ(button->rect, (toolkit::Rect{261, 215, 33, 14}));
+  EXPECT_EQ(button->rect, (toolkit::Rect{260, 215, 33, 14}));
   EXPECT_EQ(button->style, kTabStop);
 }
 

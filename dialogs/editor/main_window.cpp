@@ -90,7 +90,7 @@ constexpr std::array kEditorControls{
     Control{kOptionsButton, Kind::PushButton, "Options", {134, 215, 38, 14}, kButton},
     Control{kStatsButton, Kind::PushButton, "Edit Stats", {177, 215, 38, 14}, kButton},
     Control{kBackupsButton, Kind::PushButton, "Backups", {220, 215, 38, 14}, kButton},
-    // As wide as the gap allows: any narrower, Qt's button margins cut the text.
+    // 33 units: any narrower, Qt's button margins cut the text.
     Control{kChangesButton, Kind::PushButton, "Changes", {260, 215, 33, 14}, kButton},
     Control{kSideButton, Kind::PushButton, "Axis >>", {294, 215, 38, 14}, kButton},
 };

@@ -141,11 +141,11 @@ int Usage(std::ostream& err, const std::string& text) {
   return kExitUsage;
 }
 
-// Every line to the terminal goes through common::Printable: names come
-// from the command line, the settings and the files.
 // What export and import do without the equipment names.
 constexpr std::string_view kNoNames = "the name columns stay empty";
 
+// Every line to the terminal goes through common::Printable: names come
+// from the command line, the settings and the files.
 int Failure(std::ostream& err, const std::string& text) {
   err << "muro-cli: " << common::Printable(text) << "\n";
   return kExitFailure;

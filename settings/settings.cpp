@@ -259,7 +259,12 @@ void SetInstalledBinDir(std::filesystem::path bin_dir) {
 
 std::filesystem::path InstalledBinDir() {
   if (BinDirOverride()) return *BinDirOverride();
-#if defined(MURO_INSTALL_BINDIR) && !defined(_WIN32)
+#if defined(_WIN32)
+  // Where the per-user installer puts the program.
+  const std::filesystem::path local = common::LocalAppDataDir();
+  if (local.empty()) return {};
+  return local / "Programs" / "Muro";
+#elif defined(MURO_INSTALL_BINDIR)
   return MURO_INSTALL_BINDIR;
 #else
   return {};
@@ -267,21 +272,18 @@ std::filesystem::path InstalledBinDir() {
 }
 
 bool RunsInstalled() {
-#ifdef _WIN32
-  return false;
-#else
   const std::filesystem::path bin_dir = InstalledBinDir();
   const std::filesystem::path executable = ExecutablePath();
   if (bin_dir.empty() || !executable.has_parent_path()) return false;
-  // The same folder however it is spelt (/bin and /usr/bin on a merged /usr).
+  // The same folder however it is spelt (/bin and /usr/bin on a merged /usr;
+  // on Windows in any case, or by its short name).
   std::error_code error;
   return std::filesystem::equivalent(executable.parent_path(), bin_dir, error);
-#endif
 }
 
 std::filesystem::path UserIniPath() {
 #ifdef _WIN32
-  return {};
+  return FallbackIniPath();
 #else
   const std::filesystem::path config = XdgDir("XDG_CONFIG_HOME", ".config");
   if (config.empty()) return {};

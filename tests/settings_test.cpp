@@ -542,6 +542,31 @@ TEST_F(Settings, WhereTheExecutablesFolderCannotBeWrittenTheUsersLocalFolderKeep
   EXPECT_TRUE(fs::is_empty(dir_ / "local" / "Muro")) << "and its write check leaves nothing";
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }
+
+// The installer's copy (its folder can be written, but is the program's):
+// the settings and the backups are the user's local folder's, read only there.
+TEST_F(Settings, AnInstalledCopyKeepsItsSettingsInTheUsersLocalFolderByItsFolderAlone) {
+  const fs::path bin = dir_ / "Programs" / "Muro";
+  fs::create_directories(bin);
+  settings::SetInstalledBinDir(bin);
+  settings::SetExecutablePath(bin / "MURO.EXE");
+  const fs::path fallback = dir_ / "local" / "Muro" / "muro.ini";
+  EXPECT_TRUE(settings::RunsInstalled());
+  EXPECT_EQ(settings::IniWritePath(), fallback);
+  EXPECT_EQ(settings::IniReadPath(), fallback);
+  EXPECT_EQ(settings::BackupsDir(), fallback.parent_path() / "backups");
+  WriteFile(dir_ / "muro.ini", "c:\\current\\panzequp.eqp\r\n");
+  EXPECT_EQ(settings::LoadIni(), 0) << "not the current directory's";
+  settings::szEqpName = "c:\\a\\panzequp.eqp";
+  EXPECT_EQ(settings::SaveIni(), 1);
+  settings::szEqpName.clear();
+  EXPECT_EQ(settings::LoadIni(), 1);
+  EXPECT_EQ(settings::szEqpName, "c:\\a\\panzequp.eqp");
+  EXPECT_TRUE(fs::is_empty(bin)) << "nothing is written or tried beside the program";
+  settings::SetExecutablePath(dir_ / "Programs" / "Other" / "muro.exe");
+  EXPECT_FALSE(settings::RunsInstalled()) << "another folder is a portable copy";
+  settings::SetInstalledBinDir({});
+}
 #else
 TEST_F(Settings, NothingIsWrittenWhereTheExecutablesDirectoryIsUnknownOrMissing) {
   settings::szEqpName = "p";

@@ -120,24 +120,27 @@ std::string CannotSave() {
   return std::string(common::FileNameOf(szFileName.view())) + " cannot be opened for saving.";
 }
 
+// The content is now the file's.
+int Saved() {
+  DStr.MarkSaved();
+  return 1;
+}
+
 }  // namespace
 
 int Save(toolkit::Dialog* owner) {
   if (DStr.Empty()) return 0;  // no game held
   const std::string path(szFileName.view());
-  bool saved = false;
   if (common::IsMissing(path)) {
     // Some games write a new file and remove the old one.
     const std::string name(common::FileNameOf(path));
-    saved = checked_save::SaveAgain(owner, path, DStr.Bytes(), gameKnown,
-                                    name + " no longer exists. Save the game as " + name + " again?",
-                                    CannotSave());
-  } else {
-    saved = checked_save::Save(owner, path, DStr.Bytes(), gameKnown, CannotSave());
+    return checked_save::SaveAgain(owner, path, DStr.Bytes(), gameKnown,
+                                   name + " no longer exists. Save the game as " + name + " again?",
+                                   CannotSave())
+               ? Saved()
+               : 0;
   }
-  if (!saved) return 0;
-  DStr.MarkSaved();
-  return 1;
+  return checked_save::Save(owner, path, DStr.Bytes(), gameKnown, CannotSave()) ? Saved() : 0;
 }
 
 int RestoreGame(const std::string& backup, toolkit::Dialog* owner) {
@@ -163,14 +166,6 @@ void Add2List(toolkit::Dialog& window, int side) {
 
 std::uint32_t PrestigePos(int side) { return savegame::PrestigePos(DStr.Bytes(), Offset, side); }
 
-std::vector<changes::Change> GameChanges(std::span<const std::uint8_t> before,
-                                         std::span<const std::uint8_t> after) {
-  savegame::NameOf name_of;
-  if (stats::EQP)
-    name_of = [](std::uint16_t number) { return std::string(stats::TransportName(number)); };
-  return savegame::CompareGames(before, after, name_of);
-}
-
 void ReleaseImage() {
   DStr.Release();
   Size = 0;
@@ -189,6 +184,14 @@ bool UndoAllGame() {
 }
 
 bool GameUnsaved() { return !DStr.Empty() && DStr.Unsaved(); }
+
+std::vector<changes::Change> GameChanges(std::span<const std::uint8_t> before,
+                                         std::span<const std::uint8_t> after) {
+  savegame::NameOf name_of;
+  if (stats::EQP)
+    name_of = [](std::uint16_t number) { return std::string(stats::TransportName(number)); };
+  return savegame::CompareGames(before, after, name_of);
+}
 
 std::vector<changes::Change> GameChanges() {
   if (DStr.Empty()) return {};

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/file.h"
+#include "dialogs/common/changes_dialog.h"
 #include "dialogs/editor/backups_dialog.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog.h"
@@ -17,6 +19,7 @@
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/catalogue.h"
+#include "model/savegame/diff.h"
 #include "model/savegame/unit_record.h"
 
 namespace editor {
@@ -87,6 +90,8 @@ constexpr std::array kEditorControls{
     Control{kOptionsButton, Kind::PushButton, "Options", {134, 215, 38, 14}, kButton},
     Control{kStatsButton, Kind::PushButton, "Edit Stats", {177, 215, 38, 14}, kButton},
     Control{kBackupsButton, Kind::PushButton, "Backups", {220, 215, 38, 14}, kButton},
+    // 33 units: any narrower, Qt's button margins cut the text.
+    Control{kChangesButton, Kind::PushButton, "Changes", {260, 215, 33, 14}, kButton},
     Control{kSideButton, Kind::PushButton, "Axis >>", {294, 215, 38, 14}, kButton},
 };
 
@@ -196,29 +201,36 @@ void LoadGivenFlow(toolkit::Dialog& window, const toolkit::OpenFileResult& file)
 
 std::optional<toolkit::OpenFileResult> given_file;  // for the window opening
 
+// The side-switch flow: the fields stored and every listed unit's position
+// checked first; false, with nothing switched, when either refuses.
+bool SwitchSide(toolkit::Dialog& window) {
+  if (!StoreAndCheck(window)) return false;
+  AXIS = AXIS ? 0 : 1;
+  ListSide(window);
+  window.SetText(kSideButton, AXIS ? kSide1Button : kSide0Button);
+  SetCaption(window);
+  return true;
+}
+
+// Line `line` of the unit list shown, after the fields were stored into the
+// unit shown until now; false, with nothing changed, when a value is refused.
+bool ShowListed(toolkit::Dialog& window, int line) {
+  if (!StoreUnit(window, kUnitFields)) return false;
+  if (line < 0) return true;  // nothing selected: the store is all
+  window.ListSelect(kUnitList, line);
+  MakeCurrent(line);
+  ShowUnit(window);
+  return true;
+}
+
 void SelectionFlow(toolkit::Dialog& window) {
   if (!HasCurrentUnit(window)) return;
-  if (!StoreUnit(window, kUnitFields)) {
-    window.ListSelect(kUnitList, curSel);
-    return;
-  }
-  const int selected = window.ListSelection(kUnitList);
-  if (selected < 0) return;
-  MakeCurrent(selected);
-  ShowUnit(window);
+  if (!ShowListed(window, window.ListSelection(kUnitList))) window.ListSelect(kUnitList, curSel);
 }
 
 void SaveFlow(toolkit::Dialog& window) {
   if (!StoreAndCheck(window)) return;
   Save(&window);
-}
-
-void SideSwitchFlow(toolkit::Dialog& window) {
-  if (!StoreAndCheck(window)) return;
-  AXIS = AXIS ? 0 : 1;
-  ListSide(window);
-  window.SetText(kSideButton, AXIS ? kSide1Button : kSide0Button);
-  SetCaption(window);
 }
 
 void ExitFlow(toolkit::Dialog& window) {
@@ -247,6 +259,75 @@ void BackupsFlow(toolkit::Dialog& window) {
       break;
     case Restored::Nothing: break;
   }
+}
+
+// ---- Undo, redo and the changes dialog --------------------------------------
+
+// The window after a step of the game's history: the side listed afresh,
+// since a step may rename, add or remove a unit; the line shown before
+// stays shown where it still is.
+void ShowStep(toolkit::Dialog& window, bool done) {
+  if (!done) return;
+  const int line = curSel;
+  ListSide(window);
+  if (line > 0 && line < window.ListCount(kUnitList)) {
+    window.ListSelect(kUnitList, line);
+    MakeCurrent(line);
+    ShowUnit(window);
+  }
+  SetCoordinateLimits();
+}
+
+// One step of the game's history back, then the window shows the game.
+void UndoStep(toolkit::Dialog& window) { ShowStep(window, UndoGame().done); }
+
+// One step forward again, then the window shows the game.
+void RedoStep(toolkit::Dialog& window) { ShowStep(window, RedoGame().done); }
+
+// The game back to its file's content on disk, in one step.
+void UndoAllSteps(toolkit::Dialog& window) { ShowStep(window, UndoAllGame()); }
+
+// The change's side and unit shown, with the checks of a side switch and a
+// selection; a refused check leaves the window as it was.
+void SelectChange(toolkit::Dialog& window, const changes::Change& change) {
+  int side = -1;
+  if (change.where == savegame::kSide1Caption) side = 1;
+  if (change.where == savegame::kSide0Caption) side = 0;
+  if (side < 0) return;  // bytes that no unit or side explains
+  if (side != AXIS && !SwitchSide(window)) return;
+  if (change.slot < 0) return;  // the side's prestige: the side shows it
+  const int count = window.ListCount(kUnitList);
+  for (int line = 0; line < count; ++line) {
+    if (PosArr[static_cast<std::size_t>(line)] != change.record) continue;
+    if (line != curSel) ShowListed(window, line);
+    return;
+  }
+}
+
+// The changes dialog's host: this window and its game.
+class GameHost final : public dialogs::ChangesHost {
+ public:
+  explicit GameHost(toolkit::Dialog& window) : window_(window) {}
+  std::string FileName() const override { return std::string(common::FileNameOf(szFileName.view())); }
+  std::vector<changes::Change> List() const override { return GameChanges(); }
+  void Undo() override { UndoStep(window_); }
+  void Redo() override { RedoStep(window_); }
+  void UndoAll() override { UndoAllSteps(window_); }
+  void Select(const changes::Change& change) override { SelectChange(window_, change); }
+
+ private:
+  toolkit::Dialog& window_;
+};
+
+// The fields stored as Save stores them, so the list holds what was typed;
+// a refused value stops it.
+void ChangesFlow(toolkit::Dialog& window) {
+  {
+    const common::ImageStep step(DStr);
+    if (!StoreUnit(window, kAllFields)) return;
+  }
+  GameHost host(window);
+  dialogs::ChangesDlg(&window, host);
 }
 
 // The commands on the unit shown; false for any other id.
@@ -305,7 +386,7 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
       if (clicked && loaded) SaveFlow(window);
       return true;
     case kSideButton:
-      if (clicked && loaded) SideSwitchFlow(window);
+      if (clicked && loaded) SwitchSide(window);
       return true;
     case kExitButton:
       if (clicked) ExitFlow(window);
@@ -322,6 +403,9 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
       return true;
     case kBackupsButton:
       if (clicked) BackupsFlow(window);
+      return true;
+    case kChangesButton:
+      if (clicked && loaded) ChangesFlow(window);
       return true;
     case kOpenGiven:
       if (given_file) LoadGivenFlow(window, *std::exchange(given_file, std::nullopt));

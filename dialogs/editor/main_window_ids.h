@@ -32,5 +32,6 @@ inline constexpr int kInfoButton = 134;
 inline constexpr int kStatsButton = 135;
 inline constexpr int kLoadButton = 140;
 inline constexpr int kBackupsButton = 141;
+inline constexpr int kChangesButton = 142;
 
 }  // namespace editor::main_window_ids

@@ -4,14 +4,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/file.h"
 #include "common/number.h"
+#include "dialogs/common/changes_dialog.h"
 #include "dialogs/common/error_box.h"
 #include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/equipment_file.h"
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "model/equipment/catalogue.h"
+#include "model/equipment/diff.h"
 #include "model/equipment/statistics.h"
 #include "settings/settings.h"
 
@@ -96,6 +100,7 @@ constexpr std::array kStatControls{
     Control{kTarget, Kind::Edit, "", {316, 164, 26, 12}, kField | st::kReadOnly},
     Control{kSave, Kind::DefPushButton, "Save", {118, 192, 50, 14}, st::kTabStop},
     Control{kExit, Kind::PushButton, "Exit", {185, 192, 50, 14}, st::kTabStop},
+    Control{kChanges, Kind::PushButton, "Changes", {252, 192, 50, 14}, st::kTabStop},
 };
 
 constexpr std::array kStatKeys{toolkit::Accelerator{'S', kSave}};
@@ -187,6 +192,82 @@ void OnExit(Dialog& dialog) {
   dialog.End(1);
 }
 
+// ---- Undo, redo and the changes dialog --------------------------------------
+
+// One step of the image's history back, then the record shown afresh.
+void UndoStep(Dialog& dialog) {
+  if (UndoEqp().done) statPos = ShowStats(dialog);
+}
+
+// One step forward again, then the record shown afresh.
+void RedoStep(Dialog& dialog) {
+  if (RedoEqp().done) statPos = ShowStats(dialog);
+}
+
+// The image back to its file's content on disk, in one step.
+void UndoAllSteps(Dialog& dialog) {
+  if (UndoAllEqp()) statPos = ShowStats(dialog);
+}
+
+// The list line that shows catalogue entry `index`, or -1.
+int LineOf(const Dialog& dialog, int index) {
+  const int count = dialog.ListCount(kList);
+  for (int line = 0; line < count; ++line)
+    if (FindEqp(dialog.ListLine(kList, line)) == index) return line;
+  return -1;
+}
+
+// The change's type shown, its class's list chosen when the list shown
+// lacks it, after the values shown were stored; a refused value leaves the
+// dialog as it was.
+void SelectType(Dialog& dialog, const changes::Change& change) {
+  if (change.where != equipment::kTypeWhere || change.slot < 1 || change.slot > equipment::kTypes)
+    return;
+  const int index = change.slot - 1;  // types are numbered from 1
+  if (!SaveStats(dialog, statPos)) return;
+  int line = LineOf(dialog, index);
+  if (line < 0) {
+    const int code = eqpClass[static_cast<std::size_t>(index)];
+    const int filter = code < kAll ? code : kAll;
+    dialog.CheckRadio(kFirstClass, kLastClass, kFirstClass + filter);
+    GetViewList(dialog, kList, filter);
+    line = LineOf(dialog, index);
+  }
+  if (line >= 0) {
+    dialog.ListSelect(kList, line);
+    sI = static_cast<std::int16_t>(line);
+  }
+  statPos = ShowStats(dialog);
+}
+
+// The changes dialog's host: this dialog and its equipment file.
+class StatHost final : public dialogs::ChangesHost {
+ public:
+  explicit StatHost(Dialog& dialog) : dialog_(dialog) {}
+  std::string FileName() const override {
+    return std::string(common::FileNameOf(settings::szEqpName.view()));
+  }
+  std::vector<changes::Change> List() const override { return EqpChanges(); }
+  void Undo() override { UndoStep(dialog_); }
+  void Redo() override { RedoStep(dialog_); }
+  void UndoAll() override { UndoAllSteps(dialog_); }
+  void Select(const changes::Change& change) override { SelectType(dialog_, change); }
+
+ private:
+  Dialog& dialog_;
+};
+
+// The values shown stored as a change of line stores them, so the list
+// holds what was typed; a refused value stops it.
+void OnChanges(Dialog& dialog) {
+  {
+    const common::ImageStep step = EqpStep();
+    if (!SaveStats(dialog, statPos)) return;
+  }
+  StatHost host(dialog);
+  dialogs::ChangesDlg(&dialog, host);
+}
+
 }  // namespace
 
 int View(Dialog* owner) { return toolkit::DialogBoxParam("Stat", owner, VIEWDLGPROC); }
@@ -212,6 +293,10 @@ bool VIEWDLGPROC(Dialog& dialog, const toolkit::Message& message) {
   }
   if (id == kExit) {
     OnExit(dialog);
+    return true;
+  }
+  if (id == kChanges) {
+    OnChanges(dialog);
     return true;
   }
   return false;

@@ -183,13 +183,13 @@ void BM_SaveWithoutBackup(benchmark::State& state) {
     state.SkipWithError("cannot set up the file and its store");
     return;
   }
-  // One Save of our own first; after it the file is ours, so no backup.
-  backups::SaveResult first = backups::Save(s->file.string(), s->image, std::move(known), s->root.string());
-  known = std::move(first.known);
   // Two contents in turn, as a Save of what the file holds writes nothing.
   std::vector<std::uint8_t> other = s->image;
   other.back() ^= 1;
-  bool flip = true;
+  // One Save of our own first; after it the file is ours, so no backup.
+  backups::SaveResult first = backups::Save(s->file.string(), other, std::move(known), s->root.string());
+  known = std::move(first.known);
+  bool flip = false;
   for (auto _ : state) {
     backups::SaveResult saved = backups::Save(s->file.string(), flip ? other : s->image,
                                               std::move(known), s->root.string());

@@ -16,6 +16,8 @@ constexpr double kGiB = kMiB * 1024.0;
 constexpr double kSearchAtLeast = 0.8;    // of memmem's speed
 constexpr double kFileAtMost = 1.3;       // times one read() or write()
 constexpr double kMemoryOverImage = 16;   // MiB of peak beyond the image
+constexpr double kHistoryAtMost = 1;      // MiB for 10,000 steps
+constexpr double kStepAtMost = 1e-3;      // seconds for an undo and a redo
 
 void Heading(const char* title) { std::printf("\n%s\n", title); }
 
@@ -88,6 +90,23 @@ class Verdicts {
     const auto m = results_.Seconds(muro);
     if (!m) return Missing(what);
     Row(what, Micros(*m), detail, "-", "-", "reported");
+  }
+
+  // A time without a reference, at most `most` seconds.
+  void Within(const char* what, const char* muro, double most) {
+    const auto m = results_.Seconds(muro);
+    if (!m) return Missing(what);
+    Row(what, Micros(*m), "-", "-", Format("<= %.0f us", most * 1e6), Judge(*m <= most));
+  }
+
+  // A counter of bytes, at most `most` MiB.
+  void BytesAtMost(const char* what, const char* muro, const char* counter, const char* detail,
+                   const char* detail_counter, double most) {
+    const auto bytes = results_.Counter(muro, counter);
+    const auto other = results_.Counter(muro, detail_counter);
+    if (!bytes || !other) return Missing(what);
+    Row(what, Format("%.2f MiB", *bytes / kMiB), Format(detail, *other / kMiB), "-",
+        Format("<= %.0f MiB", most), Judge(*bytes <= most * kMiB));
   }
 
   void Memory(const PeakMemory& memory) {
@@ -196,6 +215,12 @@ bool PrintVerdicts(const Collector& results, const PeakMemory& memory) {
             "read()");
   v.Compare("7 muro-cli import, full saved game", "BM_CliImportFullGame", "BM_ReadWriteFullGame",
             "r+w");
+  v.BytesAtMost("8 History, 10,000 steps, 64 MiB game", "BM_HistorySteps", "heap",
+                "held %.2f MiB", "footprint", kHistoryAtMost);
+  v.Within("8 Undo and redo of the last step", "BM_HistoryUndoRedo", kStepAtMost);
+  v.Within("8 Undo and redo of the first step", "BM_HistoryUndoRedoFirst", kStepAtMost);
+  v.Time("8 Unsaved after 10,000 steps", "BM_HistoryUnsaved", "by the bytes");
+  v.Time("8 Restore of 64 MiB as a step, undone", "BM_HistoryRestore", "one byte in 4096");
   v.Memory(memory);
 
   std::printf("\n%s\n", v.all_met() ? "Every goal is met."

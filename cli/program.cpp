@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/diff.h"
 #include "cli/tables.h"
 #include "common/file.h"
 #include "common/image.h"
@@ -30,6 +31,7 @@ constexpr std::string_view kUsage =
     "Usage: muro-cli export FILE [--equipment PATH]\n"
     "       muro-cli import FILE CSV [--dry-run] [--equipment PATH]\n"
     "       muro-cli prestige FILE [allies|axis VALUE]\n"
+    "       muro-cli diff OLD NEW [--equipment PATH] [--csv]\n"
     "       muro-cli --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -46,6 +48,9 @@ constexpr std::string_view kHelp =
     "                     applied, and nothing is written when a value is wrong\n"
     "  prestige FILE      print both sides' prestige; with allies or axis and a\n"
     "                     VALUE (0-65535), set that side's\n"
+    "  diff OLD NEW       print what differs from OLD to NEW, one change a line\n"
+    "                     (--csv: as a table); exit status 0 the same, 1 they\n"
+    "                     differ, 2 an error\n"
     "\n"
     "  --equipment PATH   the equipment file that names a saved game's equipment\n"
     "                     (default: the one in Muro's settings)\n"
@@ -198,32 +203,6 @@ Loaded LoadEquipment(const std::string& path, bool for_editing) {
   return loaded;
 }
 
-// The names of the equipment types for a saved game: from --equipment, or
-// from the equipment file the editor's settings name. Nothing without one;
-// a named file that cannot be read is a failure.
-struct NamesRead {
-  std::optional<Names> names;
-  std::string failure;
-  std::string warning;
-};
-NamesRead LoadNames(const std::optional<std::string>& path) {
-  NamesRead result;
-  if (path) {
-    result.names = equipment::ReadCatalogueFile(*path);
-    if (!result.names) result.failure = "the equipment file " + *path + " cannot be read.";
-    return result;
-  }
-  // The settings the editor reads, found from this program's place as the
-  // editor finds them from its own.
-  settings::SetExecutablePath(common::ExecutableFile());
-  if (!settings::LoadIni() || settings::szEqpName.empty()) return result;
-  result.names = equipment::ReadCatalogueFile(settings::szEqpName.view());
-  if (!result.names)
-    result.warning = "the equipment file " + settings::szEqpName.str() +
-                     " of the settings cannot be read; the name columns stay empty.";
-  return result;
-}
-
 std::string Counted(int n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
@@ -346,10 +325,6 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-FileKind KindOf(std::string_view path) {
-  return common::HasExtension(path, ".eqp") ? FileKind::Equipment : FileKind::SavedGame;
-}
-
 WriteOutcome WriteBack(const std::string& path, std::span<const std::uint8_t> image,
                        backups::Known known) {
   // What the file held is kept first: its content is not ours.
@@ -365,6 +340,7 @@ WriteOutcome WriteBack(const std::string& path, std::span<const std::uint8_t> im
 }
 
 int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args[0] == "diff") return Diff(args.subspan(1), out, err);
   const auto parsed = Parse(args);
   if (const auto* usage = std::get_if<UsageError>(&parsed)) return Usage(err, usage->text);
   const Options& options = std::get<Options>(parsed);

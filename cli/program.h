@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/inputs.h"
 #include "model/backups/save.h"
 
 namespace cli {
@@ -15,10 +16,6 @@ namespace cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;  // a file that cannot be read or written, or a bad CSV
 inline constexpr int kExitUsage = 2;
-
-enum class FileKind { SavedGame, Equipment };
-// An equipment file by its name's ending ".eqp", in any case.
-FileKind KindOf(std::string_view path);
 
 struct WriteOutcome {
   bool ok = false;

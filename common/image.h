@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "common/history.h"
+
 namespace common {
 
 class Image {
@@ -27,17 +29,53 @@ class Image {
   std::uint16_t Word(std::uint64_t pos) const;
 
   // Writes inside the image only: a write that would reach outside changes
-  // nothing and returns false.
+  // nothing and returns false. A write that changes bytes is recorded in
+  // the open step, or, outside a step, is a step of its own.
   bool SetByte(std::uint64_t pos, std::uint8_t value);
   bool SetWord(std::uint64_t pos, std::uint16_t value);
   bool Write(std::uint64_t pos, std::span<const std::uint8_t> bytes);
 
-  // The whole content at once (a load or a restore), and its release.
+  // The whole content at once, as read from its file (a load): the history
+  // starts afresh and the content counts as saved. Release empties both.
   void Assign(std::vector<std::uint8_t> bytes);
   void Release();
+  // The whole content at once as one step that can be undone (a restore).
+  // Refused inside an open step or beyond 32-bit positions.
+  bool Restore(std::vector<std::uint8_t> bytes);
+
+  // One step of the history per user action: the writes between BeginStep
+  // and the matching EndStep (steps nest) are undone and redone together.
+  void BeginStep() { history_.Begin(); }
+  void EndStep() { history_.End(bytes_); }
+  bool CanUndo() const { return history_.CanUndo(); }
+  bool CanRedo() const { return history_.CanRedo(); }
+  // Undo or redo one step and say what it changed; nothing inside a step.
+  StepResult Undo() { return history_.Undo(bytes_); }
+  StepResult Redo() { return history_.Redo(bytes_); }
+
+  // The content is now the file's (after a save); the history stays.
+  void MarkSaved() { history_.MarkSaved(bytes_); }
+  // True when the content differs from the file as last read or written.
+  bool Unsaved() const { return history_.Unsaved(bytes_); }
+  // The file's content as last read or written, for a list of the changes.
+  std::vector<std::uint8_t> SavedBytes() const { return history_.SavedBytes(bytes_); }
+  const History& history() const { return history_; }
 
  private:
   std::vector<std::uint8_t> bytes_;
+  History history_;
+};
+
+// The writes of one user action, as one step while it lives.
+class ImageStep {
+ public:
+  explicit ImageStep(Image& image) : image_(image) { image_.BeginStep(); }
+  ~ImageStep() { image_.EndStep(); }
+  ImageStep(const ImageStep&) = delete;
+  ImageStep& operator=(const ImageStep&) = delete;
+
+ private:
+  Image& image_;
 };
 
 }  // namespace common

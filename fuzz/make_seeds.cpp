@@ -193,6 +193,22 @@ void ReplaceInputs(const fs::path& dir) {
 
 }  // namespace
 
+// Two files compared: a first byte (bit 0: the equipment file; the rest:
+// the stride of the bytes changed), a second (where they start; bit 7: the
+// end cut off), then the old file.
+void Diffs(const fs::path& dir) {
+  const auto put = [&](const std::string& name, std::uint8_t how, std::uint8_t from,
+                       const Bytes& file) {
+    Bytes input{how, from};
+    input.insert(input.end(), file.begin(), file.end());
+    Put(dir, name, input);
+  };
+  put("game", 0x10, 7, fixtures::ModderGame().Bytes());
+  put("game-cut", 0x00, 0x85, Mixed().Bytes());
+  put("equipment", 0x31, 3, fixtures::ModderEquipment().Bytes());
+  put("equipment-cut", 0x01, 0x90, fixtures::EquipmentFile().Bytes());
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <corpus directory>\n", argv[0]);
@@ -206,5 +222,6 @@ int main(int argc, char** argv) {
   ReplaceInputs(root / "replace");
   CsvFiles(root / "csv");
   CliImports(root / "cli_import");
+  Diffs(root / "diff");
   return failed ? 1 : 0;
 }

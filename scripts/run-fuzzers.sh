@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${FUZZ_SECONDS:-60}
 PARALLEL=${FUZZ_PARALLEL:-0}
-TARGETS=(${FUZZ_TARGETS:-settings savegame equipment fields replace csv cli_import})
+TARGETS=(${FUZZ_TARGETS:-settings savegame equipment fields replace csv cli_import diff})
 BUILD=build/fuzz
 JOBS=${JOBS:-$(nproc)}
 
@@ -28,6 +28,7 @@ JOBS=${JOBS:-$(nproc)}
 max_len() {
   case "$1" in
     savegame) echo 70000 ;;
+    diff) echo 70000 ;;
     equipment) echo 22000 ;;
     settings) echo 8192 ;;
     csv) echo 4096 ;;

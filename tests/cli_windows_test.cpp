@@ -2,6 +2,7 @@
 // be byte for byte the Linux program's, the tables in tests/cli/ that
 // cli_test checks the Linux build against; so no CR may reach standard
 // output, and the names' Windows-1252 letters come out as the same UTF-8.
+// Its diff prints the same lines and table.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -78,6 +79,30 @@ TEST(CliUnderWindows, ExportsTheLinuxProgramsTables) {
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(run.out, expected);
   }
+}
+
+TEST(CliUnderWindows, DiffsAsTheLinuxProgramDoes) {
+  TempDir dir;
+  ASSERT_TRUE(fixtures::ModderGame().Write(dir / "old.sav"));
+  ASSERT_TRUE(fixtures::ModderGameEdited().Write(dir / "new.sav"));
+  ASSERT_TRUE(fixtures::ModderEquipment().Write(dir / "PANZEQUP.EQP"));
+  const struct {
+    const wchar_t* arguments;
+    const char* expected;
+  } cases[] = {
+      {L"diff old.sav new.sav --equipment PANZEQUP.EQP", "diff.txt"},
+      {L"diff old.sav new.sav --equipment PANZEQUP.EQP --csv", "diff.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const Outcome run = RunCli(dir.path(), c.arguments);
+    EXPECT_EQ(run.code, 1u);
+    const std::string expected = ReadText(fs::path(MURO_CLI_EXPECTED) / c.expected);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(run.out, expected);
+  }
+  EXPECT_EQ(RunCli(dir.path(), L"diff old.sav old.sav").code, 0u);
+  EXPECT_EQ(RunCli(dir.path(), L"diff old.sav missing.sav").code, 2u);
 }
 
 }  // namespace

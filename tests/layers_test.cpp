@@ -28,6 +28,7 @@ const std::map<std::string, std::vector<std::string>> kUses = {
     {"toolkit/headless", {"toolkit", "common"}},
     {"toolkit/qt", {"toolkit", "common"}},
     {"toolkit/win32", {"toolkit", "common"}},
+    {"model/changes", {"common"}},
     {"model/savegame", {"model/", "common"}},
     {"model/equipment", {"model/", "common"}},
     {"model/backups", {"model/", "common"}},

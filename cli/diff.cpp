@@ -1,0 +1,162 @@
+#include "cli/diff.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "cli/csv.h"
+#include "cli/inputs.h"
+#include "common/file.h"
+#include "common/windows_1252.h"
+#include "model/equipment/diff.h"
+#include "model/savegame/diff.h"
+#include "model/savegame/game.h"
+#include "settings/settings.h"
+
+namespace cli {
+namespace {
+
+constexpr std::string_view kUsage = "Usage: muro-cli diff OLD NEW [--equipment PATH] [--csv]\n";
+
+struct Options {
+  std::vector<std::string> files;
+  std::optional<std::string> equipment;
+  bool csv = false;
+  bool help = false;
+};
+
+// The options, or the complaint.
+std::optional<Options> Parse(std::span<const std::string> args, std::string& complaint) {
+  Options options;
+  bool files_only = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (files_only || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.files.push_back(arg);
+    } else if (arg == "--") {
+      files_only = true;
+    } else if (arg == "--csv") {
+      options.csv = true;
+    } else if (arg == "--help") {
+      options.help = true;
+    } else if (arg == "--equipment") {
+      if (i + 1 == args.size()) {
+        complaint = "--equipment needs a PATH";
+        return std::nullopt;
+      }
+      options.equipment = args[++i];
+    } else if (arg.starts_with("--equipment=")) {
+      options.equipment = arg.substr(12);
+    } else {
+      complaint = "unknown option '" + arg + "'";
+      return std::nullopt;
+    }
+  }
+  if (!options.help && options.files.size() != 2) complaint = "diff takes an OLD and a NEW file";
+  if (options.equipment && options.files.size() == 2 &&
+      KindOf(options.files[0]) == FileKind::Equipment &&
+      KindOf(options.files[1]) == FileKind::Equipment)
+    complaint = "--equipment is for saved games";
+  if (!complaint.empty()) return std::nullopt;
+  return options;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
+  const std::unique_ptr<std::FILE, FileCloser> file(common::OpenFile(path.c_str(), "rb"));
+  if (!file) return std::nullopt;
+  common::ReadResult read = common::ReadWhole(file.get(), UINT32_MAX);
+  if (read.failure) return std::nullopt;
+  return std::move(read.bytes);
+}
+
+// The table's row of a change: a value with its parts, anything else as
+// its line in the field column.
+std::vector<std::string> Row(const changes::Change& change) {
+  const auto text = [](const std::string& s) { return common::Windows1252ToUtf8(s); };
+  const std::string slot = change.slot >= 0 ? std::to_string(change.slot) : "";
+  switch (change.kind) {
+    case changes::Kind::Value:
+      return {change.where, slot, text(change.name), change.field, text(change.old_value),
+              text(change.new_value)};
+    case changes::Kind::Added:
+    case changes::Kind::Removed:
+      return {change.where, slot, text(change.name),
+              change.kind == changes::Kind::Added ? "added" : "removed", "", ""};
+    case changes::Kind::OtherBytes:
+    case changes::Kind::Layout:
+    case changes::Kind::Kinds: break;
+  }
+  return {"", "", "", changes::Line(change, changes::kUtf8), "", ""};
+}
+
+int Trouble(std::ostream& err, const std::string& text) {
+  err << "muro-cli: " << text << "\n";
+  return kDiffTrouble;
+}
+
+}  // namespace
+
+int Diff(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  std::string complaint;
+  const auto options = Parse(args, complaint);
+  if (!options) {
+    err << "muro-cli: " << complaint << "\n" << kUsage;
+    return kDiffTrouble;
+  }
+  if (options->help) {
+    out << kUsage;
+    return kDiffSame;
+  }
+  const std::string& old_path = options->files[0];
+  const std::string& new_path = options->files[1];
+  const auto before = ReadFile(old_path);
+  if (!before) return Trouble(err, old_path + " cannot be read.");
+  const auto after = ReadFile(new_path);
+  if (!after) return Trouble(err, new_path + " cannot be read.");
+
+  std::vector<changes::Change> list;
+  const FileKind kind = KindOf(old_path);
+  if (kind != KindOf(new_path)) {
+    if (const std::uint64_t count = changes::DifferingBytes(*before, *after); count > 0) {
+      changes::Change change;
+      change.kind = changes::Kind::Kinds;
+      change.count = count;
+      list.push_back(change);
+    }
+  } else if (kind == FileKind::Equipment) {
+    list = equipment::CompareEquipment(*before, *after);
+  } else {
+    const NamesRead names = LoadNames(options->equipment);
+    if (!names.failure.empty()) return Trouble(err, names.failure);
+    if (!names.warning.empty())
+      err << "muro-cli: the equipment file " << settings::szEqpName.str()
+          << " of the settings cannot be read; equipment is shown by number.\n";
+    savegame::NameOf name_of;
+    if (names.names) {
+      name_of = [&catalogue = *names.names](std::uint16_t number) {
+        return std::string(catalogue.NameOf(number));
+      };
+    }
+    list = savegame::CompareGames(*before, *after, name_of);
+  }
+
+  if (options->csv) {
+    std::string table;
+    csv::AppendRow(table, std::vector<std::string>{"where", "slot", "name", "field", "old", "new"});
+    for (const auto& change : list) csv::AppendRow(table, Row(change));
+    out << table;
+  } else {
+    for (const auto& change : list) out << changes::Line(change, changes::kUtf8) << "\n";
+  }
+  out.flush();
+  if (!out) return Trouble(err, "the changes could not be written to standard output.");
+  return list.empty() ? kDiffSame : kDiffDiffer;
+}
+
+}  // namespace cli

@@ -1,0 +1,19 @@
+// muro-cli diff: what differs between two saved games or two equipment
+// files (either may be a backup), one change a line or as a CSV table.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+namespace cli {
+
+// The exit codes of diff and cmp.
+inline constexpr int kDiffSame = 0;
+inline constexpr int kDiffDiffer = 1;
+inline constexpr int kDiffTrouble = 2;
+
+// Runs `diff` with the arguments after the command's name.
+int Diff(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+}  // namespace cli

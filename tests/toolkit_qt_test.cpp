@@ -421,7 +421,7 @@ TEST_F(QtToolkit, NestedDialogsAndMessageBoxesSitOverTheirOwner) {
 struct BoxCase {
   toolkit::Icon icon;
   toolkit::Buttons buttons;
-  enum class Answer { Ok, Cancel, Yes, No, Escape } answer;
+  enum class Answer { Ok, Cancel, Yes, No, Escape, Enter } answer;
   QMessageBox::Icon shown;
   int result;
 };
@@ -439,6 +439,12 @@ TEST_F(QtToolkit, MessageBoxesShowTheirIconAndButtonsAndReturnTheAnswer) {
       BoxCase{Icon::Question, Buttons::YesNo, A::Yes, QMessageBox::Question, toolkit::kIdYes},
       BoxCase{Icon::Question, Buttons::YesNo, A::No, QMessageBox::Question, toolkit::kIdNo},
       BoxCase{Icon::Question, Buttons::YesNo, A::Escape, QMessageBox::Question, toolkit::kIdNo},
+      BoxCase{Icon::Question, Buttons::YesNoCancel, A::Enter, QMessageBox::Question, toolkit::kIdYes},
+      BoxCase{Icon::Question, Buttons::YesNoCancel, A::No, QMessageBox::Question, toolkit::kIdNo},
+      BoxCase{Icon::Question, Buttons::YesNoCancel, A::Cancel, QMessageBox::Question,
+              toolkit::kIdCancel},
+      BoxCase{Icon::Question, Buttons::YesNoCancel, A::Escape, QMessageBox::Question,
+              toolkit::kIdCancel},
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.shown));
@@ -446,7 +452,9 @@ TEST_F(QtToolkit, MessageBoxesShowTheirIconAndButtonsAndReturnTheAnswer) {
       EXPECT_EQ(box.text(), u"Caf\u00E9 closed");
       EXPECT_EQ(box.windowTitle(), "Note");
       EXPECT_EQ(box.icon(), c.shown);
-      EXPECT_EQ(box.buttons().size(), c.buttons == toolkit::Buttons::Ok ? 1 : 2);
+      EXPECT_EQ(box.buttons().size(), c.buttons == toolkit::Buttons::Ok            ? 1
+                                      : c.buttons == toolkit::Buttons::YesNoCancel ? 3
+                                                                                   : 2);
       EXPECT_EQ(box.parentWidget(), nullptr);
       switch (c.answer) {
         case A::Ok: QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton); break;
@@ -454,6 +462,7 @@ TEST_F(QtToolkit, MessageBoxesShowTheirIconAndButtonsAndReturnTheAnswer) {
         case A::Yes: QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton); break;
         case A::No: QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton); break;
         case A::Escape: QTest::keyClick(&box, Qt::Key_Escape); break;
+        case A::Enter: QTest::keyClick(&box, Qt::Key_Return); break;  // the default button
       }
     });
     EXPECT_EQ(toolkit::MessageBox(nullptr, "Caf\xC3\xA9 closed", "Note", c.icon, c.buttons),

@@ -165,13 +165,16 @@ int QtBackend::ShowMessage(Dialog* owner, std::string_view text, std::string_vie
   QMessageBox box(BoxIcon(icon), ToUnicode(caption, TextKind::FileName),
                   ToUnicode(text, TextKind::FileName), QMessageBox::NoButton, WindowOf(owner));
   box.setTextFormat(Qt::PlainText);
-  if (buttons == Buttons::YesNo) {
-    // Yes is the default, as Windows has it; Escape answers No.
+  if (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel) {
+    // Yes is the default, as Windows has it; Escape answers Cancel, or No.
     QPushButton* yes = box.addButton(QMessageBox::Yes);
-    box.setEscapeButton(box.addButton(QMessageBox::No));
+    QPushButton* no = box.addButton(QMessageBox::No);
+    box.setEscapeButton(buttons == Buttons::YesNo ? no : box.addButton(QMessageBox::Cancel));
     box.setDefaultButton(yes);
     box.exec();
-    return box.clickedButton() == yes ? kIdYes : kIdNo;
+    if (box.clickedButton() == yes) return kIdYes;
+    if (box.clickedButton() == no) return kIdNo;
+    return buttons == Buttons::YesNo ? kIdNo : kIdCancel;
   }
   // Escape answers Cancel, or OK when that is the only button.
   QPushButton* ok = box.addButton(QMessageBox::Ok);

@@ -113,9 +113,10 @@ int Win32Backend::RunModal(const Template& tmpl, Dialog* owner, DialogProc proc,
 
 int Win32Backend::ShowMessage(Dialog* owner, std::string_view text, std::string_view caption,
                               Icon icon, Buttons buttons) {
-  UINT type = BoxIcon(icon) | (buttons == Buttons::OkCancel ? MB_OKCANCEL
-                               : buttons == Buttons::YesNo  ? MB_YESNO
-                                                            : MB_OK);
+  UINT type = BoxIcon(icon) | (buttons == Buttons::OkCancel      ? MB_OKCANCEL
+                               : buttons == Buttons::YesNo       ? MB_YESNO
+                               : buttons == Buttons::YesNoCancel ? MB_YESNOCANCEL
+                                                                 : MB_OK);
   const HWND window = static_cast<HWND>(WindowOf(owner));
   // A box with no window of ours under it (the settings' message after the
   // main window closed) comes to the front rather than behind other windows.
@@ -124,6 +125,8 @@ int Win32Backend::ShowMessage(Dialog* owner, std::string_view text, std::string_
                                  ToWide(text, TextKind::FileName).c_str(),
                                  ToWide(caption, TextKind::FileName).c_str(), type);
   if (buttons == Buttons::YesNo) return answer == IDYES ? kIdYes : kIdNo;
+  if (buttons == Buttons::YesNoCancel)
+    return answer == IDYES ? kIdYes : answer == IDNO ? kIdNo : kIdCancel;
   return answer == IDOK ? kIdOk : kIdCancel;
 }
 

@@ -51,18 +51,28 @@ toolkit::OpenFileResult GivenFile(std::string path, bool exact) {
   return {std::move(path), offset, exact};
 }
 
-int LoadGiven(const toolkit::OpenFileResult& file, toolkit::Dialog* owner) {
+std::optional<std::string> GivenPath(const toolkit::OpenFileResult& file,
+                                     toolkit::Dialog* owner) {
   if (!common::HasExtension(file.path, ".sav")) {
     dialogs::ErrorBox(owner,
                       std::string(common::FileNameOf(file.path)) + " is not a saved game (*.sav).");
-    return 0;
+    return std::nullopt;
   }
   std::string path;
-  if (!dialogs::TakeFileName(path, file, owner)) return 0;
-  return LoadFile(path, owner);
+  if (!dialogs::TakeFileName(path, file, owner)) return std::nullopt;
+  return path;
 }
 
-int LoadFile(std::string_view path, toolkit::Dialog* owner) {
+int LoadGiven(const toolkit::OpenFileResult& file, toolkit::Dialog* owner) {
+  const std::optional<std::string> path = GivenPath(file, owner);
+  return path ? LoadFile(*path, owner) : 0;
+}
+
+namespace {
+
+// Reads the file at path as the game held: afresh (a load), or as one step
+// from the game held (a restore over its own file).
+int ReadAsGame(std::string_view path, toolkit::Dialog* owner, bool as_step) {
   // The time before the read, so that a change while it reads shows at Save.
   const auto modified = backups::ModifiedTime(std::string(path));
   savegame::ReadResult read = savegame::ReadGame(path, decltype(szFileName)::kCapacity);
@@ -71,13 +81,20 @@ int LoadFile(std::string_view path, toolkit::Dialog* owner) {
                       ReadFailureText(*read.failure, std::string(common::FileNameOf(path))));
     return 0;
   }
-  DStr.Assign(std::move(read.image));
+  if (!as_step || DStr.Empty() || !DStr.Restore(read.image))
+    DStr.Assign(std::move(read.image));
+  else
+    DStr.MarkSaved();
   Size = DStr.Size();
   szFileName = path;
   Offset = read.offset;
   gameKnown = backups::KnownOf(DStr.Bytes(), modified.value_or(std::filesystem::file_time_type{}));
   return 1;
 }
+
+}  // namespace
+
+int LoadFile(std::string_view path, toolkit::Dialog* owner) { return ReadAsGame(path, owner, false); }
 
 namespace {
 
@@ -89,17 +106,18 @@ std::string CannotSave() {
 
 int Save(toolkit::Dialog* owner) {
   if (DStr.Empty()) return 0;  // no game held
-  return checked_save::Save(owner, std::string(szFileName.view()), DStr.Bytes(), gameKnown,
-                            CannotSave())
-             ? 1
-             : 0;
+  if (!checked_save::Save(owner, std::string(szFileName.view()), DStr.Bytes(), gameKnown,
+                          CannotSave()))
+    return 0;
+  DStr.MarkSaved();
+  return 1;
 }
 
 int RestoreGame(const std::string& backup, toolkit::Dialog* owner) {
   const std::string path(szFileName.view());
   if (!checked_save::Restore(owner, path, backup, gameKnown, CannotSave())) return 0;
   const backups::Known restored = gameKnown;
-  if (!LoadFile(path, owner)) return 0;
+  if (!ReadAsGame(path, owner, true)) return 0;
   // Read back as we wrote it: our own, so the next Save needs no backup of it.
   if (gameKnown.length == restored.length && gameKnown.digest == restored.digest &&
       gameKnown.modified == restored.modified)

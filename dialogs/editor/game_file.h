@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,15 +37,20 @@ int LoadFile(std::string_view path, toolkit::Dialog* owner);
 // then remembers its folder. A name that does not end in ".sav" (in any case)
 // is refused: the chooser offers no other. 1 when read; 0 when refused.
 int LoadGiven(const toolkit::OpenFileResult& file, toolkit::Dialog* owner);
+// The checks of LoadGiven before it reads: the path to read, or nothing when
+// refused (told over `owner`).
+std::optional<std::string> GivenPath(const toolkit::OpenFileResult& file, toolkit::Dialog* owner);
 // The file at `path` as the chooser gives one, `exact` as the system's
 // name converted.
 toolkit::OpenFileResult GivenFile(std::string path, bool exact = true);
 // Writes the image over szFileName, after asking when the file changed on
 // disk since it was loaded or saved, and after a backup of a content not our
-// own. 1 when written; 0 when the user said No or on failure (reported).
+// own; the image then counts as saved. 1 when written; 0 when the user said
+// No or on failure (reported).
 int Save(toolkit::Dialog* owner);
-// Puts the backup at `backup` back over szFileName and reads it as the new
-// game, as LoadFile does. 1 when restored and read; 0 on failure (reported).
+// Puts the backup at `backup` back over szFileName and reads it as LoadFile
+// does, but as one step of the game's history that can be undone. 1 when
+// restored and read; 0 on failure (reported).
 int RestoreGame(const std::string& backup, toolkit::Dialog* owner);
 // Appends side `side`'s occupied units to the unit list and PosArr, then
 // selects line 0. Callers clear the list first.

@@ -1,11 +1,15 @@
 #include "dialogs/editor/main_window.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/file.h"
+#include "common/image.h"
+#include "dialogs/common/unsaved.h"
 #include "dialogs/editor/backups_dialog.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog.h"
@@ -17,6 +21,7 @@
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/catalogue.h"
+#include "model/savegame/game.h"
 #include "model/savegame/unit_record.h"
 
 namespace editor {
@@ -96,15 +101,19 @@ constexpr int kOpenGiven = 0x7F00;
 constexpr std::array kEditorKeys{
     toolkit::Accelerator{'S', kSaveButton},
     toolkit::Accelerator{'O', kLoadButton},
+    toolkit::Accelerator{'Z', kUndoCommand},
+    toolkit::Accelerator{'Y', kRedoCommand},
+    toolkit::Accelerator{'Z', kRedoCommand, true},
 };
 
-// No system menu: "Exit" is the only way out. A saved game dropped on it is
-// loaded.
+// A system menu with Minimize and Close, which acts as "Exit" does. A saved
+// game dropped on it is loaded.
 constexpr toolkit::Template kEditor{
     .name = "EDITOR",
     .caption = "Axis",
     .rect = {0, 0, 337, 231},
     .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame |
+             toolkit::frame::kSystemMenu | toolkit::frame::kMinimizeBox |
              toolkit::frame::kAcceptFiles,
     .window_name = "Muro",
     .controls = kEditorControls,
@@ -143,6 +152,20 @@ void ListSide(toolkit::Dialog& window) {
   ShowPrestige(window);
 }
 
+void ShowUnitAt(toolkit::Dialog& window, std::uint32_t pos) {
+  window.ListReset(kUnitList);
+  Add2List(window, AXIS);
+  const int listed = std::min(window.ListCount(kUnitList), static_cast<int>(PosArr.size()));
+  int line = 0;
+  for (int i = 0; i < listed; ++i)
+    if (PosArr[static_cast<std::size_t>(i)] == pos) line = i;
+  window.ListSelect(kUnitList, line);
+  curSel = static_cast<std::int16_t>(line);
+  curPos = PosArr[static_cast<std::size_t>(line)];
+  ShowCurrent(window);
+  ShowPrestige(window);
+}
+
 namespace {
 
 void SetCaption(toolkit::Dialog& window) {
@@ -176,13 +199,19 @@ void ShowLoaded(toolkit::Dialog& window) {
   LOAD = 1;
 }
 
+bool MayDropGame(toolkit::Dialog& window);
+
 void LoadFlow(toolkit::Dialog& window) {
+  if (!MayDropGame(window)) return;
   if (Load(&window)) ShowLoaded(window);
 }
 
-// A file named on the command line, or dropped: as if chosen in Load.
+// A file named on the command line, or dropped: as if chosen in Load, and
+// asked about once it is one Load would read.
 void LoadGivenFlow(toolkit::Dialog& window, const toolkit::OpenFileResult& file) {
-  if (LoadGiven(file, &window)) ShowLoaded(window);
+  const std::optional<std::string> path = GivenPath(file, &window);
+  if (!path || !MayDropGame(window)) return;
+  if (LoadFile(*path, &window)) ShowLoaded(window);
 }
 
 std::optional<toolkit::OpenFileResult> given_file;  // for the window opening
@@ -199,20 +228,22 @@ void SelectionFlow(toolkit::Dialog& window) {
   ShowUnit(window);
 }
 
-void SaveFlow(toolkit::Dialog& window) {
-  if (!StoreAndCheck(window)) return;
-  Save(&window);
-}
+bool SaveFlow(toolkit::Dialog& window) { return StoreAndCheck(window) && Save(&window); }
 
-void SideSwitchFlow(toolkit::Dialog& window) {
-  if (!StoreAndCheck(window)) return;
-  AXIS = AXIS ? 0 : 1;
-  ListSide(window);
-  window.SetText(kSideButton, AXIS ? kSide1Button : kSide0Button);
-  SetCaption(window);
+// Before the game held is dropped: true to go on, after asking when it has
+// changes not saved, or values typed and not stored. Yes saves as "Save"
+// does; a save refused or failed drops nothing.
+bool MayDropGame(toolkit::Dialog& window) {
+  if (!LOAD || DStr.Empty() || (!DStr.Unsaved() && !FieldsTyped(window))) return true;
+  switch (dialogs::AskToSave(&window, szFileName.view())) {
+    case toolkit::kIdYes: return SaveFlow(window);
+    case toolkit::kIdNo: return true;
+    default: return false;
+  }
 }
 
 void ExitFlow(toolkit::Dialog& window) {
+  if (!MayDropGame(window)) return;
   ReleaseImage();
   window.End(0);
 }
@@ -247,6 +278,8 @@ bool OnUnitCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
   const bool clicked = code == Notify::Clicked;
   // Commands on the unit shown need one; a side without units has none.
   const bool unit = LOAD != 0 && HasCurrentUnit(window);
+  // Each command, with the dialog it opens, is one step of the history.
+  const common::ImageStep step(DStr);
   switch (id) {
     case kReplaceButton:
       if (clicked && unit && catalogue) Replace(window);
@@ -296,10 +329,16 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
       if (clicked && loaded) SaveFlow(window);
       return true;
     case kSideButton:
-      if (clicked && loaded) SideSwitchFlow(window);
+      if (clicked && loaded) SwitchSide(window);
       return true;
     case kExitButton:
       if (clicked) ExitFlow(window);
+      return true;
+    case kUndoCommand:
+      UndoStep(window);
+      return true;
+    case kRedoCommand:
+      RedoStep(window);
       return true;
     case kOptionsButton:
       if (clicked) options::Option(&window);
@@ -314,13 +353,104 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
       if (given_file) LoadGivenFlow(window, *std::exchange(given_file, std::nullopt));
       return true;
     case toolkit::kIdCancel:
-      return true;  // Escape and the close request: only "Exit" leaves
+      // The close request acts as "Exit"; Escape leaves the window as it is.
+      if (code == Notify::Close) ExitFlow(window);
+      return true;
     default:
       return false;
   }
 }
 
 }  // namespace
+
+bool SwitchSide(toolkit::Dialog& window) {
+  if (!StoreAndCheck(window)) return false;
+  AXIS = AXIS ? 0 : 1;
+  ListSide(window);
+  window.SetText(kSideButton, AXIS ? kSide1Button : kSide0Button);
+  SetCaption(window);
+  return true;
+}
+
+namespace {
+
+bool Touches(const common::ByteRange& range, std::uint64_t pos, std::uint64_t size) {
+  return range.pos < pos + size && pos < std::uint64_t{range.pos} + range.size;
+}
+
+// Where a change shows: the side, and the record of its first unit there
+// (none when only the prestige or bytes of no unit changed).
+struct Target {
+  int side;
+  std::optional<std::uint32_t> unit;
+};
+
+// The side shown when anything of it changed, else the other side when
+// anything of that changed; bytes of neither keep the side shown.
+Target TargetOf(const std::vector<common::ByteRange>& ranges) {
+  for (const int side : {static_cast<int>(AXIS), AXIS ? 0 : 1}) {
+    Target target{side, std::nullopt};
+    bool touched = false;
+    for (const savegame::Unit& unit : savegame::Units(DStr.Bytes(), Offset, side))
+      for (const common::ByteRange& range : ranges)
+        if (!target.unit && Touches(range, unit.pos, savegame::unit::kSize)) target.unit = unit.pos;
+    touched = target.unit.has_value();
+    for (const common::ByteRange& range : ranges)
+      if (Touches(range, PrestigePos(side), 2)) touched = true;
+    if (touched) return target;
+  }
+  return {AXIS, std::nullopt};
+}
+
+// Shows the change; false when its side could not be shown.
+bool ShowChange(toolkit::Dialog& window, const std::vector<common::ByteRange>& ranges) {
+  // A restore may bring another layout: as a load of this content reads it.
+  Size = DStr.Size();
+  Offset = savegame::FindOffset(DStr.Bytes());
+  const Target target = TargetOf(ranges);
+  if (target.side != AXIS && !SwitchSide(window)) return false;
+  ShowUnitAt(window, target.unit.value_or(curPos));
+  return true;
+}
+
+// Values typed into the fields and not stored are stored first, as a change
+// of unit stores them; false when one is refused.
+bool StoreTyped(toolkit::Dialog& window) {
+  return !FieldsTyped(window) || StoreUnit(window, kAllFields);
+}
+
+// Takes one step forward or back and shows it; a step whose side cannot be
+// shown is taken back again, so that nothing changes unseen.
+bool TakeStep(toolkit::Dialog& window, bool back) {
+  if (!LOAD || DStr.Empty() || !StoreTyped(window)) return false;
+  const common::StepResult step = back ? DStr.Undo() : DStr.Redo();
+  if (!step.done) return false;
+  if (ShowChange(window, step.ranges)) return true;
+  if (back)
+    DStr.Redo();
+  else
+    DStr.Undo();
+  Size = DStr.Size();
+  Offset = savegame::FindOffset(DStr.Bytes());
+  return false;
+}
+
+}  // namespace
+
+bool UndoStep(toolkit::Dialog& window) { return TakeStep(window, true); }
+
+bool RedoStep(toolkit::Dialog& window) { return TakeStep(window, false); }
+
+bool UndoAll(toolkit::Dialog& window) {
+  if (!LOAD || DStr.Empty() || !StoreTyped(window)) return false;
+  const common::StepResult step = dialogs::RestoreSaved(DStr);
+  if (!step.done) return false;
+  if (ShowChange(window, step.ranges)) return true;
+  DStr.Undo();
+  Size = DStr.Size();
+  Offset = savegame::FindOffset(DStr.Bytes());
+  return false;
+}
 
 std::string MainCaption(std::string_view path, int axis) {
   std::string caption(common::FileNameOf(path));

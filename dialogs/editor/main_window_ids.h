@@ -33,4 +33,8 @@ inline constexpr int kStatsButton = 135;
 inline constexpr int kLoadButton = 140;
 inline constexpr int kBackupsButton = 141;
 
+// Commands of the window's own, which no control has: sent by keys.
+inline constexpr int kUndoCommand = 0x7F01;  // Ctrl+Z
+inline constexpr int kRedoCommand = 0x7F02;  // Ctrl+Y, Ctrl+Shift+Z
+
 }  // namespace editor::main_window_ids

@@ -5,6 +5,7 @@
 
 #include "common/file.h"
 #include "dialogs/common/checked_save.h"
+#include "dialogs/common/unsaved.h"
 #include "dialogs/stats/catalogue.h"
 #include "settings/settings.h"
 
@@ -49,10 +50,18 @@ bool StoreStatistic(std::uint32_t pos, const equipment::Statistic& statistic, st
   return equipment::StoreStatistic(image, pos, statistic, value);
 }
 
+EqpStep::EqpStep() { image.BeginStep(); }
+EqpStep::~EqpStep() { image.EndStep(); }
+
+common::StepResult UndoEqp() { return image.Undo(); }
+common::StepResult RedoEqp() { return image.Redo(); }
+common::StepResult RestoreSavedEqp() { return dialogs::RestoreSaved(image); }
+
 int SaveAllEqp(toolkit::Dialog* owner) {
-  return checked_save::Save(owner, settings::szEqpName.str(), image.Bytes(), eqpKnown, NotSaved())
-             ? 1
-             : 0;
+  if (!checked_save::Save(owner, settings::szEqpName.str(), image.Bytes(), eqpKnown, NotSaved()))
+    return 0;
+  image.MarkSaved();
+  return 1;
 }
 
 int RestoreEqp(const std::string& backup, toolkit::Dialog* owner) {

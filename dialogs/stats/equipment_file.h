@@ -33,9 +33,23 @@ int LoadAllEqp(EqpFailure* why = nullptr);
 // false, with nothing written, for a value or position they refuse.
 bool StoreDate(std::uint32_t pos, const equipment::Date& date);
 bool StoreStatistic(std::uint32_t pos, const equipment::Statistic& statistic, std::int64_t value);
+// The stores made while it lives are one step of the image's history.
+class EqpStep {
+ public:
+  EqpStep();
+  ~EqpStep();
+  EqpStep(const EqpStep&) = delete;
+  EqpStep& operator=(const EqpStep&) = delete;
+};
+// One step of the history back or forward, and the way back to the file on
+// disk as one step (dialogs::RestoreSaved); each says what it changed.
+common::StepResult UndoEqp();
+common::StepResult RedoEqp();
+common::StepResult RestoreSavedEqp();
 // Writes eqpImage over szEqpName as every save does (checked_save::Save: a
 // question when the file changed on disk, a backup of a content not our
-// own, a failure told over `owner`). 1 when written.
+// own, a failure told over `owner`); the image then counts as saved. 1 when
+// written.
 int SaveAllEqp(toolkit::Dialog* owner);
 // Puts the backup at `backup` back over szEqpName and reads the catalogue
 // from it again; 1 when restored, 0 on failure (reported over `owner`).

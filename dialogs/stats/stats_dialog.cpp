@@ -1,12 +1,15 @@
 #include "dialogs/stats/stats_dialog.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 
 #include "common/number.h"
 #include "dialogs/common/error_box.h"
+#include "dialogs/common/unsaved.h"
 #include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/equipment_file.h"
@@ -98,7 +101,12 @@ constexpr std::array kStatControls{
     Control{kExit, Kind::PushButton, "Exit", {185, 192, 50, 14}, st::kTabStop},
 };
 
-constexpr std::array kStatKeys{toolkit::Accelerator{'S', kSave}};
+constexpr std::array kStatKeys{
+    toolkit::Accelerator{'S', kSave},
+    toolkit::Accelerator{'Z', kUndoCommand},
+    toolkit::Accelerator{'Y', kRedoCommand},
+    toolkit::Accelerator{'Z', kRedoCommand, true},
+};
 
 constexpr toolkit::Template kStat{
     .name = "STAT",
@@ -178,9 +186,64 @@ void OnSave(Dialog& dialog) {
   SaveAllEqp(&dialog);
 }
 
+// "Exit", Escape and the close request: after asking when the file has
+// changes not saved, or values typed and not stored. Yes stores and saves
+// (the question stands for the confirmation of "Save"); a value refused or
+// a save refused or failed keeps the dialog open.
 void OnExit(Dialog& dialog) {
+  if (eqpImage.Unsaved() || StatsTyped(dialog, statPos)) {
+    switch (dialogs::AskToSave(&dialog, settings::szEqpName.view())) {
+      case toolkit::kIdYes:
+        if (!SaveStats(dialog, statPos) || !SaveAllEqp(&dialog)) return;
+        break;
+      case toolkit::kIdNo: break;
+      default: return;
+    }
+  }
   ReleaseEqp();
   dialog.End(1);
+}
+
+// Shows the equipment type whose record a change touched first: its class
+// shown unless the list shows it already, its line selected, its values.
+void ShowChange(Dialog& dialog, const std::vector<common::ByteRange>& ranges) {
+  std::optional<int> changed;
+  for (const common::ByteRange& range : ranges) {
+    if (range.pos + std::uint64_t{range.size} <= equipment::kFirstRecord) continue;
+    const std::uint32_t first = std::max(range.pos, equipment::kFirstRecord);
+    const std::uint32_t index = (first - equipment::kFirstRecord) / equipment::kRecordSize;
+    if (index < equipment::kTypes) changed = static_cast<int>(index);
+    break;
+  }
+  if (changed) {
+    const std::string_view name = eqpStr[static_cast<std::size_t>(*changed)].view();
+    const int shown = CheckR(dialog, kFirstClass, kLastClass);
+    const int code = eqpClass[static_cast<std::size_t>(*changed)];
+    if (shown != kAllClasses - kFirstClass && shown != code && kFirstClass + code < kAllClasses) {
+      dialog.CheckRadio(kFirstClass, kLastClass, kFirstClass + code);
+      GetViewList(dialog, kList, code);
+    }
+    for (int line = 0; line < dialog.ListCount(kList); ++line)
+      if (dialog.ListLine(kList, line) == name) {
+        dialog.ListSelect(kList, line);
+        sI = static_cast<std::int16_t>(line);
+        break;
+      }
+  }
+  statPos = ShowStats(dialog);
+}
+
+// Values typed and not stored, stored first; false when one is refused.
+bool StoreTyped(Dialog& dialog) {
+  return !StatsTyped(dialog, statPos) || SaveStats(dialog, statPos);
+}
+
+bool TakeStep(Dialog& dialog, bool back) {
+  if (eqpImage.Empty() || !StoreTyped(dialog)) return false;
+  const common::StepResult step = back ? UndoEqp() : RedoEqp();
+  if (!step.done) return false;
+  ShowChange(dialog, step.ranges);
+  return true;
 }
 
 }  // namespace
@@ -210,7 +273,23 @@ bool VIEWDLGPROC(Dialog& dialog, const toolkit::Message& message) {
     OnExit(dialog);
     return true;
   }
+  if (id == kUndoCommand || id == kRedoCommand) {
+    TakeStep(dialog, id == kUndoCommand);
+    return true;
+  }
   return false;
+}
+
+bool UndoStep(Dialog& dialog) { return TakeStep(dialog, true); }
+
+bool RedoStep(Dialog& dialog) { return TakeStep(dialog, false); }
+
+bool UndoAll(Dialog& dialog) {
+  if (eqpImage.Empty() || !StoreTyped(dialog)) return false;
+  const common::StepResult step = RestoreSavedEqp();
+  if (!step.done) return false;
+  ShowChange(dialog, step.ranges);
+  return true;
 }
 
 std::uint32_t ShowStats(Dialog& dialog) {
@@ -250,11 +329,24 @@ int SaveStats(Dialog& dialog, std::uint32_t pos) {
     return 0;
   }
 
+  const EqpStep step;
   StoreDate(pos, *date);
   for (int i = 0; i < kStatFields; ++i)
     StoreStatistic(pos, equipment::kStatistics[static_cast<std::size_t>(i)],
                    values[static_cast<std::size_t>(i)]);
   return 1;
+}
+
+bool StatsTyped(const Dialog& dialog, std::uint32_t pos) {
+  if (RDONLY || !equipment::IsRecord(eqpImage.Bytes(), pos)) return false;
+  for (int i = 0; i < kStatFields; ++i) {
+    const std::int64_t value = common::ReadNumber(dialog.Text(kFirstStat + i, kStatChars), kStatChars);
+    if (value != eqpImage.Byte(pos + StatOffset(i))) return true;
+  }
+  const std::optional<equipment::Date> date =
+      equipment::ParseDate(dialog.Text(kDate, kDateChars), FieldNumber);
+  return !date || date->month != eqpImage.Byte(pos + equipment::kMonthOffset) ||
+         date->year != eqpImage.Byte(pos + equipment::kYearOffset);
 }
 
 void ResetStatsEditor() {

@@ -36,9 +36,7 @@ build-release:
 	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_TESTS=OFF -DMURO_PACKAGING=OFF
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-# The editor reads muro.ini from the current directory and writes it beside
-# its executable, so it runs in its own directory: what it writes at the end
-# is what it reads at the next start.
+# The editor keeps muro.ini beside its executable: the demo's goes there.
 MURO_DIR := $(RELEASE_BUILD)/app
 
 # Synthetic demo files (an equipment file, two saved games, a muro.ini), made
@@ -92,20 +90,32 @@ package-check: package
 # make bench: a release build of the benchmarks; runs them and prints each
 # figure beside its reference (memmem, read(), write()) with the verdicts;
 # then the start-up benchmark (bench/startup): muro and muro.exe against bare
-# dialogs with the main window's controls, on a virtual screen.
+# dialogs with the main window's controls, on a virtual screen. Each ratio
+# with a goal is shown with its interval and is "met", "within noise" or
+# "MISSED"; both parts run, and the target fails only when a goal is missed
+# (or a figure could not be measured).
 BENCH_BUILD := build/bench
+# make kill-loop: muro-cli killed with kill -9 at random moments of 200
+# writes of a 64 MiB saved game; prints runs, kills during the write, torn
+# files and cut backups listed. Not part of make test: it takes minutes.
+.PHONY: kill-loop
+kill-loop: build-release
+	$(IN_SCRATCH) bash scripts/kill-loop.sh $(RELEASE_BUILD)
+
 .PHONY: bench
 bench:
 	@$(DEPS) bench
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_BENCH=ON -DMURO_TESTS=OFF -DMURO_QT=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target muro_bench
-	$(BENCH_BUILD)/bench/muro_bench
 	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURO_TESTS=OFF -DMURO_PACKAGING=OFF -DMURO_STARTUP_BENCH=ON
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMURO_STARTUP_BENCH=ON
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	bash bench/startup/startup-bench.sh $(RELEASE_BUILD) $(WINDOWS_BUILD)
+	@status=0; \
+	  $(IN_SCRATCH) $(BENCH_BUILD)/bench/muro_bench || status=1; \
+	  bash bench/startup/startup-bench.sh $(RELEASE_BUILD) $(WINDOWS_BUILD) || status=1; \
+	  exit $$status
 
 FUZZ_SECONDS ?= 60
 .PHONY: fuzz
@@ -114,18 +124,21 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) $(IN_SCRATCH) bash scripts/run-fuzzers.sh
 
 # make windows: cross-builds the Windows program with MinGW-w64 (no Qt):
-#   build/windows/muro.exe and build/windows/muro-<version>-windows-x64.zip.
+#   build/windows/muro.exe, build/windows/muro-<version>-windows-x64.zip and
+#   the per-user installer build/windows/muro-<version>-windows-x64.msi (wixl).
 # make windows-test: also builds the tests there and runs them under Wine
-#   (see scripts/run-wine-tests.sh); make test ends with it.
+#   (see scripts/run-wine-tests.sh), then installs, upgrades and removes the
+#   installer under Wine (packaging/windows/check-msi.sh); make test ends with it.
 WINDOWS_BUILD := build/windows
 .PHONY: windows windows-test
 windows:
 	@$(DEPS) windows
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target muro_zip
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target muro_zip muro_msi
 
 windows-test: windows
 	@$(DEPS) windows-test
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	JOBS=$(JOBS) $(IN_SCRATCH) bash scripts/run-wine-tests.sh $(WINDOWS_BUILD)
+	$(IN_SCRATCH) bash packaging/windows/check-msi.sh $(WINDOWS_BUILD)

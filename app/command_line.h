@@ -22,4 +22,12 @@ std::optional<int> CheckCommandLine(std::span<char* const> args, std::ostream& o
 // display server, such as "offscreen", needs neither variable.
 bool HasDisplay(const char* display, const char* wayland_display, const char* qpa_platform);
 
+#ifndef _WIN32
+// The display named (DISPLAY, else WAYLAND_DISPLAY) when none of those named
+// answers at its socket; nothing when one does, when the platform needs no
+// display server, or when neither is set.
+std::optional<std::string> UnreachableDisplay(const char* display, const char* wayland_display,
+                                              const char* qpa_platform);
+#endif
+
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/location_dialogs_ids.h"
+#include "common/file.h"
 #include "dialogs/common/chooser.h"
 #include "dialogs/common/error_box.h"
 #include "dialogs/stats/catalogue.h"
@@ -46,12 +47,12 @@ constexpr toolkit::Template kNew{
 // ---- UNABLE: the recorded path cannot be opened ----------------------------
 
 constexpr std::array kUnableControls{
-    Control{unable_ids::kBrowse, Kind::PushButton, "Browse", {10, 63, 50, 14}, st::kTabStop},
-    Control{toolkit::kIdOk, Kind::DefPushButton, "Retry", {72, 63, 50, 14}, st::kTabStop},
-    Control{toolkit::kIdCancel, Kind::PushButton, "Cancel", {134, 63, 50, 14}, st::kTabStop},
     Control{kNoId, Kind::Static, "Wrong path or CD not in tray!", {48, 11, 97, 12}, 0},
     Control{unable_ids::kPath, Kind::Edit, "", {24, 33, 145, 12},
             st::kBorder | st::kTabStop | st::kFileName},
+    Control{unable_ids::kBrowse, Kind::PushButton, "Browse", {10, 63, 50, 14}, st::kTabStop},
+    Control{toolkit::kIdOk, Kind::DefPushButton, "Retry", {72, 63, 50, 14}, st::kTabStop},
+    Control{toolkit::kIdCancel, Kind::PushButton, "Cancel", {134, 63, 50, 14}, st::kTabStop},
 };
 
 constexpr toolkit::Template kUnable{
@@ -63,21 +64,27 @@ constexpr toolkit::Template kUnable{
 
 const bool registered = toolkit::RegisterTemplate(kNew) && toolkit::RegisterTemplate(kUnable);
 
-// Anywhere in the path, and only in these two spellings: Panzequp.Eqp is not taken.
+// The file's own name, in any case: a copy from a CD is often "Panzequp.eqp",
+// and a folder of that name is no equipment file.
 bool NamesEquipmentFile(std::string_view path) {
-  return path.find("PANZEQUP.EQP") != std::string_view::npos ||
-         path.find("panzequp.eqp") != std::string_view::npos;
+  constexpr std::string_view kName = "panzequp.eqp";
+  return common::FileNameOf(path).size() == kName.size() && common::HasExtension(path, kName);
 }
 
+// Each Browse decides afresh, so Ok takes only the path now shown when it was accepted.
 void NewBrowse(toolkit::Dialog& dialog) {
   std::string path;
   if (!dialogs::OpenFileName(path, kEqpFilter, &dialog)) return;
-  if (NamesEquipmentFile(path)) EQPFOUND = 1;
+  EQPFOUND = NamesEquipmentFile(path) ? 1 : 0;
   dialog.SetText(new_ids::kPath, path);
 }
 
 void NewOk(toolkit::Dialog& dialog) {
-  if (!EQPFOUND) return;
+  if (!EQPFOUND) {
+    toolkit::MessageBox(&dialog, "Choose the file panzequp.eqp with Browse.", "Note",
+                        toolkit::Icon::Exclamation);
+    return;
+  }
   settings::szEqpName = dialog.Text(new_ids::kPath, settings::PathText::kCapacity);
   settings::DefMax();
   dialog.End(1);

@@ -8,7 +8,7 @@
 
 namespace app {
 
-extern std::int16_t EQPFOUND;  // a Browse in NEW returned a path naming panzequp.eqp
+extern std::int16_t EQPFOUND;  // NEW's last Browse returned a file named panzequp.eqp
 
 int NewDlg(toolkit::Dialog* owner);     // 1: location accepted and DefMax run; 0: Cancel
 int UnableDlg(toolkit::Dialog* owner);  // 1: catalogue read from the path given; 0: Cancel

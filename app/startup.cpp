@@ -23,12 +23,19 @@ toolkit::OpenFileResult CommandLineFile(std::string_view text, bool exact) {
 }
 
 int WinMain(const std::optional<toolkit::OpenFileResult>& given) {
-  // A second start only brings the running editor to the front; it must not
-  // touch the settings the first one will write when it ends.
-  if (!toolkit::ClaimSingleInstance("Muro")) return 0;
+  // A second start brings the running editor to the front and hands it its
+  // file; it must not touch the settings the first one will write when it ends.
+  if (!toolkit::ClaimSingleInstance("Muro", given && given->exact ? given->path : std::string()))
+    return 0;
 
   // First run and the user gave up: leave no settings file behind.
-  if (!settings::LoadIni() && !NewDlg(nullptr)) return 0;
+  if (!settings::LoadIni()) {
+    // A folder refused as not the user's own is named, with why, before the
+    // first-run questions.
+    if (const auto refused = settings::IniRefusal())
+      dialogs::ErrorBox(nullptr, common::RefusalText(*refused));
+    if (!NewDlg(nullptr)) return 0;
+  }
 
   if (stats::LoadEQP(settings::szEqpName.view()))
     stats::EQP = 1;
@@ -39,9 +46,10 @@ int WinMain(const std::optional<toolkit::OpenFileResult>& given) {
   if (!settings::SaveIni()) {
     // Said once, since the settings of this run are lost; the program still ends.
     const std::string target = common::TextFromPath(settings::IniWritePath());
-    dialogs::ErrorBox(nullptr, target.empty()
-                                   ? "The settings could not be written."
-                                   : "The settings could not be written to " + target + ".");
+    std::string text = target.empty() ? "The settings could not be written."
+                                      : "The settings could not be written to " + target + ".";
+    if (const auto refused = settings::IniRefusal()) text.append(" ").append(common::RefusalText(*refused));
+    dialogs::ErrorBox(nullptr, text);
   }
   return 0;
 }

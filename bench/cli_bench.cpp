@@ -62,11 +62,12 @@ void RunExport(benchmark::State& state, const std::vector<std::string>& args,
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * SizeOf(file));
 }
 
+// `turn` lasts across the library's runs of one benchmark, which may come
+// between the runs of others, so that its file never already holds the table
+// that comes next.
 void RunImport(benchmark::State& state, std::vector<std::string> args,
-               const std::filesystem::path& file, const std::array<std::filesystem::path, 2>& tables) {
-  // Across the library's runs of the benchmark, so that the file never
-  // already holds the table that comes next.
-  static std::size_t turn = 0;
+               const std::filesystem::path& file, const std::array<std::filesystem::path, 2>& tables,
+               std::size_t& turn) {
   for (auto _ : state) {
     args[2] = tables[turn++ % 2].string();
     std::ostringstream out, err;
@@ -114,7 +115,8 @@ void BM_CliImportEquipment(benchmark::State& state) {
     state.SkipWithError("no table to import");
     return;
   }
-  RunImport(state, {"import", files().equipment.string(), ""}, files().equipment, tables);
+  static std::size_t turn = 0;
+  RunImport(state, {"import", files().equipment.string(), ""}, files().equipment, tables, turn);
 }
 BENCHMARK(BM_CliImportEquipment)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -126,7 +128,8 @@ void BM_CliImportFullGame(benchmark::State& state) {
   }
   std::vector<std::string> args = GameArgs("import");
   args.insert(args.begin() + 2, "");
-  RunImport(state, args, files().full_game, tables);
+  static std::size_t turn = 0;
+  RunImport(state, args, files().full_game, tables, turn);
 }
 BENCHMARK(BM_CliImportFullGame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

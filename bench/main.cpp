@@ -1,7 +1,9 @@
 // The benchmark program behind `make bench`: makes its files, runs every
-// benchmark (five repetitions, medians shown, unless told otherwise), then
-// measures the peak memory of one Load in a fresh process and prints the
-// verdicts. Exits with 1 when a goal is missed.
+// benchmark (five repetitions, medians shown, unless told otherwise), the
+// repetitions of all of them interleaved in a random order so that a program's
+// figure and its reference's see the same load, then measures the peak memory
+// of one Load in a fresh process and prints the verdicts. Exits with 1 when a
+// goal is missed or could not be measured.
 #include <benchmark/benchmark.h>
 
 #include <string_view>
@@ -20,8 +22,8 @@ int main(int argc, char** argv) {
 
   // The defaults go first, so that flags given on the command line win.
   char repetitions[] = "--benchmark_repetitions=5";
-  char aggregates[] = "--benchmark_report_aggregates_only=true";
-  std::vector<char*> args{argv[0], repetitions, aggregates};
+  char interleaved[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args{argv[0], repetitions, interleaved};
   args.insert(args.end(), argv + 1, argv + argc);
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());

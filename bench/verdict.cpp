@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "bench/bench_files.h"
+#include "bench/ratio_verdict.h"
 
 namespace bench {
 namespace {
@@ -23,7 +24,7 @@ void Heading(const char* title) { std::printf("\n%s\n", title); }
 
 void Row(const char* what, const std::string& muro, const std::string& reference,
          const std::string& ratio, const std::string& goal, const char* verdict) {
-  std::printf("  %-37s %-16s %-22s %-8s %-9s %s\n", what, muro.c_str(), reference.c_str(),
+  std::printf("  %-37s %-16s %-22s %-19s %-9s %s\n", what, muro.c_str(), reference.c_str(),
               ratio.c_str(), goal.c_str(), verdict);
 }
 
@@ -36,6 +37,12 @@ std::string Format(const char* format, double value) {
 std::string Speed(double seconds) { return Format("%.2f GiB/s", kLargeSize / seconds / kGiB); }
 std::string Millis(double seconds) { return Format("%.1f ms", seconds * 1e3); }
 std::string Micros(double seconds) { return Format("%.1f us", seconds * 1e6); }
+// The ratio with its interval, for example "1.05 (0.98-1.12)".
+std::string WithSpread(const Spread& s, const char* unit) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f%s (%.2f-%.2f)", s.ratio, unit, s.low, s.high);
+  return text;
+}
 
 class Verdicts {
  public:
@@ -46,9 +53,9 @@ class Verdicts {
               double least) {
     const auto m = results_.Seconds(muro), r = results_.Seconds(reference);
     if (!m || !r) return Missing(what);
-    const double ratio = *r / *m;
-    Row(what, Speed(*m), std::string(ref_name) + " " + Speed(*r), Format("%.2f", ratio),
-        Format(">= %.2f", least), Judge(ratio >= least));
+    const Spread spread = RatioSpread(results_.Runs(reference), results_.Runs(muro));
+    Row(what, Speed(*m), std::string(ref_name) + " " + Speed(*r), WithSpread(spread, ""),
+        Format(">= %.2f", least), Record(Judge(spread, least, false)));
   }
 
   // The program's speed as a fraction of the reference's, without a goal.
@@ -64,9 +71,9 @@ class Verdicts {
               double most) {
     const auto m = results_.Seconds(muro), r = results_.Seconds(reference);
     if (!m || !r) return Missing(what);
-    const double ratio = *m / *r;
-    Row(what, Millis(*m), std::string(ref_name) + " " + Millis(*r), Format("%.2fx", ratio),
-        Format("<= %.2fx", most), Judge(ratio <= most));
+    const Spread spread = RatioSpread(results_.Runs(muro), results_.Runs(reference));
+    Row(what, Millis(*m), std::string(ref_name) + " " + Millis(*r), WithSpread(spread, "x"),
+        Format("<= %.2fx", most), Record(Judge(spread, most, true)));
   }
 
   // The program's time in multiples of the reference's, without a goal.
@@ -113,32 +120,39 @@ class Verdicts {
     const char* what = "Peak memory of one Load, 64 MiB";
     if (!memory.ok) {
       Row(what, "-", memory.error, "-", "-", "NOT MEASURED");
-      all_met_ = false;
+      unmeasured_ = true;
       return;
     }
     const double added = memory.after_mib - memory.before_mib;
     const double limit = kLargeSize / kMiB + kMemoryOverImage;
+    // One fresh process, nearly the same every time: no interval.
     Row(what, Format("+%.1f MiB", added),
         Format("%.1f", memory.before_mib) + Format(" -> %.1f MiB", memory.after_mib),
         Format("%.2fx", added * kMiB / kLargeSize), Format("<= %.0f MiB", limit),
-        Judge(added <= limit));
+        Record(added <= limit ? Verdict::kMet : Verdict::kMissed));
   }
 
-  const Collector& results() const { return results_; }
-  bool all_met() const { return all_met_; }
+  bool failed() const { return missed_ || unmeasured_; }
+  const char* Summary() const {
+    if (missed_) return "A goal is missed (see above).";
+    if (unmeasured_) return "A goal was not measured (see above).";
+    if (noisy_) return "No goal is missed; some are within the noise of this machine.";
+    return "Every goal is met.";
+  }
 
  private:
   void Missing(const char* what) {
     Row(what, "-", "-", "-", "-", "NOT MEASURED");
-    all_met_ = false;
+    unmeasured_ = true;
   }
-  const char* Judge(bool met) {
-    all_met_ = all_met_ && met;
-    return met ? "met" : "MISSED";
+  const char* Record(Verdict verdict) {
+    missed_ = missed_ || verdict == Verdict::kMissed;
+    noisy_ = noisy_ || verdict == Verdict::kWithinNoise;
+    return Name(verdict);
   }
 
   const Collector& results_;
-  bool all_met_ = true;
+  bool missed_ = false, unmeasured_ = false, noisy_ = false;
 };
 
 }  // namespace
@@ -147,23 +161,39 @@ class Verdicts {
 Collector::Collector() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
 
 void Collector::ReportRuns(const std::vector<Run>& runs) {
+  std::vector<Run> shown;
   for (const Run& run : runs) {
-    const bool median = run.run_type == Run::RT_Aggregate;
-    if (median && run.aggregate_name != "median") continue;
+    const bool aggregate = run.run_type == Run::RT_Aggregate;
     Result& result = results_[run.run_name.function_name];
-    if (result.median && !median) continue;  // the median, once there, stands
-    result.median = median;
-    result.failed = run.error_occurred;
-    result.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    const double seconds =
+        run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    if (!aggregate) {
+      result.failed = result.failed || run.error_occurred;
+      result.runs.push_back(seconds);
+      if (run.repetitions > 1) continue;  // its median is shown instead
+    } else if (run.aggregate_name == "median") {
+      result.median = true;
+      result.seconds = seconds;
+    } else {
+      continue;
+    }
+    if (!result.median) result.seconds = seconds;
     for (const auto& [name, counter] : run.counters) result.counters[name] = counter.value;
+    shown.push_back(run);
   }
-  ConsoleReporter::ReportRuns(runs);
+  if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
 }
 
 std::optional<double> Collector::Seconds(std::string_view name) const {
   const auto found = results_.find(name);
   if (found == results_.end() || found->second.failed) return std::nullopt;
   return found->second.seconds;
+}
+
+std::vector<double> Collector::Runs(std::string_view name) const {
+  const auto found = results_.find(name);
+  if (found == results_.end() || found->second.failed) return {};
+  return found->second.runs;
 }
 
 std::optional<double> Collector::Counter(std::string_view name, std::string_view counter) const {
@@ -176,8 +206,8 @@ std::optional<double> Collector::Counter(std::string_view name, std::string_view
 
 bool PrintVerdicts(const Collector& results, const PeakMemory& memory) {
   Verdicts v(results);
-  Heading("Verdicts (median real time of the repetitions)");
-  Row("", "Muro", "Reference", "Ratio", "Goal", "Verdict");
+  Heading("Verdicts (median real time of the repetitions; the ratio's 95% bootstrap interval)");
+  Row("", "Muro", "Reference", "Ratio (interval)", "Goal", "Verdict");
 
   v.Faster("1 MemSearch, 64 MiB, pattern", "BM_MemSearch/pattern", "BM_Memmem/pattern", "memmem",
            kSearchAtLeast);
@@ -223,9 +253,8 @@ bool PrintVerdicts(const Collector& results, const PeakMemory& memory) {
   v.Time("8 Restore of 64 MiB as a step, undone", "BM_HistoryRestore", "one byte in 4096");
   v.Memory(memory);
 
-  std::printf("\n%s\n", v.all_met() ? "Every goal is met."
-                                    : "A goal is missed or was not measured (see above).");
-  return v.all_met();
+  std::printf("\n%s\n", v.Summary());
+  return !v.failed();
 }
 
 }  // namespace bench

@@ -9,11 +9,11 @@
 #include "cli/csv.h"
 #include "cli/inputs.h"
 #include "common/file.h"
+#include "common/printable.h"
 #include "common/windows_1252.h"
 #include "model/equipment/diff.h"
 #include "model/savegame/diff.h"
 #include "model/savegame/game.h"
-#include "settings/settings.h"
 
 namespace cli {
 namespace {
@@ -75,6 +75,11 @@ std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
   return std::move(read.bytes);
 }
 
+std::string CannotRead(const std::string& path) {
+  return common::IsNotRegularFile(path.c_str()) ? common::NotRegularText(path)
+                                                : path + " cannot be read.";
+}
+
 // The table's row of a change: a value with its parts, anything else as
 // its line in the field column.
 std::vector<std::string> Row(const changes::Change& change) {
@@ -96,7 +101,7 @@ std::vector<std::string> Row(const changes::Change& change) {
 }
 
 int Trouble(std::ostream& err, const std::string& text) {
-  err << "muro-cli: " << text << "\n";
+  err << "muro-cli: " << common::Printable(text) << "\n";
   return kDiffTrouble;
 }
 
@@ -116,9 +121,9 @@ int Diff(std::span<const std::string> args, std::ostream& out, std::ostream& err
   const std::string& old_path = options->files[0];
   const std::string& new_path = options->files[1];
   const auto before = ReadFile(old_path);
-  if (!before) return Trouble(err, old_path + " cannot be read.");
+  if (!before) return Trouble(err, CannotRead(old_path));
   const auto after = ReadFile(new_path);
-  if (!after) return Trouble(err, new_path + " cannot be read.");
+  if (!after) return Trouble(err, CannotRead(new_path));
 
   std::vector<changes::Change> list;
   const FileKind kind = KindOf(old_path);
@@ -132,11 +137,9 @@ int Diff(std::span<const std::string> args, std::ostream& out, std::ostream& err
   } else if (kind == FileKind::Equipment) {
     list = equipment::CompareEquipment(*before, *after);
   } else {
-    const NamesRead names = LoadNames(options->equipment);
+    const NamesRead names = LoadNames(options->equipment, "equipment is shown by number");
     if (!names.failure.empty()) return Trouble(err, names.failure);
-    if (!names.warning.empty())
-      err << "muro-cli: the equipment file " << settings::szEqpName.str()
-          << " of the settings cannot be read; equipment is shown by number.\n";
+    if (!names.warning.empty()) err << "muro-cli: " << common::Printable(names.warning) << "\n";
     savegame::NameOf name_of;
     if (names.names) {
       name_of = [&catalogue = *names.names](std::uint16_t number) {

@@ -1,5 +1,7 @@
 #include "cli/inputs.h"
 
+#include <cctype>
+
 #include "common/file.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
@@ -10,21 +12,37 @@ FileKind KindOf(std::string_view path) {
   return common::HasExtension(path, ".eqp") ? FileKind::Equipment : FileKind::SavedGame;
 }
 
-NamesRead LoadNames(const std::optional<std::string>& path) {
+NamesRead LoadNames(const std::optional<std::string>& path, std::string_view without) {
   NamesRead result;
   if (path) {
     result.names = equipment::ReadCatalogueFile(*path);
-    if (!result.names) result.failure = "the equipment file " + *path + " cannot be read.";
+    if (!result.names)
+      result.failure = common::IsNotRegularFile(path->c_str())
+                           ? "the equipment file " + common::NotRegularText(*path)
+                           : "the equipment file " + *path + " cannot be read.";
     return result;
   }
   // The settings the editor reads, found from this program's place as the
   // editor finds them from its own.
   settings::SetExecutablePath(common::ExecutableFile());
-  if (!settings::LoadIni() || settings::szEqpName.empty()) return result;
+  if (!settings::LoadIni()) {
+    if (const auto refused = settings::IniRefusal()) {
+      std::string sentence(without);
+      if (!sentence.empty()) sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+      result.warning = common::RefusalText(*refused) + " " + sentence + ".";
+    } else {
+      result.no_file = true;
+    }
+    return result;
+  }
+  if (settings::szEqpName.empty()) {
+    result.no_file = true;
+    return result;
+  }
   result.names = equipment::ReadCatalogueFile(settings::szEqpName.view());
   if (!result.names)
     result.warning = "the equipment file " + settings::szEqpName.str() +
-                     " of the settings cannot be read; the name columns stay empty.";
+                     " of the settings cannot be read; " + std::string(without) + ".";
   return result;
 }
 

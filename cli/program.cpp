@@ -8,17 +8,17 @@
 #include <variant>
 #include <vector>
 
+#include "cli/csv.h"
 #include "cli/diff.h"
 #include "cli/tables.h"
 #include "common/file.h"
 #include "common/image.h"
-#include "model/equipment/catalogue.h"
+#include "common/printable.h"
 #include "model/equipment/statistics.h"
 #include "model/savegame/game.h"
 #include "model/savegame/limits.h"
 #include "model/savegame/unit_edits.h"
 #include "messages/save_failure.h"
-#include "settings/settings.h"
 
 #ifndef MURO_VERSION
 #define MURO_VERSION "unknown"
@@ -28,7 +28,8 @@ namespace cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: muro-cli export FILE [--equipment PATH]\n"
+    "Usage: muro-cli export FILE [--equipment PATH] [--bom] [--separator SEP]\n"
+    "                            [--excel]\n"
     "       muro-cli import FILE CSV [--dry-run] [--equipment PATH]\n"
     "       muro-cli prestige FILE [allies|axis VALUE]\n"
     "       muro-cli diff OLD NEW [--equipment PATH] [--csv]\n"
@@ -55,9 +56,15 @@ constexpr std::string_view kHelp =
     "  --equipment PATH   the equipment file that names a saved game's equipment\n"
     "                     (default: the one in Muro's settings)\n"
     "  --dry-run          check and count the changes of an import, write nothing\n"
+    "  --bom              start the export with a UTF-8 byte-order mark\n"
+    "  --separator SEP    put SEP between an export's fields: ',' (the default),\n"
+    "                     ';' or tab\n"
+    "  --excel            the same as --bom --separator ';'\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
+    "An import reads ',', ';' or tabs between fields, UTF-8, UTF-16 with a\n"
+    "byte-order mark, and Windows-1252 text.\n"
     "Before a file is written, a backup of it is kept in Muro's backups folder.\n"
     "Exit status: 0 done, 1 a file could not be read or written or the CSV has\n"
     "errors (each listed as CSV:LINE: COLUMN: PROBLEM), 2 a wrong command line.\n";
@@ -67,6 +74,8 @@ struct Options {
   std::vector<std::string> operands;
   std::optional<std::string> equipment;
   bool dry_run = false;
+  std::optional<char> separator;
+  bool bom = false;
   bool help = false;
   bool version = false;
 };
@@ -95,6 +104,26 @@ std::variant<Options, UsageError> Parse(std::span<const std::string> args) {
       options.version = true;
     } else if (arg == "--dry-run") {
       options.dry_run = true;
+    } else if (arg == "--bom") {
+      options.bom = true;
+    } else if (arg == "--excel") {
+      options.bom = true;
+      options.separator = ';';
+    } else if (arg == "--separator" || arg.starts_with("--separator=")) {
+      std::string value;
+      if (arg == "--separator") {
+        if (i + 1 == args.size()) return UsageError{"--separator needs , or ; or tab"};
+        value = args[++i];
+      } else {
+        value = arg.substr(12);
+      }
+      if (value == "," || value == ";") {
+        options.separator = value[0];
+      } else if (value == "tab" || value == "\t") {
+        options.separator = '\t';
+      } else {
+        return UsageError{"the separator is , or ; or tab, not '" + value + "'"};
+      }
     } else if (arg == "--equipment") {
       if (i + 1 == args.size()) return UsageError{"--equipment needs a PATH"};
       options.equipment = args[++i];
@@ -108,12 +137,17 @@ std::variant<Options, UsageError> Parse(std::span<const std::string> args) {
 }
 
 int Usage(std::ostream& err, const std::string& text) {
-  err << "muro-cli: " << text << "\n" << kUsage;
+  err << "muro-cli: " << common::Printable(text) << "\n" << kUsage;
   return kExitUsage;
 }
 
+// What export and import do without the equipment names.
+constexpr std::string_view kNoNames = "the name columns stay empty";
+
+// Every line to the terminal goes through common::Printable: names come
+// from the command line, the settings and the files.
 int Failure(std::ostream& err, const std::string& text) {
-  err << "muro-cli: " << text << "\n";
+  err << "muro-cli: " << common::Printable(text) << "\n";
   return kExitFailure;
 }
 
@@ -144,12 +178,20 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::optional<std::vector<std::uint8_t>> ReadBytes(const std::string& path, std::uint64_t limit) {
+// A file read whole within `limit`, or the message that tells why not.
+struct BytesRead {
+  std::vector<std::uint8_t> bytes;
+  std::string failure;  // empty when read
+};
+BytesRead ReadBytes(const std::string& path, std::uint64_t limit) {
   const std::unique_ptr<std::FILE, FileCloser> file(common::OpenFile(path.c_str(), "rb"));
-  if (!file) return std::nullopt;
+  if (!file)
+    return {{}, common::IsNotRegularFile(path.c_str()) ? common::NotRegularText(path)
+                                                       : path + " cannot be read."};
   common::ReadResult read = common::ReadWhole(file.get(), limit);
-  if (read.failure) return std::nullopt;
-  return std::move(read.bytes);
+  if (read.failure == common::ReadFailure::TooLarge) return {{}, common::LargerThanText(path, limit)};
+  if (read.failure) return {{}, path + " cannot be read."};
+  return {std::move(read.bytes), {}};
 }
 
 // A saved game read whole; for editing it must open for writing too, as
@@ -157,11 +199,11 @@ std::optional<std::vector<std::uint8_t>> ReadBytes(const std::string& path, std:
 Loaded LoadGame(const std::string& path, bool for_editing) {
   Loaded loaded;
   if (for_editing) {
-    // The time before the read: a change during it shows at the save.
     const auto modified = backups::ModifiedTime(path);
     savegame::ReadResult read = savegame::ReadGame(path);
     if (read.failure) {
-      loaded.failure = GameFailureText(*read.failure, path);
+      loaded.failure = common::IsNotRegularFile(path.c_str()) ? common::NotRegularText(path)
+                                                              : GameFailureText(*read.failure, path);
       return loaded;
     }
     loaded.image.Assign(std::move(read.image));
@@ -170,17 +212,17 @@ Loaded LoadGame(const std::string& path, bool for_editing) {
         backups::KnownOf(loaded.image.Bytes(), modified.value_or(backups::Known{}.modified));
     return loaded;
   }
-  auto bytes = ReadBytes(path, UINT32_MAX);
-  if (!bytes) {
-    loaded.failure = path + " cannot be read.";
+  BytesRead bytes = ReadBytes(path, UINT32_MAX);
+  if (!bytes.failure.empty()) {
+    loaded.failure = std::move(bytes.failure);
     return loaded;
   }
-  const std::uint32_t offset = savegame::FindOffset(*bytes);
-  if (!savegame::LayoutFits(*bytes, offset)) {
+  const std::uint32_t offset = savegame::FindOffset(bytes.bytes);
+  if (!savegame::LayoutFits(bytes.bytes, offset)) {
     loaded.failure = path + " is too short to be a saved game.";
     return loaded;
   }
-  loaded.image.Assign(std::move(*bytes));
+  loaded.image.Assign(std::move(bytes.bytes));
   loaded.offset = offset;
   return loaded;
 }
@@ -192,7 +234,8 @@ Loaded LoadEquipment(const std::string& path, bool for_editing) {
   if (read.failure) {
     loaded.failure = *read.failure == equipment::FileFailure::TooLarge
                          ? path + " is too large to be an equipment file."
-                         : path + " cannot be read.";
+                     : common::IsNotRegularFile(path.c_str()) ? common::NotRegularText(path)
+                                                              : path + " cannot be read.";
   } else if (for_editing && read.read_only) {
     loaded.failure = path + " cannot be opened for editing.";
   } else {
@@ -211,18 +254,21 @@ std::string Counted(int n, std::string_view one, std::string_view many) {
 
 int Export(const Options& options, std::ostream& out, std::ostream& err) {
   const std::string& path = options.operands[0];
+  const csv::Dialect dialect{options.separator.value_or(','), options.bom};
   if (KindOf(path) == FileKind::Equipment) {
     const Loaded loaded = LoadEquipment(path, false);
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
-    out << ExportEquipment(loaded.image.Bytes());
+    out << ExportEquipment(loaded.image.Bytes(), dialect);
   } else {
-    const NamesRead names = LoadNames(options.equipment);
+    const NamesRead names = LoadNames(options.equipment, kNoNames);
     if (!names.failure.empty()) return Failure(err, names.failure);
-    if (!names.warning.empty()) err << "muro-cli: " << names.warning << "\n";
+    if (!names.warning.empty()) err << "muro-cli: " << common::Printable(names.warning) << "\n";
     const Loaded loaded = LoadGame(path, false);
     if (!loaded.failure.empty()) return Failure(err, loaded.failure);
+    if (names.no_file)
+      err << "muro-cli: names are empty: no equipment file; give --equipment FILE\n";
     out << ExportUnits(loaded.image.Bytes(), loaded.offset,
-                       names.names ? &*names.names : nullptr);
+                       names.names ? &*names.names : nullptr, dialect);
   }
   out.flush();
   if (!out) return Failure(err, "the table could not be written to standard output.");
@@ -235,21 +281,23 @@ int Import(const Options& options, std::ostream& out, std::ostream& err) {
   const FileKind kind = KindOf(path);
   std::optional<Names> names;
   if (kind == FileKind::SavedGame) {
-    NamesRead read = LoadNames(options.equipment);
+    NamesRead read = LoadNames(options.equipment, kNoNames);
     if (!read.failure.empty()) return Failure(err, read.failure);
-    if (!read.warning.empty()) err << "muro-cli: " << read.warning << "\n";
+    if (!read.warning.empty()) err << "muro-cli: " << common::Printable(read.warning) << "\n";
     names = std::move(read.names);
   }
+  // One writer at a time: held from the read to the read-back.
+  const common::FileLock lock = options.dry_run ? common::FileLock() : common::FileLock(path.c_str());
   Loaded loaded = kind == FileKind::Equipment ? LoadEquipment(path, !options.dry_run)
                                               : LoadGame(path, !options.dry_run);
   if (!loaded.failure.empty()) return Failure(err, loaded.failure);
   // A table far larger than any file's is not one of ours.
   constexpr std::uint64_t kMaxCsv = 64u << 20;
-  const auto csv = ReadBytes(csv_path, kMaxCsv);
-  if (!csv) return Failure(err, csv_path + " cannot be read.");
+  const BytesRead csv = ReadBytes(csv_path, kMaxCsv);
+  if (!csv.failure.empty()) return Failure(err, csv.failure);
 
   const std::vector<std::uint8_t> before(loaded.image.Bytes().begin(), loaded.image.Bytes().end());
-  const std::string_view text(reinterpret_cast<const char*>(csv->data()), csv->size());
+  const std::string_view text(reinterpret_cast<const char*>(csv.bytes.data()), csv.bytes.size());
   const ImportResult result =
       kind == FileKind::Equipment
           ? ImportEquipment(loaded.image, text)
@@ -257,26 +305,33 @@ int Import(const Options& options, std::ostream& out, std::ostream& err) {
   if (!result.ok()) {
     for (const Problem& problem : result.problems) {
       if (problem.line == 0)
-        err << path << ": " << problem.text << "\n";
+        err << common::Printable(path + ": " + problem.text) << "\n";
       else
-        err << csv_path << ":" << problem.line << ": " << problem.text << "\n";
+        err << common::Printable(csv_path + ":" + std::to_string(problem.line) + ": " + problem.text)
+            << "\n";
     }
     return kExitFailure;
   }
+  // Said on success only: on errors the names in them show it.
+  const std::string read_as = csv::EncodingOf(text) == csv::Encoding::Windows1252
+                                  ? " (read as Windows-1252)"
+                                  : "";
   if (std::ranges::equal(loaded.image.Bytes(), before)) {
-    out << "no change\n";
+    out << "no change" << read_as << "\n";
     return kExitOk;
   }
   const std::string count = kind == FileKind::Equipment
                                 ? Counted(result.changed, "type", "types")
                                 : Counted(result.changed, "unit", "units");
   if (options.dry_run) {
-    out << path << ": " << count << " would change (dry run, nothing written)\n";
+    out << common::Printable(path) << ": " << count << " would change (dry run, nothing written)" << read_as
+        << "\n";
     return kExitOk;
   }
   const WriteOutcome written = WriteBack(path, loaded.image.Bytes(), std::move(loaded.known));
   if (!written.ok) return Failure(err, written.failure);
-  out << path << ": " << count << " changed" << written.note << "\n";
+  out << common::Printable(path) << ": " << count << " changed" << read_as << common::Printable(written.note)
+      << "\n";
   return kExitOk;
 }
 
@@ -292,6 +347,7 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
       return Usage(err, "the side is allies or axis, not '" + which + "'");
     side = which == kSide1Name ? 1 : 0;
   }
+  const common::FileLock lock = set ? common::FileLock(path.c_str()) : common::FileLock();
   Loaded loaded = LoadGame(path, set);
   if (!loaded.failure.empty()) return Failure(err, loaded.failure);
   const auto word = [&](int s) {
@@ -318,8 +374,8 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
   savegame::SetPrestige(loaded.image, loaded.offset, side, static_cast<std::uint16_t>(value));
   const WriteOutcome written = WriteBack(path, loaded.image.Bytes(), std::move(loaded.known));
   if (!written.ok) return Failure(err, written.failure);
-  out << path << ": " << (side == 1 ? kSide1Name : kSide0Name) << " prestige " << old << " -> "
-      << value << written.note << "\n";
+  out << common::Printable(path) << ": " << (side == 1 ? kSide1Name : kSide0Name) << " prestige "
+      << old << " -> " << value << common::Printable(written.note) << "\n";
   return kExitOk;
 }
 
@@ -327,14 +383,20 @@ int Prestige(const Options& options, std::ostream& out, std::ostream& err) {
 
 WriteOutcome WriteBack(const std::string& path, std::span<const std::uint8_t> image,
                        backups::Known known) {
-  // What the file held is kept first: its content is not ours.
-  const backups::SaveResult saved =
-      backups::Save(path, image, std::move(known), settings::BackupRoot());
   WriteOutcome outcome;
+  // A writer that takes no lock (the game) may have written since the read.
+  const backups::DiskState state = backups::Check(path, known);
+  if (state == backups::DiskState::Changed) {
+    outcome.failure = path + " changed on disk while muro-cli worked on it; nothing was written.";
+    return outcome;
+  }
+  // What the file held is kept first: its content is not ours.
+  const backups::SaveResult saved = backups::Save(path, image, std::move(known),
+                                                  messages::BackupRoot(), backups::BackupRule::WhenNotOurs, state);
   outcome.ok = saved.ok();
   if (!outcome.ok)
     outcome.failure = messages::SaveFailureText(path, saved, path + " cannot be opened for saving.");
-  else if (!saved.backup_path.empty())
+  else if (!saved.backup_path.empty() && !saved.unchanged)
     outcome.note = "; backup: " + saved.backup_path;
   return outcome;
 }
@@ -356,6 +418,8 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
   const std::size_t n = options.operands.size();
   if (options.command != "import" && options.dry_run)
     return Usage(err, "--dry-run is for import only");
+  if (options.command != "export" && (options.bom || options.separator))
+    return Usage(err, "--bom, --separator and --excel are for export only");
   if (options.equipment && (options.command == "prestige" ||
                             (n > 0 && KindOf(options.operands[0]) == FileKind::Equipment)))
     return Usage(err, "--equipment is for the export and import of saved games");

@@ -10,6 +10,7 @@
 
 #include "cli/csv.h"
 #include "common/bytes.h"
+#include "common/printable.h"
 #include "common/windows_1252.h"
 #include "model/equipment/statistics.h"
 #include "model/savegame/game.h"
@@ -22,13 +23,7 @@ namespace {
 
 namespace unit = savegame::unit;
 
-// Built by appending: GCC 12 warns falsely (-Wrestrict) on "'" + string.
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '\'');
-  quoted += text;
-  quoted += '\'';
-  return quoted;
-}
+std::string Quoted(std::string_view text) { return common::QuotedField(text); }
 
 // ---- what the dialogs show ------------------------------------------------
 
@@ -36,6 +31,14 @@ std::string ClassText(std::uint8_t code) {
   const std::string_view name = equipment::ClassName(code);
   return name.empty() ? std::to_string(code) : std::string(name);
 }
+
+// The columns an equipment table may have.
+constexpr auto kEquipmentImportColumns = [] {
+  std::array<std::string_view, kEquipmentColumns.size() + 1> columns{};
+  std::ranges::copy(kEquipmentColumns, columns.begin());
+  columns.back() = "date";
+  return columns;
+}();
 
 // The name of an equipment or transport number; empty without names or for
 // a number that names no type.
@@ -76,12 +79,21 @@ std::string FlagText(bool on) { return on ? "1" : "0"; }
 
 // ---- reading a table ------------------------------------------------------
 
-// A whole decimal number, white space around it allowed; nothing for other
-// text. Numbers too large for 64 bits come back as the largest.
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole decimal number, white space around it and a fraction of zeros
+// ("8.0", as pandas writes a column with an empty cell) allowed; nothing for
+// other text. Numbers too large for 64 bits come back as the largest.
 std::optional<std::int64_t> ParseNumber(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (const std::size_t point = text.find('.');
+      point != std::string_view::npos && point + 1 < text.size() &&
+      text.find_first_not_of('0', point + 1) == std::string_view::npos)
+    text = text.substr(0, point);
   if (text.empty()) return std::nullopt;
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -91,6 +103,16 @@ std::optional<std::int64_t> ParseNumber(std::string_view text) {
                                : std::numeric_limits<std::int64_t>::max();
   if (error != std::errc()) return std::nullopt;
   return value;
+}
+
+// A decimal number with a fraction, such as "8.5".
+bool IsFraction(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  return point != std::string_view::npos && AllDigits(text.substr(0, point)) &&
+         AllDigits(text.substr(point + 1));
 }
 
 std::string Trimmed(std::string_view text) {
@@ -117,8 +139,11 @@ class Row {
     return index ? &row_.fields[*index] : nullptr;
   }
 
+  // A problem, named by the column's header as the table writes it.
   void Fail(std::string_view column, const std::string& text) {
-    problems_.push_back({row_.line, std::string(column) + ": " + text});
+    const auto index = csv::FindColumn(table_, column);
+    const std::string_view name = index ? csv::HeaderText(table_.header[*index]) : column;
+    problems_.push_back({row_.line, std::string(name) + ": " + text});
   }
 
   // The column's number; nothing when the column is absent or the field is
@@ -127,7 +152,8 @@ class Row {
     const std::string* field = Field(column);
     if (field == nullptr) return std::nullopt;
     const auto value = ParseNumber(*field);
-    if (!value) Fail(column, Quoted(*field) + " is not a number");
+    if (!value)
+      Fail(column, Quoted(*field) + (IsFraction(*field) ? " is not a whole number" : " is not a number"));
     return value;
   }
 
@@ -146,11 +172,20 @@ class Row {
     return false;
   }
 
-  // A read-only column: when present, it must say what the file says.
-  void Compare(std::string_view column, const std::string& file_text) {
+  // A read-only column: when present, it must say what the file says. A
+  // text cell is compared without its formula guard; an empty name is one
+  // not given (a table exported without the equipment file has them).
+  enum class Cell { Text, Name };
+  void Compare(std::string_view column, const std::string& file_text, Cell cell = Cell::Text) {
     const std::string* field = Field(column);
-    if (field != nullptr && *field != file_text)
+    if (field == nullptr || (cell == Cell::Name && field->empty())) return;
+    if (csv::Unguarded(*field) != file_text)
       Fail(column, Quoted(*field) + " is not the file's " + Quoted(file_text));
+  }
+  void CompareNumber(std::string_view column, std::int64_t file_value) {
+    const std::string* field = Field(column);
+    if (field != nullptr && ParseNumber(*field) != file_value)
+      Fail(column, Quoted(*field) + " is not the file's " + Quoted(std::to_string(file_value)));
   }
 
  private:
@@ -163,16 +198,24 @@ class Row {
 // are not among `known`, or a key column missing.
 csv::Table ReadTable(std::string_view bytes, std::span<const std::string_view> known,
                      std::span<const std::string_view> keys, std::vector<Problem>& problems) {
-  csv::ReadResult read = csv::Read(bytes);
+  csv::ReadResult read = csv::Read(bytes, known);
   for (const csv::Error& error : read.errors) problems.push_back({error.line, error.text});
   const csv::Table& table = read.table;
   if (table.header.empty()) {
     if (read.ok()) problems.push_back({1, "no header row"});
     return std::move(read.table);
   }
+  const auto is_known = [&](const std::string& name) {
+    return std::ranges::any_of(known, [&](std::string_view k) { return csv::SameColumn(name, k); });
+  };
   for (const std::string& name : table.header)
-    if (std::ranges::find(known, name) == known.end())
+    if (!is_known(name))
       problems.push_back({table.header_line, "unknown column " + Quoted(name)});
+  if (std::ranges::none_of(table.header, is_known))
+    problems.push_back({table.header_line, "no column is known (read as " +
+                                               std::string(csv::EncodingName(table.encoding)) +
+                                               " with " + csv::SeparatorName(table.separator) +
+                                               " between fields)"});
   for (std::string_view key : keys)
     if (!csv::FindColumn(table, key))
       problems.push_back({table.header_line, "no column " + Quoted(key)});
@@ -204,32 +247,33 @@ bool RecordChanged(std::span<const std::uint8_t> before, std::span<const std::ui
 
 }  // namespace
 
-std::string ExportEquipment(std::span<const std::uint8_t> image) {
-  std::string out;
+std::string ExportEquipment(std::span<const std::uint8_t> image, csv::Dialect dialect) {
+  std::string out(dialect.byte_order_mark ? "\xEF\xBB\xBF" : "");
   const std::vector<std::string> header(kEquipmentColumns.begin(), kEquipmentColumns.end());
-  csv::AppendRow(out, header);
+  csv::AppendRow(out, header, dialect.separator);
   std::vector<std::string> fields;
   for (int i = 0; i < equipment::kTypes; ++i) {
     const std::uint32_t pos = equipment::RecordPos(i);
     if (!equipment::IsRecord(image, pos)) break;
     fields.clear();
     fields.push_back(std::to_string(i + 1));
-    fields.push_back(common::Windows1252ToUtf8(equipment::NameAt(image, pos).view()));
+    fields.push_back(csv::Guarded(common::Windows1252ToUtf8(equipment::NameAt(image, pos).view())));
     fields.push_back(ClassText(equipment::ClassAt(image, pos)));
-    fields.push_back(equipment::DateText(image, pos));
+    fields.push_back(std::to_string(image[pos + equipment::kMonthOffset]));
+    fields.push_back(std::to_string(image[pos + equipment::kYearOffset]));
     for (const equipment::Statistic& stat : equipment::kStatistics)
       fields.push_back(std::to_string(image[pos + stat.offset]));
     fields.push_back(equipment::TargetText(image[pos + equipment::kTargetOffset]));
-    csv::AppendRow(out, fields);
+    csv::AppendRow(out, fields, dialect.separator);
   }
   return out;
 }
 
 std::string ExportUnits(std::span<const std::uint8_t> image, std::uint32_t offset,
-                        const Names* names) {
-  std::string out;
+                        const Names* names, csv::Dialect dialect) {
+  std::string out(dialect.byte_order_mark ? "\xEF\xBB\xBF" : "");
   const std::vector<std::string> header(kUnitColumns.begin(), kUnitColumns.end());
-  csv::AppendRow(out, header);
+  csv::AppendRow(out, header, dialect.separator);
   std::vector<std::string> fields;
   for (const int side : {1, 0}) {
     for (const savegame::Unit& u : savegame::Units(image, offset, side)) {
@@ -239,17 +283,17 @@ std::string ExportUnits(std::span<const std::uint8_t> image, std::uint32_t offse
       fields.clear();
       fields.emplace_back(SideName(side));
       fields.push_back(std::to_string(u.slot));
-      fields.push_back(common::Windows1252ToUtf8(u.name));
+      fields.push_back(csv::Guarded(common::Windows1252ToUtf8(u.name)));
       fields.push_back(std::to_string(equipment));
-      fields.push_back(common::Windows1252ToUtf8(NameOf(names, equipment)));
+      fields.push_back(csv::Guarded(common::Windows1252ToUtf8(NameOf(names, equipment))));
       fields.push_back(std::to_string(transport));
-      fields.push_back(common::Windows1252ToUtf8(NameOf(names, transport)));
+      fields.push_back(csv::Guarded(common::Windows1252ToUtf8(NameOf(names, transport))));
       for (const ValueColumn& value : kValueColumns)
         fields.push_back(std::to_string(unit::GetValue(image, pos, value.value)));
       const unit::Flags flags = unit::GetFlags(image, pos);
       for (const FlagColumn& flag : kFlagColumns) fields.push_back(FlagText(flags.*flag.flag));
       fields.push_back(std::to_string(unit::Kills(image, pos)));
-      csv::AppendRow(out, fields);
+      csv::AppendRow(out, fields, dialect.separator);
     }
   }
   return out;
@@ -284,12 +328,41 @@ std::optional<equipment::Date> DateCell(Row& row, const std::string& cell,
   return fault ? std::nullopt : date;
 }
 
+// The month and year cells, either of which may be left out for the file's
+// own: nothing to store when they say what the file says; else a date that
+// the editor would store.
+std::optional<equipment::Date> MonthYearCells(Row& row, std::span<const std::uint8_t> image,
+                                              std::uint32_t pos) {
+  const equipment::Date old{image[pos + equipment::kMonthOffset],
+                            image[pos + equipment::kYearOffset]};
+  equipment::Date date = old;
+  bool numbers = true;
+  for (const auto& [column, part] : {std::pair{"month", &date.month}, {"year", &date.year}}) {
+    if (row.Field(column) == nullptr) continue;
+    const auto value = row.Number(column);
+    numbers = numbers && value.has_value();
+    if (value) *part = *value;
+  }
+  if (!numbers || (date.month == old.month && date.year == old.year)) return std::nullopt;
+  const auto fault = equipment::CheckDate(date);
+  if (fault == equipment::DateFault::Month)
+    row.Fail("month", std::to_string(date.month) + " is out of range " +
+                          RangeText(equipment::kFirstMonth, equipment::kLastMonth));
+  else if (fault == equipment::DateFault::Year)
+    row.Fail("year", std::to_string(date.year) + " is out of range " +
+                         RangeText(equipment::kFirstYear, equipment::kLastYear));
+  return fault ? std::nullopt : std::optional(date);
+}
+
 }  // namespace
 
 ImportResult ImportEquipment(common::Image& image, std::string_view csv_bytes) {
   std::vector<Problem> problems;
   constexpr std::array<std::string_view, 1> kKeys{"number"};
-  const csv::Table table = ReadTable(csv_bytes, kEquipmentColumns, kKeys, problems);
+  const csv::Table table = ReadTable(csv_bytes, kEquipmentImportColumns, kKeys, problems);
+  if (csv::FindColumn(table, "date") &&
+      (csv::FindColumn(table, "month") || csv::FindColumn(table, "year")))
+    problems.push_back({table.header_line, "date: not together with month and year"});
   if (!HeaderFine(problems, table)) return Finish(std::move(problems), 0);
 
   const std::span<const std::uint8_t> before = image.Bytes();
@@ -312,11 +385,15 @@ ImportResult ImportEquipment(common::Image& image, std::string_view csv_bytes) {
     TypeEdit& edit = edits.emplace_back();
     edit.pos = pos;
 
-    row.Compare("name", common::Windows1252ToUtf8(equipment::NameAt(before, pos).view()));
+    row.Compare("name", common::Windows1252ToUtf8(equipment::NameAt(before, pos).view()),
+                Row::Cell::Name);
     row.Compare("class", ClassText(equipment::ClassAt(before, pos)));
     row.Compare("tt", equipment::TargetText(before[pos + equipment::kTargetOffset]));
 
-    if (const std::string* date = row.Field("date")) edit.date = DateCell(row, *date, before, pos);
+    if (const std::string* date = row.Field("date"))
+      edit.date = DateCell(row, *date, before, pos);
+    else if (row.Field("month") != nullptr || row.Field("year") != nullptr)
+      edit.date = MonthYearCells(row, before, pos);
     for (const equipment::Statistic& stat : equipment::kStatistics) {
       const auto value = row.Number(stat.name);
       if (value && row.InRange(stat.name, *value, equipment::kMinStatistic, equipment::kMaxStatistic))
@@ -413,15 +490,15 @@ const savegame::Unit* UnitImport::Find(Row& row) {
 }
 
 void UnitImport::CompareReadOnly(Row& row, const savegame::Unit& u) {
-  row.Compare("name", common::Windows1252ToUtf8(u.name));
+  row.Compare("name", common::Windows1252ToUtf8(u.name), Row::Cell::Name);
   if (names_ != nullptr) {  // without names the file says nothing to compare with
     const auto name = [&](std::uint32_t at) {
       return common::Windows1252ToUtf8(NameOf(names_, unit::GetNumber(before_, u.pos, at)));
     };
-    row.Compare("equipment_name", name(unit::kEquipment));
-    row.Compare("transport_name", name(unit::kTransport));
+    row.Compare("equipment_name", name(unit::kEquipment), Row::Cell::Name);
+    row.Compare("transport_name", name(unit::kTransport), Row::Cell::Name);
   }
-  row.Compare("kills", std::to_string(unit::Kills(before_, u.pos)));
+  row.CompareNumber("kills", unit::Kills(before_, u.pos));
 }
 
 // A value the file already holds is no edit; a new one must lie within the

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/csv.h"
 #include "common/image.h"
 #include "model/equipment/catalogue.h"
 
@@ -19,10 +20,11 @@ namespace cli {
 // and number checks.
 using Names = equipment::Catalogue;
 
-// The columns, in the order they are written.
-inline constexpr std::array<std::string_view, 19> kEquipmentColumns{
-    "number", "name", "class", "date", "val", "mvt", "spt", "fuel", "amm", "int",
-    "rng",    "sa",   "ha",    "aa",   "na",  "gd",  "ad",  "cd",   "tt"};
+// The columns, in the order they are written. An import also takes the
+// date as one "date" column of month/year, as earlier versions wrote it.
+inline constexpr std::array<std::string_view, 20> kEquipmentColumns{
+    "number", "name", "class", "month", "year", "val", "mvt", "spt", "fuel", "amm",
+    "int",    "rng",  "sa",    "ha",    "aa",   "na",  "gd",  "ad",  "cd",   "tt"};
 inline constexpr std::array<std::string_view, 19> kUnitColumns{
     "side",       "slot",   "name",  "equipment",    "equipment_name", "transport", "transport_name",
     "experience", "strength", "fuel", "ammo",         "entrenchment",   "moves",     "x",
@@ -32,12 +34,13 @@ inline constexpr std::array<std::string_view, 19> kUnitColumns{
 inline constexpr std::string_view kSide1Name = "allies";
 inline constexpr std::string_view kSide0Name = "axis";
 
-// One row per record the image holds whole.
-std::string ExportEquipment(std::span<const std::uint8_t> image);
+// One row per record the image holds whole. Text cells are guarded
+// against formulas (csv::Guarded).
+std::string ExportEquipment(std::span<const std::uint8_t> image, csv::Dialect dialect = {});
 // One row per occupied slot, side 1 first. Without names the name columns
 // are empty.
 std::string ExportUnits(std::span<const std::uint8_t> image, std::uint32_t offset,
-                        const Names* names);
+                        const Names* names, csv::Dialect dialect = {});
 
 struct Problem {
   int line = 0;      // of the CSV; 0 for one found in the file itself

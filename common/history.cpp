@@ -6,11 +6,13 @@
 namespace common {
 namespace {
 
-// A step in the log: its flags (1: the length changed); with that flag the
+// A step in the log: its flags (1: the length changed, 2: the whole content
+// was replaced); with the first flag the
 // old and the new length and the tail (the bytes beyond the shorter one, of
 // whichever content is the longer); then its runs, each as the distance from
 // the end of the run before, its length, the old bytes and the new bytes.
 constexpr std::uint64_t kResized = 1;
+constexpr std::uint64_t kWhole = 2;
 
 void PutNumber(std::vector<std::uint8_t>& log, std::uint64_t n) {
   while (n >= 0x80) {
@@ -52,6 +54,7 @@ class Reader {
 
 struct StepView {
   bool resized = false;
+  bool whole = false;
   std::uint32_t old_size = 0, new_size = 0;
   std::span<const std::uint8_t> tail;
   Reader runs{{}};
@@ -60,7 +63,9 @@ struct StepView {
 StepView View(std::span<const std::uint8_t> step) {
   StepView view;
   Reader reader(step);
-  view.resized = (reader.Number() & kResized) != 0;
+  const std::uint64_t flags = reader.Number();
+  view.resized = (flags & kResized) != 0;
+  view.whole = (flags & kWhole) != 0;
   if (view.resized) {
     view.old_size = static_cast<std::uint32_t>(reader.Number());
     view.new_size = static_cast<std::uint32_t>(reader.Number());
@@ -169,7 +174,7 @@ void History::RecordWhole(std::span<const std::uint8_t> bytes,
   if (done_ < ends_.size()) DropRedo(bytes);
   const bool resized = bytes.size() != incoming.size();
   const std::size_t common = std::min(bytes.size(), incoming.size());
-  PutNumber(log_, resized ? kResized : 0);
+  PutNumber(log_, kWhole | (resized ? kResized : 0));
   if (resized) {
     PutNumber(log_, bytes.size());
     PutNumber(log_, incoming.size());
@@ -188,6 +193,7 @@ StepResult History::Apply(std::size_t step, bool forward, std::vector<std::uint8
       View(std::span<const std::uint8_t>(log_).subspan(begin, ends_[step] - begin));
   StepResult result;
   result.done = true;
+  result.whole = view.whole;
   ForEachRun(view.runs, [&](std::uint32_t pos, auto old_bytes, auto new_bytes) {
     const auto source = forward ? new_bytes : old_bytes;
     std::ranges::copy(source, bytes.begin() + pos);

@@ -27,7 +27,8 @@ struct ByteRange {
 struct StepResult {
   bool done = false;              // there was a step to take
   std::vector<ByteRange> ranges;  // the bytes it wrote back, in ascending order
-  bool resized = false;           // the length changed as well (a restore)
+  bool resized = false;           // the length changed as well
+  bool whole = false;             // a step of the whole content (a restore)
 };
 
 class History {

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "cli/tables.h"
+#include "model/backups/digest.h"
 #include "model/savegame/game.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/modder_files.h"
 #include "tests/fixtures/saved_game.h"
+#include "tests/fixtures/spreadsheet_csv.h"
 
 namespace {
 
@@ -165,6 +167,20 @@ void CsvFiles(const fs::path& dir) {
       "\xFF\xFE"
       "a\0,\0b\0\n\0";
   Put(dir, "utf16", std::string_view(kUtf16, sizeof kUtf16 - 1));
+  // As spreadsheet programs save a table.
+  const fixtures::CsvRecords records{{"side", "slot", "name", "fuel"},
+                                     {"allies", "0", "L\xC3\xA9g\xC3\xA8re, 1", "8"},
+                                     {"axis", "3", "'=1+1", "\xE2\x82\xAC"}};
+  using Dialect = fixtures::SpreadsheetDialect;
+  using Encoding = Dialect::Encoding;
+  Put(dir, "excel-european", fixtures::SpreadsheetCsv(records, {Encoding::Utf8WithMark, ';', "\r\n"}));
+  Put(dir, "excel-plain", fixtures::SpreadsheetCsv(records, {Encoding::Windows1252, ',', "\r\n"}));
+  Put(dir, "excel-unicode", fixtures::SpreadsheetCsv(records, {Encoding::Utf16LeWithMark, '\t', "\r\n"}));
+  Put(dir, "sep-line", fixtures::SpreadsheetCsv(records, {.separator = ';', .separator_line = true}));
+  Put(dir, "quote-all-cr", fixtures::SpreadsheetCsv(records, {.line_end = "\r", .quote_all = true}));
+  Put(dir, "pandas", fixtures::SpreadsheetCsv(records, {.whole_as_fraction = true, .header_as_typed = true}));
+  constexpr char kUtf16Be[] = "\xFE\xFF\0a\0\t\0b\0\n\xD8\x3D\xDE\0\0\t\xDC\0";
+  Put(dir, "utf16-be", std::string_view(kUtf16Be, sizeof kUtf16Be - 1));
 }
 
 // muro-cli's import: a first byte (bit 0: the equipment file, bit 1: with
@@ -182,6 +198,11 @@ void CliImports(const fs::path& dir) {
       std::string("\2side,slot,equipment,transport,fuel,x,mounted,visible,moved\n") +
           "allies,0,2,1,9,3,1,0,1\naxis,0,1,0,255,254,0,1,0\n");
   Put(dir, "type-edits", "\1number;date;val\r\n4;12/30;255\r\n5;1/45;0\r\n");
+  Put(dir, "types-excel",
+      '\1' + cli::ExportEquipment(fixtures::ModderEquipment().Bytes(), {';', true}));
+  Put(dir, "type-months", "\1Number\tMonth\t year\r3\t12.0\t30\r4\t1\t45.00\r");
+  Put(dir, "units-1252", std::string("\2side,slot,name,equipment_name,fuel\r\n") +
+                             "axis,0,L\xE9g\xE8re 1,,8.0\r\nallies,0,,,12\r\n");
 }
 
 void ReplaceInputs(const fs::path& dir) {
@@ -189,6 +210,24 @@ void ReplaceInputs(const fs::path& dir) {
   Put(dir, "names", std::string(kNames, sizeof kNames - 1));
   Put(dir, "no-space", std::string(64, 'A'));
   Put(dir, "spaces", std::string(64, ' '));
+}
+
+std::string DigestText(std::string_view bytes) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx",
+                static_cast<unsigned long long>(backups::DigestOf(
+                    {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})));
+  return text;
+}
+
+// A name, a zero byte, the bytes: a numbered backup of "ab", one cut, an
+// older name, a crash's temporary file.
+void BackupNames(const fs::path& dir) {
+  using namespace std::string_literals;
+  Put(dir, "numbered", "GAME01-000001-20261224-101500-2-"s + DigestText("ab") + ".SAV\0ab"s);
+  Put(dir, "cut", "GAME01-000002-20261224-101500-3-"s + DigestText("abc") + ".SAV\0ab"s);
+  Put(dir, "older", "GAME01-20261224-101500-2.SAV\0ab"s);
+  Put(dir, "temporary", ".GAME01-000003-20261224-101500-2-0000000000000000.SAV.tmp\0ab"s);
 }
 
 }  // namespace
@@ -223,5 +262,6 @@ int main(int argc, char** argv) {
   CsvFiles(root / "csv");
   CliImports(root / "cli_import");
   Diffs(root / "diff");
+  BackupNames(root / "backup_names");
   return failed ? 1 : 0;
 }

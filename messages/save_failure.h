@@ -1,5 +1,5 @@
 // What the user reads when a save or a restore over a file fails, the same in
-// the dialogs and on the command line.
+// the dialogs and on the command line, and where the backups are kept.
 #pragma once
 
 #include <string>
@@ -8,6 +8,9 @@
 #include "model/backups/save.h"
 
 namespace messages {
+
+// settings::BackupsDir() as the store's root.
+backups::Root BackupRoot();
 
 // The message a failed save or restore of `path` gives; empty for none.
 // `cannot_open` is the text for a file that is missing or cannot be opened.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks a built package: its name, its computed dependencies, the files it
 # installs, the desktop entry and AppStream data by their validators, the
-# manual pages, and the programs inside it answering --version.
+# manual pages, lintian's verdict, the programs inside it answering
+# --version, and, installed (as root), the desktop offering Muro for the
+# saved games and the equipment file.
 # Usage: check-package.sh muro_<version>_<arch>.deb
 set -euo pipefail
 
@@ -30,12 +32,29 @@ for file in \
   ./usr/share/metainfo/io.github.muro.Muro.metainfo.xml \
   ./usr/share/man/man1/muro.1.gz \
   ./usr/share/man/man1/muro-cli.1.gz \
+  ./usr/share/mime/packages/muro.xml \
+  ./usr/share/doc/muro/copyright \
   ./usr/share/doc/muro/changelog.gz; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 
+# Every error and warning fails, but for those explained here:
+#   none so far.
+explained=()
+lintian_out=$(lintian --no-tag-display-limit "$deb" 2>&1) || true
+while IFS= read -r line; do
+  [[ $line =~ ^[EW]: ]] || continue
+  tag=$(awk '{print $3}' <<<"$line")
+  [[ " ${explained[*]} " == *" $tag "* ]] || fail "lintian: $line"
+done <<<"$lintian_out"
+
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+installed_here=false
+cleanup() {
+  if $installed_here; then dpkg -r muro >/dev/null 2>&1 || true; fi
+  rm -rf "$root"
+}
+trap cleanup EXIT
 dpkg-deb -x "$deb" "$root/unpacked"
 share=$root/unpacked/usr/share
 
@@ -61,6 +80,38 @@ answer=$(cd "$root" && env -i HOME="$root/home" "$root/unpacked/usr/bin/muro-cli
   fail "the unpacked muro-cli's --version failed"
 [[ $answer == "muro-cli $version" ]] ||
   fail "the unpacked muro-cli answers '$answer', not 'muro-cli $version'"
+
+# Installed, the desktop offers Muro for both file types, and a saved game
+# is known by its content though other programs' files end in .sav too.
+if [[ $(id -u) -eq 0 ]]; then
+  if dpkg-query -W -f='${Status}' muro 2>/dev/null | grep -q "install ok installed"; then
+    echo "check-package: muro is installed already; the desktop's file types are not checked" >&2
+  elif dpkg -i "$deb" >/dev/null; then
+    installed_here=true
+    for type in application/x-muro-saved-game application/x-muro-equipment; do
+      offered=$(env -i HOME="$root/home" XDG_DATA_DIRS=/usr/share gio mime "$type" 2>&1)
+      grep -q "muro.desktop" <<<"$offered" || fail "gio mime $type does not offer muro.desktop: $offered"
+      echo "check-package: gio mime $type: $(tr '\n' ' ' <<<"$offered")"
+    done
+    kind_of() {
+      env -i HOME="$root/home" XDG_DATA_DIRS=/usr/share gio info -a standard::content-type "$1" |
+        awk '/content-type/ {print $2}'
+    }
+    for name in GAME01.SAV game02.sav; do
+      printf 'Allied' | dd of="$root/$name" bs=1 seek=30000 status=none
+      kind=$(kind_of "$root/$name")
+      [[ $kind == application/x-muro-saved-game ]] || fail "the saved game $name is taken for $kind"
+    done
+    # Another program's .sav keeps its own type, by the magic at its start.
+    printf '$FL2@(#) data file' >"$root/survey.sav"
+    kind=$(kind_of "$root/survey.sav")
+    [[ $kind == application/x-spss-sav ]] || fail "another program's survey.sav is taken for $kind"
+  else
+    fail "the package does not install"
+  fi
+else
+  echo "check-package: not root, so the package is not installed and its file types not checked" >&2
+fi
 
 if ((failures > 0)); then
   echo "check-package: $failures failure(s) in $deb" >&2

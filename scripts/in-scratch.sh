@@ -6,6 +6,9 @@
 #
 # The folder is TMPDIR and XDG_RUNTIME_DIR for the command, so what the
 # tests, Qt, xvfb-run and Wine (its server folders) make there goes with it.
+# The session bus is an address where none listens: without one, each Qt
+# start would have a bus daemon launched for it (D-Bus autolaunch), which
+# outlives the command.
 # The locale is C.UTF-8, which every Debian system has: Wine names Unix files
 # through the locale's character set, and the tests use names beyond ASCII.
 set -euo pipefail
@@ -14,6 +17,7 @@ set -euo pipefail
 # characters, and Wine's server socket path must fit a socket address.
 scratch=$(mktemp -d /tmp/muro-run.XXXXXX)
 export TMPDIR=$scratch XDG_RUNTIME_DIR=$scratch LC_ALL=C.UTF-8 MURO_SCRATCH=$scratch
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$scratch/no-session-bus
 unset LANGUAGE
 
 # Ends the command's process group, if any is left, then the folder.

@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${FUZZ_SECONDS:-60}
 PARALLEL=${FUZZ_PARALLEL:-0}
-TARGETS=(${FUZZ_TARGETS:-settings savegame equipment fields replace csv cli_import diff})
+TARGETS=(${FUZZ_TARGETS:-settings savegame equipment fields replace csv cli_import diff backup_names})
 BUILD=build/fuzz
 JOBS=${JOBS:-$(nproc)}
 

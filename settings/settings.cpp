@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -28,6 +27,10 @@ std::array<std::int16_t, kFlags> MaxTrue{};
 namespace {
 
 constexpr const char* kIniName = "muro.ini";
+// Far more than any settings file holds; a device or a huge file is not read.
+constexpr std::uint64_t kMaxIniSize = 1u << 20;
+
+std::optional<common::FolderRefusal> ini_refusal;
 constexpr char kEndOfFile = 26;  // what an old editor leaves at the end of a text file
 
 constexpr std::array<std::string_view, kPresets> kDefaultPresets{"599", "15", "255",
@@ -164,23 +167,33 @@ std::filesystem::path HomeDir() {
   return {};
 }
 
-// The folders of `dir` that do not exist yet are made, readable by their
-// owner only, as the XDG rules ask.
-bool MakePrivateDirs(const std::filesystem::path& dir) {
-  std::vector<std::filesystem::path> missing;
-  std::error_code error;
-  for (std::filesystem::path p = dir; !p.empty() && !std::filesystem::exists(p, error);
-       p = p.parent_path()) {
-    missing.push_back(p);
-    if (p == p.parent_path()) break;
+// An XDG base folder: the variable when it holds an absolute path (relative
+// ones are to be ignored), else `fallback` under the home folder.
+std::filesystem::path XdgDir(const char* variable, const std::filesystem::path& fallback) {
+  if (const auto value = Environment(variable); value && value->front() == '/') return *value;
+  const std::filesystem::path home = HomeDir();
+  if (home.empty()) return {};
+  return home / fallback;
+}
+
+// The installed program's settings file in its own folder "muro" of the
+// configuration folder, which must be the user's (a link of the user's
+// own is followed), opened with the mode; the folder is made for writing.
+std::FILE* OpenUserIni(const char* mode, bool create) {
+  const std::filesystem::path config = XdgDir("XDG_CONFIG_HOME", ".config");
+  if (config.empty()) return nullptr;
+  common::OpenedFolder opened = common::OpenOwnFolder(common::TextFromPath(config), "muro", create);
+  if (!opened.folder.IsOpen()) {
+    if (opened.refused && opened.refused->not_own) ini_refusal = opened.refused;
+    return nullptr;
   }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (!std::filesystem::create_directory(*it, error)) return false;
-    std::filesystem::permissions(*it, std::filesystem::perms::owner_all, error);
-  }
-  return std::filesystem::is_directory(dir, error);
+  return opened.folder.OpenFollowingOwnLink(kIniName, mode);
 }
 #endif
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 }  // namespace
 
@@ -206,15 +219,21 @@ std::string FormatIni() {
 }
 
 int LoadIni() {
+  ini_refusal.reset();
   const std::filesystem::path source = IniReadPath();
   if (source.empty()) return 0;
-  std::error_code error;
-  if (std::filesystem::is_directory(source, error)) return 0;
-  std::ifstream in(source, std::ios::binary);
-  if (!in) return 0;
-  const std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  in.close();
-  ParseIni(contents);
+#ifndef _WIN32
+  const std::unique_ptr<std::FILE, FileCloser> file(
+      RunsInstalled() ? OpenUserIni("rb", false)
+                      : common::OpenFile(common::TextFromPath(source).c_str(), "rb"));
+#else
+  const std::unique_ptr<std::FILE, FileCloser> file(
+      common::OpenFile(common::TextFromPath(source).c_str(), "rb"));
+#endif
+  if (!file) return 0;
+  const common::ReadResult read = common::ReadWhole(file.get(), kMaxIniSize);
+  if (read.failure) return 0;
+  ParseIni(std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
   return 1;
 }
 
@@ -240,7 +259,12 @@ void SetInstalledBinDir(std::filesystem::path bin_dir) {
 
 std::filesystem::path InstalledBinDir() {
   if (BinDirOverride()) return *BinDirOverride();
-#if defined(MURO_INSTALL_BINDIR) && !defined(_WIN32)
+#if defined(_WIN32)
+  // Where the per-user installer puts the program.
+  const std::filesystem::path local = common::LocalAppDataDir();
+  if (local.empty()) return {};
+  return local / "Programs" / "Muro";
+#elif defined(MURO_INSTALL_BINDIR)
   return MURO_INSTALL_BINDIR;
 #else
   return {};
@@ -248,60 +272,52 @@ std::filesystem::path InstalledBinDir() {
 }
 
 bool RunsInstalled() {
-#ifdef _WIN32
-  return false;
-#else
   const std::filesystem::path bin_dir = InstalledBinDir();
   const std::filesystem::path executable = ExecutablePath();
   if (bin_dir.empty() || !executable.has_parent_path()) return false;
-  // The same folder however it is spelt (/bin and /usr/bin on a merged /usr).
+  // The same folder however it is spelt (/bin and /usr/bin on a merged /usr;
+  // on Windows in any case, or by its short name).
   std::error_code error;
   return std::filesystem::equivalent(executable.parent_path(), bin_dir, error);
-#endif
 }
 
 std::filesystem::path UserIniPath() {
 #ifdef _WIN32
-  return {};
+  return FallbackIniPath();
 #else
-  // A relative XDG_CONFIG_HOME is to be ignored.
-  std::filesystem::path config;
-  if (const auto value = Environment("XDG_CONFIG_HOME"); value && value->front() == '/') {
-    config = *value;
-  } else {
-    const std::filesystem::path home = HomeDir();
-    if (home.empty()) return {};
-    config = home / ".config";
-  }
+  const std::filesystem::path config = XdgDir("XDG_CONFIG_HOME", ".config");
+  if (config.empty()) return {};
   return config / "muro" / kIniName;
 #endif
 }
 
 void SetBackupsDir(std::filesystem::path dir) { Override(BackupsDirOverride(), std::move(dir)); }
 
-std::filesystem::path BackupsDir() {
-  if (BackupsDirOverride()) return *BackupsDirOverride();
+BackupsPlace BackupsPlaceOf() {
+  if (BackupsDirOverride()) {
+    const std::filesystem::path& dir = *BackupsDirOverride();
+    return {dir.parent_path(), dir.filename()};
+  }
 #ifndef _WIN32
   if (RunsInstalled()) {
-    // Data, not configuration: the XDG data folder, whose relative values
-    // are to be ignored as well.
-    std::filesystem::path data;
-    if (const auto value = Environment("XDG_DATA_HOME"); value && value->front() == '/') {
-      data = *value;
-    } else {
-      const std::filesystem::path home = HomeDir();
-      if (home.empty()) return {};
-      data = home / ".local" / "share";
-    }
-    return data / "muro" / "backups";
+    // Data, not configuration: the XDG data folder.
+    const std::filesystem::path data = XdgDir("XDG_DATA_HOME", std::filesystem::path(".local") / "share");
+    if (data.empty()) return {};
+    return {data, std::filesystem::path("muro") / "backups"};
   }
 #endif
   const std::filesystem::path ini = IniWritePath();
   if (!ini.has_parent_path()) return {};
-  return ini.parent_path() / "backups";
+  return {ini.parent_path(), "backups"};
 }
 
-std::string BackupRoot() { return common::TextFromPath(BackupsDir()); }
+std::filesystem::path BackupsDir() {
+  const BackupsPlace place = BackupsPlaceOf();
+  if (place.base.empty()) return {};
+  return place.base / place.below;
+}
+
+std::optional<common::FolderRefusal> IniRefusal() { return ini_refusal; }
 
 void SetFallbackDir(std::filesystem::path dir) { Override(FallbackDirOverride(), std::move(dir)); }
 
@@ -328,10 +344,11 @@ bool UsesFallback() {
 
 std::filesystem::path IniReadPath() {
   if (RunsInstalled()) return UserIniPath();
-  if (UsesFallback()) {
-    std::error_code error;
-    if (std::filesystem::exists(FallbackIniPath(), error)) return FallbackIniPath();
-  }
+  // What the last run wrote, wherever this one was started from; the current
+  // folder's only while there is none.
+  const std::filesystem::path own = IniWritePath();
+  std::error_code error;
+  if (!own.empty() && std::filesystem::is_regular_file(own, error)) return own;
   return kIniName;
 }
 
@@ -341,6 +358,7 @@ std::filesystem::path IniWritePath() {
 }
 
 int SaveIni() {
+  ini_refusal.reset();
   const std::filesystem::path target = IniWritePath();
   if (target.empty()) return 0;
 #ifdef _WIN32
@@ -348,16 +366,17 @@ int SaveIni() {
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
   }
+  std::FILE* file = common::OpenFile(common::TextFromPath(target).c_str(), "wb");
 #else
-  if (RunsInstalled() && !MakePrivateDirs(target.parent_path())) return 0;
+  std::FILE* file = RunsInstalled() ? OpenUserIni("wb", true)
+                                    : common::OpenFile(common::TextFromPath(target).c_str(), "wb");
 #endif
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!out) return 0;
+  if (file == nullptr) return 0;
   const std::string text = FormatIni();
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  const bool written = common::WriteAll(file, text.data(), text.size());
   // A full disk shows only when the buffer goes out.
-  out.close();
-  return out.fail() ? 0 : 1;
+  const bool closed = std::fclose(file) == 0;
+  return written && closed ? 1 : 0;
 }
 
 void DefMax() {

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/file.h"
 #include "common/fixed_text.h"
 
 namespace settings {
@@ -46,16 +48,19 @@ void SetExecutablePath(std::filesystem::path executable);
 std::filesystem::path ExecutablePath();
 
 // An installed program (its executable in the installation's bin folder, as
-// configured at build time) keeps its settings in the user's configuration
-// folder, since it cannot write beside itself. Not on Windows; there, and for
-// a program run from its build or an unpacked folder, the rule is "read from
-// the current directory, write beside the executable" (on Windows, see
-// UsesFallback).
+// configured at build time; on Windows the installer's
+// %LOCALAPPDATA%\Programs\Muro) keeps its settings in the user's
+// configuration folder (on Windows %LOCALAPPDATA%\Muro), and reads them only
+// there. Decided by the folder alone: an installed program is not to write
+// beside itself, even where it could. A program run from its build or an
+// unpacked folder writes its settings beside the executable (on Windows, see
+// UsesFallback) and reads them from there, or from the current directory
+// while no file is there.
 bool RunsInstalled();
 // Windows: a copy whose folder it cannot write in (under Program Files, on a
 // read-only share, in a guarded folder) keeps its settings in
 // %LOCALAPPDATA%\Muro\muro.ini instead: written there, and read from there
-// when that file exists (else from the current directory, as always).
+// when that file exists (else from the current directory).
 // FallbackIniPath is that file (empty elsewhere); UsesFallback tells whether
 // this run uses it, found out by making a file beside the executable.
 std::filesystem::path FallbackIniPath();
@@ -67,15 +72,24 @@ void SetFallbackDir(std::filesystem::path dir);
 std::filesystem::path IniReadPath();
 std::filesystem::path IniWritePath();
 // $XDG_CONFIG_HOME/muro/muro.ini, by default ~/.config/muro/muro.ini; empty
-// when there is no home folder.
+// when there is no home folder. On Windows FallbackIniPath.
 std::filesystem::path UserIniPath();
 // Where the backups of the files the program overwrites are kept: the
 // folder "backups" beside the settings file the program writes; for an
 // installed program $XDG_DATA_HOME/muro/backups, by default
-// ~/.local/share/muro/backups. Empty when it is not known.
+// ~/.local/share/muro/backups (on Windows beside its settings file too,
+// %LOCALAPPDATA%\Muro\backups). Empty when it is not known.
 std::filesystem::path BackupsDir();
-// BackupsDir() as text that names a file, as the backup store takes it.
-std::string BackupRoot();
+// That folder as the store takes it: the user's folder `base` (taken as it
+// is) and the program's own folders `below` it, which must be the user's.
+struct BackupsPlace {
+  std::filesystem::path base;
+  std::filesystem::path below;
+};
+BackupsPlace BackupsPlaceOf();
+// Why the last LoadIni or SaveIni did not use the settings' folder, when it
+// was refused as not the user's own.
+std::optional<common::FolderRefusal> IniRefusal();
 // Puts the backups in `dir` instead, for tests; an empty path puts back the rule.
 void SetBackupsDir(std::filesystem::path dir);
 // The installation's bin folder; the configured one by default, empty for

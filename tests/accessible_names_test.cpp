@@ -39,7 +39,7 @@ std::map<int, std::string> NamesOf(const toolkit::Template& tmpl) {
   return names;
 }
 
-TEST(AccessibleNames, EveryFieldAndListOfEveryTemplateIsNamedAndNothingElse) {
+TEST(AccessibleNames, EveryControlOfEveryTemplateIsNamedWithoutItsColonOrDoubledBlanks) {
   for (const toolkit::DialogProc proc : kLinked) ASSERT_NE(proc, nullptr);
   std::set<std::string> seen;
   for (const toolkit::Template* tmpl : toolkit::RegisteredTemplates()) {
@@ -47,13 +47,12 @@ TEST(AccessibleNames, EveryFieldAndListOfEveryTemplateIsNamedAndNothingElse) {
     for (const toolkit::Control& control : tmpl->controls) {
       SCOPED_TRACE(std::string(tmpl->name) + " control " + std::to_string(control.id));
       const std::string name = toolkit::AccessibleName(*tmpl, control);
-      if (control.kind == Kind::Edit || control.kind == Kind::ListBox) {
+      if (control.kind == Kind::Edit || control.kind == Kind::ListBox || !control.text.empty()) {
         EXPECT_FALSE(name.empty());
-        EXPECT_FALSE(name.ends_with(":") || name.ends_with(" ") || name.starts_with(" ")) << name;
-        EXPECT_EQ(name.find('\n'), std::string::npos) << name;
-      } else {
-        EXPECT_EQ(name, "");
       }
+      EXPECT_FALSE(name.ends_with(":") || name.ends_with(" ") || name.starts_with(" ")) << name;
+      EXPECT_EQ(name.find("  "), std::string::npos) << name;
+      EXPECT_EQ(name.find('\n'), std::string::npos) << name;
     }
   }
   EXPECT_EQ(seen, (std::set<std::string>{"BACKUPS", "EDITOR", "INFO", "NEW", "OPTIONS", "STAT",
@@ -75,16 +74,16 @@ TEST(AccessibleNames, TheMainWindowsFieldsAndListsAreNamedByTheirLabels) {
                                   {window_ids::kXField, "X-Coord"},
                                   {window_ids::kYField, "Y-Coord"},
                                   {window_ids::kTransportField, "Transport"},
-                                  {window_ids::kReplaceList, "Replace Unit  with"},
+                                  {window_ids::kReplaceList, "Replace unit with"},
                               }));
 }
 
-TEST(AccessibleNames, StatsFieldsAreNamedByTheLabelOnTheirLeftAndItsListByTheCaption) {
+TEST(AccessibleNames, StatsFieldsAreNamedByTheLabelOnTheirLeftAndItsListByTheTemplate) {
   const toolkit::Template* stat = toolkit::FindTemplate("STAT");
   ASSERT_NE(stat, nullptr);
-  // Nothing labels the list: the dialog's caption names it.
+  // Nothing labels the list: the template names it.
   EXPECT_EQ(NamesOf(*stat), (std::map<int, std::string>{
-                                {stat_ids::kList, "Edit statistics"},
+                                {stat_ids::kList, "Equipment types"},
                                 {stat_ids::kDate, "Date"}, {103, "Val"}, {104, "Mvt"},
                                 {105, "Spt"}, {106, "Fuel"}, {107, "Amm"}, {108, "Int"},
                                 {109, "Rng"}, {110, "Sa"}, {111, "Ha"}, {112, "Aa"},
@@ -100,7 +99,7 @@ TEST(AccessibleNames, TheNearestLabelLeftOrAboveThenTheFrameThenTheCaption) {
   using toolkit::kNoId;
   constexpr Control kControls[] = {
       {kNoId, Kind::Static, "Far :", {2, 10, 20, 10}, 0},
-      {kNoId, Kind::Static, " Near :\nsecond line", {30, 10, 20, 10}, 0},
+      {kNoId, Kind::Static, " Near  by :\nsecond line", {30, 10, 20, 10}, 0},
       {1, Kind::Edit, "", {52, 9, 30, 12}, 0},              // Near
       {kNoId, Kind::Static, "Over the list", {100, 2, 60, 8}, 0},
       {kNoId, Kind::Static, "Left of the list :", {60, 40, 38, 10}, 0},
@@ -113,7 +112,9 @@ TEST(AccessibleNames, TheNearestLabelLeftOrAboveThenTheFrameThenTheCaption) {
   const toolkit::Template tmpl{.name = "RULE", .caption = "Rule", .rect = {0, 0, 300, 240},
                                .window_name = "", .controls = kControls};
   EXPECT_EQ(NamesOf(tmpl), (std::map<int, std::string>{
-                               {1, "Near"}, {2, "Over the list"}, {3, "Above"}, {5, "Ticked"}}));
+                               {1, "Near by"}, {2, "Over the list"}, {3, "Above"}, {5, "Ticked"}}));
+  EXPECT_EQ(toolkit::AccessibleName(tmpl, kControls[1]), "Near by : second line");
+  EXPECT_EQ(toolkit::AccessibleName(tmpl, kControls[8]), "Ticked");
 
   constexpr Control kUnlabelled[] = {
       {kNoId, Kind::GroupBox, "Frame", {10, 10, 60, 60}, 0},

@@ -6,14 +6,17 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/file.h"
+#include "common/scope_exit.h"
 #include "model/backups/save.h"
 #include "model/backups/store.h"
 #include "tests/support/local_time.h"
+#include "tests/support/other_user.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -113,33 +116,39 @@ TEST_F(BackupsTest, FirstSaveAfterLoadBacksUpTheLoadedFileAndTheNextMakesNone) {
   EXPECT_EQ(listed[0].path, first.backup_path);
 }
 
-TEST_F(BackupsTest, CheckComparesLengthTimeAndBytes) {
+TEST_F(BackupsTest, CheckIsDecidedByTheBytesAndAnUnchangedImageWritesNothing) {
   const backups::Known known = Loaded();
   EXPECT_EQ(backups::Check(file(), known), backups::DiskState::Same);
-
   struct Case {
     const char* what;
     Bytes bytes;
     bool same_time;
+    backups::DiskState state;
   };
   const Case cases[] = {
-      {"longer", Pattern(5001, 1), false},
-      {"shorter", Pattern(4999, 1), false},
-      {"same length and time, other bytes", Pattern(5000, 9), true},
-      {"same bytes, written again later", old_, false},
+      {"longer", Pattern(5001, 1), false, backups::DiskState::Changed},
+      {"shorter", Pattern(4999, 1), false, backups::DiskState::Changed},
+      {"same length and time, other bytes", Pattern(5000, 9), true, backups::DiskState::Changed},
+      {"same bytes, written again later", old_, false, backups::DiskState::Same},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Put(file_path(), c.bytes);
     fs::last_write_time(file_path(), known.modified + std::chrono::seconds(c.same_time ? 0 : 5));
-    EXPECT_EQ(backups::Check(file(), known), backups::DiskState::Changed);
+    EXPECT_EQ(backups::Check(file(), known), c.state);
   }
+  // Saving what the file holds: no write (its time stays), no backup.
+  const auto modified = fs::last_write_time(file_path());
+  const backups::SaveResult same = backups::Save(file(), old_, known, root());
+  EXPECT_TRUE(same.ok());
+  EXPECT_TRUE(same.unchanged);
+  EXPECT_EQ(fs::last_write_time(file_path()), modified);
+  EXPECT_TRUE(backups::List(root(), file()).empty());
+  EXPECT_EQ(backups::Check(file(), same.known), backups::DiskState::Same);
   fs::remove(file_path());
   EXPECT_EQ(backups::Check(file(), known), backups::DiskState::Unreadable);
 }
 
-// The game saved the file after we did: its version is backed up, and the
-// file holds exactly our image after, at the image's length, as the same file.
 TEST_F(BackupsTest, SaveOverTheGamesVersionBacksItUpAndLeavesExactlyTheImage) {
   for (const std::size_t game_length : {std::size_t{9000}, std::size_t{1200}, std::size_t{5000}}) {
     SCOPED_TRACE(game_length);
@@ -195,6 +204,7 @@ TEST_F(BackupsTest, AFailureWhileWritingLeavesTheBackupAsTheOldFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    fs::remove_all(root());  // each case makes its backup
     Put(file_path(), old_);
     backups::Known known = Loaded();
     backups::SaveResult result;
@@ -246,7 +256,7 @@ TEST_F(BackupsTest, TheNewestTwentyAreKeptAndOtherFilesAreLeftAlone) {
   EXPECT_TRUE(fs::exists(second_oldest));
   for (const char* name : others) EXPECT_TRUE(fs::exists(fs::path(folder) / name)) << name;
 
-  // With the clock set back, the one just made is the oldest: it stays.
+  // With the clock set back, the one just made is still the newest.
   const backups::Made early = backups::MakeBackup(root(), file(), Bytes{'e'}, start - 3600);
   ASSERT_TRUE(early.ok());
   EXPECT_TRUE(fs::exists(early.path));
@@ -254,37 +264,79 @@ TEST_F(BackupsTest, TheNewestTwentyAreKeptAndOtherFilesAreLeftAlone) {
   EXPECT_EQ(backups::List(root(), file()).size(), 20u);
 }
 
-TEST_F(BackupsTest, NamesCarryTheLocalTimeAndATakenNameGetsANumber) {
+TEST_F(BackupsTest, NamesCarryANumberTheLocalTimeTheLengthAndTheDigest) {
   const std::time_t when = At(2026, 12, 24, 10, 15, 0);
   const backups::Made first = backups::MakeBackup(root(), file(), Bytes{'1'}, when);
-  const backups::Made second = backups::MakeBackup(root(), file(), Bytes{'2'}, when);
-  const backups::Made third = backups::MakeBackup(root(), file(), Bytes{'3'}, when);
-  ASSERT_TRUE(first.ok() && second.ok() && third.ok());
-  EXPECT_EQ(Name(first.path), "GAME01-20261224-101500.SAV");
-  EXPECT_EQ(Name(second.path), "GAME01-20261224-101500-2.SAV");
-  EXPECT_EQ(Name(third.path), "GAME01-20261224-101500-3.SAV");
+  const backups::Made second = backups::MakeBackup(root(), file(), Pattern(1234, 5), when);
+  ASSERT_TRUE(first.ok() && second.ok());
+  char digest[17];
+  std::snprintf(digest, sizeof digest, "%016llx",
+                static_cast<unsigned long long>(backups::DigestOf(Pattern(1234, 5))));
+  EXPECT_EQ(Name(second.path), "GAME01-000002-20261224-101500-1234-" + std::string(digest) + ".SAV");
+  EXPECT_TRUE(Name(first.path).starts_with("GAME01-000001-20261224-101500-1-")) << first.path;
   EXPECT_TRUE(SameBytes(Get(first.path), Bytes{'1'}));
-  EXPECT_TRUE(SameBytes(Get(second.path), Bytes{'2'}));
+  EXPECT_TRUE(SameBytes(Get(second.path), Pattern(1234, 5)));
   EXPECT_EQ(fs::path(first.path).parent_path(), fs::path(backups::FolderFor(root(), file())));
+  const auto recorded = backups::RecordedIn(second.path);
+  ASSERT_TRUE(recorded);
+  EXPECT_EQ(recorded->sequence, 2u);
+  EXPECT_EQ(recorded->length, 1234u);
+  EXPECT_EQ(recorded->digest, backups::DigestOf(Pattern(1234, 5)));
+  // Bytes equal to the newest backup's make no other.
+  const backups::Made again = backups::MakeBackup(root(), file(), Pattern(1234, 5), when + 9);
+  EXPECT_TRUE(again.ok() && again.reused);
+  EXPECT_EQ(again.path, second.path);
+  EXPECT_EQ(backups::List(root(), file()).size(), 2u);
 }
 
-TEST_F(BackupsTest, ListingIsNewestFirstWithTheTimeFromTheName) {
+TEST_F(BackupsTest, TheOrderIsTheMakingWhateverTheClockSays) {
   const std::time_t when = At(2026, 12, 24, 10, 15, 0);
-  const backups::Made plain = backups::MakeBackup(root(), file(), Bytes{'a'}, when);
-  const backups::Made later = backups::MakeBackup(root(), file(), Bytes{'b'}, when + 1);
-  const backups::Made numbered = backups::MakeBackup(root(), file(), Bytes{'c'}, when);
-  const backups::Made earlier = backups::MakeBackup(root(), file(), Bytes{'d'}, when - 86400);
+  // Names of an older version: older than every numbered one, by their time.
+  const std::string folder = backups::FolderFor(root(), file());
+  fs::create_directories(folder);
+  Put(fs::path(folder) / "GAME01-20261225-000000-2.SAV", Bytes{'y'});
+  Put(fs::path(folder) / "GAME01-20261225-000000.SAV", Bytes{'x'});
+  Put(fs::path(folder) / "GAME01-20261224-000000.SAV", Bytes{'w'});
+  // 25 in one second, then a clock set back by a day: the 20 made last stay,
+  // newest first, and no name is made twice.
+  std::vector<std::string> made;
+  for (int i = 0; i < 25; ++i) {
+    const backups::Made one =
+        backups::MakeBackup(root(), file(), Pattern(8, std::uint8_t(i)), i < 24 ? when : when - 86400);
+    ASSERT_TRUE(one.ok()) << i;
+    EXPECT_EQ(std::ranges::count(made, one.path), 0) << one.path;
+    made.push_back(one.path);
+  }
   const auto listed = backups::List(root(), file());
-  ASSERT_EQ(listed.size(), 4u);
-  EXPECT_EQ(listed[0].path, later.path);
-  EXPECT_EQ(listed[1].path, numbered.path);
-  EXPECT_EQ(listed[2].path, plain.path);
-  EXPECT_EQ(listed[3].path, earlier.path);
-  EXPECT_EQ(backups::TimeText(listed[0].time), "2026-12-24 10:15:01");
-  EXPECT_EQ(backups::TimeText(listed[2].time), "2026-12-24 10:15:00");
-  EXPECT_EQ(backups::TimeText(listed[3].time), "2026-12-23 10:15:00");
-  EXPECT_EQ(listed[1].sequence, 2);
+  ASSERT_EQ(listed.size(), 20u);
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    EXPECT_EQ(listed[i].path, made[24 - i]) << i;
+    EXPECT_EQ(listed[i].sequence, 25u - i) << i;
+    EXPECT_TRUE(SameBytes(Get(listed[i].path), Pattern(8, std::uint8_t(24 - i))));
+  }
+  EXPECT_EQ(backups::TimeText(listed[0].time), "2026-12-23 10:15:00");
+  EXPECT_FALSE(fs::exists(fs::path(folder) / "GAME01-20261225-000000-2.SAV"));
+
+  // With room, the older names are listed after the numbered ones.
+  fs::remove_all(root());
+  fs::create_directories(folder);
+  Put(fs::path(folder) / "GAME01-20261225-000000.SAV", Bytes{'x'});
+  Put(fs::path(folder) / "GAME01-20261225-000000-2.SAV", Bytes{'y'});
+  Put(fs::path(folder) / "GAME01-20261224-000000.SAV", Bytes{'w'});
+  const backups::Made numbered = backups::MakeBackup(root(), file(), Bytes{'n'}, when - 86400 * 365);
+  ASSERT_TRUE(numbered.ok());
+  const auto mixed = backups::List(root(), file());
+  ASSERT_EQ(mixed.size(), 4u);
+  EXPECT_EQ(mixed[0].path, numbered.path);
+  EXPECT_EQ(Name(mixed[1].path), "GAME01-20261225-000000-2.SAV");
+  EXPECT_EQ(Name(mixed[2].path), "GAME01-20261225-000000.SAV");
+  EXPECT_EQ(Name(mixed[3].path), "GAME01-20261224-000000.SAV");
+  EXPECT_EQ(mixed[1].old_sequence, 2);
   EXPECT_TRUE(backups::List(root(), (dir / "saves" / "GAME02.SAV").string()).empty());
+  // An older name records nothing to check, and is put back as it is.
+  const backups::SaveResult restored = backups::Restore(file(), mixed[1].path, Loaded(), root());
+  EXPECT_TRUE(restored.ok());
+  EXPECT_TRUE(SameBytes(Get(file_path()), Bytes{'y'}));
 }
 
 TEST_F(BackupsTest, FoldersOfTheSameNameKeepTheirBackupsApart) {
@@ -323,6 +375,117 @@ TEST_F(BackupsTest, FoldersAreMadeForTheOwnerOnly) {
   ASSERT_TRUE(backups::MakeBackup(root(), file(), Bytes{'x'}, std::time(nullptr)).ok());
   for (const fs::path& folder : {fs::path(root()), fs::path(backups::FolderFor(root(), file()))})
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+}
+#endif
+
+TEST_F(BackupsTest, ACutOrChangedBackupIsDamagedNeverRestoredAndCountsForNothing) {
+  const std::time_t when = At(2026, 12, 24, 10, 15, 0);
+  const backups::Made changed = backups::MakeBackup(root(), file(), Pattern(3000, 1), when);
+  const backups::Made cut = backups::MakeBackup(root(), file(), Pattern(3000, 2), when);
+  ASSERT_TRUE(changed.ok() && cut.ok());
+  // What a crash leaves while it writes: a temporary file, never listed.
+  const fs::path folder = backups::FolderFor(root(), file());
+  const fs::path left = folder / ".GAME01-000003-20261224-101500-3000-0123456789abcdef.SAV.tmp";
+  Put(left, Pattern(1000, 3));
+  fs::resize_file(cut.path, 1500);
+  {
+    std::fstream io(changed.path, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(700);
+    io.put('\x5a');
+  }
+  const auto by_length = backups::List(root(), file());
+  ASSERT_EQ(by_length.size(), 2u);
+  EXPECT_TRUE(by_length[0].damaged) << "cut";
+  EXPECT_FALSE(by_length[1].damaged) << "its length is right";
+  const auto by_content = backups::List(root(), file(), backups::Check::Content);
+  ASSERT_EQ(by_content.size(), 2u);
+  EXPECT_TRUE(by_content[0].damaged && by_content[1].damaged);
+  for (const std::string& path : {cut.path, changed.path}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(backups::ReadBackup(path, UINT32_MAX).state, backups::BackupState::Damaged);
+    const backups::SaveResult restored = backups::Restore(file(), path, Loaded(), root());
+    EXPECT_EQ(restored.failure, backups::Failure::BackupDamaged);
+    EXPECT_TRUE(SameBytes(Get(file_path()), old_));
+  }
+  // The next backup removes the temporary file; the damaged ones never push
+  // a good one out of the 20.
+  for (int i = 0; i < backups::kKept; ++i)
+    ASSERT_TRUE(backups::MakeBackup(root(), file(), Pattern(10, std::uint8_t(i)), when).ok());
+  EXPECT_FALSE(fs::exists(left));
+  const auto listed = backups::List(root(), file());
+  ASSERT_EQ(listed.size(), 20u);
+  EXPECT_TRUE(std::ranges::none_of(listed, [](const backups::Backup& b) { return b.damaged; }));
+}
+
+#ifndef _WIN32
+TEST_F(BackupsTest, FoldersThatAreNotTheUsersOwnAreNotUsed) {
+  const fs::path elsewhere = dir / "elsewhere";
+  fs::create_directories(elsewhere);
+  const std::string sub = fs::path(backups::FolderFor(root(), file())).filename().string();
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    fs::path refused;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"the root is a link", [&] { fs::create_directory_symlink(elsewhere, root()); }, root(),
+       "it is a link"},
+      {"the file's folder is a link",
+       [&] {
+         fs::create_directories(root());
+         fs::create_directory_symlink(elsewhere, fs::path(root()) / sub);
+       },
+       fs::path(root()) / sub, "it is a link"},
+      {"others may write in the root",
+       [&] {
+         fs::create_directories(root());
+         fs::permissions(root(), fs::perms::all);
+       },
+       root(), "others may write in it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root());
+    c.plant();
+    const backups::Made made = backups::MakeBackup(root(), file(), Bytes{'x'}, std::time(nullptr));
+    EXPECT_EQ(made.failure, backups::BackupFailure::Folder);
+    ASSERT_TRUE(made.refused);
+    EXPECT_EQ(made.refused->folder, c.refused.string());
+    EXPECT_EQ(made.refused->why, c.why);
+    EXPECT_TRUE(made.refused->not_own);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_TRUE(backups::List(root(), file()).empty());
+    const backups::SaveResult saved = backups::Save(file(), image_, Loaded(), root());
+    EXPECT_EQ(saved.failure, backups::Failure::BackupFolder);
+    EXPECT_TRUE(SameBytes(Get(file_path()), old_));
+  }
+}
+
+TEST_F(BackupsTest, AFolderAnotherUserMadeInASharedFolderIsNotUsed) {
+  if (!CanActAsOtherUser()) GTEST_SKIP() << "needs root to act as another user";
+  // A folder every user may write in, as the system's temporary folder; the
+  // test's own folder is closed to the other user.
+  char shared_name[] = "/tmp/muro-shared-XXXXXX";
+  ASSERT_NE(::mkdtemp(shared_name), nullptr);
+  const fs::path shared = shared_name;
+  const common::ScopeExit remove([&] { fs::remove_all(shared); });
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  ASSERT_TRUE(AsOtherUser([&] {
+    const fs::path theirs = shared / "muro";
+    return ::mkdir(theirs.c_str(), 0777) == 0 && ::chmod(theirs.c_str(), 0777) == 0 &&
+           ::mkdir((theirs / "backups").c_str(), 0777) == 0 &&
+           ::chmod((theirs / "backups").c_str(), 0777) == 0;
+  }));
+  const backups::Root in_shared(shared.string(), "muro/backups");
+  const backups::Made made = backups::MakeBackup(in_shared, file(), old_, std::time(nullptr));
+  EXPECT_EQ(made.failure, backups::BackupFailure::Folder);
+  ASSERT_TRUE(made.refused);
+  EXPECT_EQ(made.refused->folder, (shared / "muro").string());
+  EXPECT_EQ(made.refused->why, "it is not owned by you");
+  EXPECT_TRUE(fs::is_empty(shared / "muro" / "backups"));
+  EXPECT_EQ(common::RefusalText(*made.refused),
+            "The folder " + (shared / "muro").string() + " cannot be used: it is not owned by you.");
 }
 #endif
 

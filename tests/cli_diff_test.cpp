@@ -131,6 +131,10 @@ TEST_F(CliDiffTest, TroubleEndsWithTwo) {
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("muro-cli: ")) << run.err;
   }
+  // A folder is told as the other commands tell it, without waiting on it.
+  const Outcome folder = Run({"diff", "old.sav", "home"});
+  EXPECT_EQ(folder.code, 2);
+  EXPECT_EQ(folder.err, "muro-cli: home is not a regular file.\n");
 }
 
 }  // namespace

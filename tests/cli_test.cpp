@@ -2,19 +2,28 @@
 // what it prints, its exit codes and the bytes it leaves in the files.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/csv.h"
 #include "cli/program.h"
 #include "cli/tables.h"
+#include "common/printable.h"
+#include "model/backups/save.h"
 #include "common/bytes.h"
 #include "model/savegame/game.h"
 #include "tests/fixtures/modder_files.h"
+#include "tests/fixtures/spreadsheet_csv.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -71,6 +80,15 @@ class CliTest : public testing::Test {
   Bytes FileBytes(const std::string& name) const { return fixtures::ReadGameBytes(dir_ / name); }
   std::uint32_t Slot(int side, int slot) const { return fixtures::ModderGame().SlotPos(side, slot); }
 
+  // A table's records, as muro-cli reads them.
+  static fixtures::CsvRecords RecordsOf(const std::string& table_text) {
+    const cli::csv::ReadResult read = cli::csv::Read(table_text);
+    EXPECT_TRUE(read.ok());
+    fixtures::CsvRecords records{read.table.header};
+    for (const auto& r : read.table.rows) records.push_back(r.fields);
+    return records;
+  }
+
   // The exported table with one field of one row changed.
   std::string Edited(const std::string& table_text, std::size_t row, const std::string& column,
                      const std::string& value) {
@@ -102,13 +120,24 @@ TEST_F(CliTest, ExportsTheExpectedTables) {
     SCOPED_TRACE(c.expected);
     const Outcome run = Run(c.args);
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.args.size() == 2 && c.args[1] == "game.sav"
+                           ? "muro-cli: names are empty: no equipment file; give --equipment FILE\n"
+                           : "");
     EXPECT_EQ(run.out, ReadText(fs::path(MURO_CLI_EXPECTED) / c.expected));
   }
-  // The settings the editor reads name the equipment file as well.
+  // The settings the editor reads name the equipment file as well: those it
+  // writes beside the program, found from any current folder, else the
+  // current folder's.
   WriteText(dir_ / "muro.ini", (dir_ / "panzequp.eqp").string() + "\r\n\r\n");
-  const Outcome run = Run({"export", "game.sav"});
+  Outcome run = Run({"export", "game.sav"});
   EXPECT_EQ(run.out, ReadText(fs::path(MURO_CLI_EXPECTED) / "units.csv"));
+  EXPECT_EQ(run.err, "");
+  fs::rename(dir_ / "muro.ini", dir_ / "bin" / "muro.ini");
+  WriteText(dir_ / "muro.ini", (dir_ / "other.eqp").string() + "\r\n\r\n");
+  run = Run({"export", "game.sav"});
+  EXPECT_EQ(run.out, ReadText(fs::path(MURO_CLI_EXPECTED) / "units.csv"));
+  EXPECT_EQ(run.err, "");
+  fs::remove(dir_ / "bin" / "muro.ini");
   WriteText(dir_ / "muro.ini", (dir_ / "missing.eqp").string() + "\r\n\r\n");
   const Outcome missing = Run({"export", "game.sav"});
   EXPECT_EQ(missing.code, 0);
@@ -193,15 +222,30 @@ TEST_F(CliTest, ANewEquipmentNumberRenamesAsReplaceDoes) {
 TEST_F(CliTest, EquipmentStatisticsAndDate) {
   const std::string table = Run({"export", "panzequp.eqp"}).out;
   std::string edited = Edited(table, 9, "val", "201");
-  edited = Edited(edited, 3, "date", "12/30");
+  edited = Edited(edited, 3, "month", "12");
+  edited = Edited(edited, 3, "year", "30");
   WriteText(dir_ / "types.csv", edited);
-  const Outcome run = Run({"import", "panzequp.eqp", "types.csv"});
+  Outcome run = Run({"import", "panzequp.eqp", "types.csv"});
   ExpectSaved(run, "panzequp.eqp: 2 types changed", equipment_);
   EXPECT_EQ(run.code, 0);
   Bytes expected = equipment_;
   expected[fixtures::EquipmentFile::RecordPos(9) + 41] = 201;
   expected[fixtures::EquipmentFile::RecordPos(3) + 46] = 12;
   expected[fixtures::EquipmentFile::RecordPos(3) + 47] = 30;
+  EXPECT_EQ(FileBytes("panzequp.eqp"), expected);
+
+  // The one month/year column of earlier versions, and a month alone.
+  fixtures::ModderEquipment().Write(dir_ / "panzequp.eqp");
+  WriteText(dir_ / "types.csv", "number,date\n4,12/30\n5,5/43\n");
+  run = Run({"import", "panzequp.eqp", "types.csv"});
+  ExpectSaved(run, "panzequp.eqp: 1 type changed", equipment_);
+  expected = equipment_;
+  expected[fixtures::EquipmentFile::RecordPos(3) + 46] = 12;
+  expected[fixtures::EquipmentFile::RecordPos(3) + 47] = 30;
+  EXPECT_EQ(FileBytes("panzequp.eqp"), expected);
+  WriteText(dir_ / "types.csv", "number,month\n4,7\n");
+  run = Run({"import", "panzequp.eqp", "types.csv"});
+  expected[fixtures::EquipmentFile::RecordPos(3) + 46] = 7;
   EXPECT_EQ(FileBytes("panzequp.eqp"), expected);
 }
 
@@ -237,6 +281,139 @@ TEST_F(CliTest, DryRunChecksAndCountsButWritesNothing) {
   EXPECT_EQ(Run({"import", "--dry-run", "game.sav", "units.csv"}).code, 1);
 }
 
+// The dialects of spreadsheet programs, each with one edit: that edit and
+// nothing else reaches the file; unedited, the same file is no change.
+TEST_F(CliTest, ImportsWhatSpreadsheetsWrite) {
+  using Dialect = fixtures::SpreadsheetDialect;
+  using Encoding = Dialect::Encoding;
+  const fixtures::CsvRecords exported =
+      RecordsOf(Run({"export", "game.sav", "--equipment", "panzequp.eqp"}).out);
+  const auto without_names = [](fixtures::CsvRecords records) {
+    for (std::size_t row = 1; row < records.size(); ++row)
+      for (const std::size_t column : {2, 4, 6}) records[row][column].clear();
+    return records;
+  };
+  const struct {
+    const char* what;
+    Dialect dialect;
+    fixtures::CsvRecords records;
+    const char* read_as = "";
+  } cases[] = {
+      {"Excel in a European locale", {Encoding::Utf8WithMark, ';', "\r\n"}, exported},
+      {"Excel's plain CSV", {Encoding::Windows1252, ',', "\r\n"}, exported,
+       " (read as Windows-1252)"},
+      {"Excel's Unicode text", {Encoding::Utf16LeWithMark, '\t', "\r\n"}, exported},
+      {"a sep line", {.separator = ';', .separator_line = true}, exported},
+      {"pandas", {.whole_as_fraction = true}, exported},
+      {"LibreOffice quoting all", {.quote_all = true}, exported},
+      {"old Mac line ends", {.line_end = "\r"}, exported},
+      {"headers as typed", {.header_as_typed = true}, exported},
+      {"empty name cells", {}, without_names(exported)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixtures::CsvRecords edited = c.records;
+    edited[4][9] = "77";  // the axis unit in slot 0: fuel
+    const std::vector<std::string> args{"import", "game.sav", "units.csv", "--equipment",
+                                        "panzequp.eqp"};
+    WriteText(dir_ / "units.csv", fixtures::SpreadsheetCsv(edited, c.dialect));
+    Outcome run = Run(args);
+    EXPECT_EQ(run.err, "");
+    ExpectSaved(run, std::string("game.sav: 1 unit changed") + c.read_as, game_);
+    Bytes expected = game_;
+    expected[Slot(0, 0) + kFuel] = 77;
+    EXPECT_EQ(FileBytes("game.sav"), expected);
+
+    fixtures::ModderGame().Write(dir_ / "game.sav");
+    WriteText(dir_ / "units.csv", fixtures::SpreadsheetCsv(c.records, c.dialect));
+    run = Run(args);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, std::string("no change") + c.read_as + "\n");
+    EXPECT_EQ(FileBytes("game.sav"), game_);
+  }
+}
+
+// Names that a spreadsheet would run as formulas are written with an
+// apostrophe before them, and read back without it; numbers never get one.
+TEST_F(CliTest, NamesAreGuardedAgainstFormulas) {
+  fixtures::SavedGame game = fixtures::ModderGame();
+  const std::vector<std::string> names{"=1+1", "+Kestrel", "-Gun", "@SUM(A1)", "\tTab"};
+  const std::pair<int, int> units[] = {{1, 0}, {1, 1}, {1, 7}, {0, 0}, {0, 3}};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    game.Unit(units[i].first, units[i].second).Name(names[i]);
+  game.Write(dir_ / "game.sav");
+  fixtures::EquipmentFile equipment = fixtures::ModderEquipment();
+  equipment.Name(0, "=HYPERLINK(\"x\")").Name(1, "\rcr");
+  equipment.Write(dir_ / "panzequp.eqp");
+
+  const std::string units_csv = Run({"export", "game.sav", "--equipment", "panzequp.eqp"}).out;
+  const fixtures::CsvRecords records = RecordsOf(units_csv);
+  ASSERT_EQ(records.size(), 6u);
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(records[i + 1][2], "'" + names[i]);
+  EXPECT_EQ(records[1][4], "'=HYPERLINK(\"x\")");
+  EXPECT_EQ(records[2][6], "'\rcr");
+  EXPECT_EQ(records[3][18], "-3");  // kills
+  const std::string types_csv = Run({"export", "panzequp.eqp"}).out;
+  EXPECT_NE(types_csv.find("\n1,\"'=HYPERLINK(\"\"x\"\")\",Tank,"), std::string::npos);
+  EXPECT_NE(types_csv.find("\n2,\"'\rcr\",Artillery,"), std::string::npos);
+
+  WriteText(dir_ / "units.csv", units_csv);
+  EXPECT_EQ(Run({"import", "game.sav", "units.csv", "--equipment", "panzequp.eqp"}).out,
+            "no change\n");
+  WriteText(dir_ / "types.csv", types_csv);
+  EXPECT_EQ(Run({"import", "panzequp.eqp", "types.csv"}).out, "no change\n");
+  // A name given without its guard is not the file's.
+  WriteText(dir_ / "units.csv", "side,slot,name\nallies,0,'+1\n");
+  EXPECT_EQ(Run({"import", "game.sav", "units.csv"}).err,
+            "units.csv:2: name: ''+1' is not the file's '=1+1'\n");
+}
+
+TEST_F(CliTest, ExportsForTheSpreadsheetAtHand) {
+  const std::string plain = Run({"export", "game.sav", "--equipment", "panzequp.eqp"}).out;
+  const auto exported = [&](std::vector<std::string> options) {
+    std::vector<std::string> args{"export", "game.sav", "--equipment", "panzequp.eqp"};
+    args.insert(args.end(), options.begin(), options.end());
+    const Outcome run = Run(args);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    return run.out;
+  };
+  EXPECT_EQ(exported({"--bom"}), "\xEF\xBB\xBF" + plain);
+  const std::string semicolons = exported({"--separator", ";"});
+  EXPECT_TRUE(semicolons.starts_with("side;slot;name;equipment;equipment_name;"));
+  EXPECT_NE(semicolons.find("\nallies;1;\"2 Gun, heavy\";2;\"Gun, heavy\";2;"), std::string::npos);
+  EXPECT_EQ(exported({"--excel"}), "\xEF\xBB\xBF" + semicolons);
+  EXPECT_EQ(exported({"--separator=;", "--bom"}), "\xEF\xBB\xBF" + semicolons);
+  const std::string tabs = exported({"--separator", "tab"});
+  EXPECT_TRUE(tabs.starts_with("side\tslot\tname\t"));
+  for (const std::string& table : {semicolons, tabs}) {
+    EXPECT_EQ(RecordsOf(table), RecordsOf(plain));
+    WriteText(dir_ / "units.csv", table);
+    EXPECT_EQ(Run({"import", "game.sav", "units.csv", "--equipment", "panzequp.eqp"}).out,
+              "no change\n");
+  }
+  EXPECT_TRUE(Run({"export", "panzequp.eqp", "--excel"}).out.starts_with(
+      "\xEF\xBB\xBFnumber;name;class;month;year;val;"));
+
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } refused[] = {
+      {{"export", "game.sav", "--separator", "|"}, "muro-cli: the separator is , or ; or tab, not '|'\n"},
+      {{"export", "game.sav", "--separator"}, "muro-cli: --separator needs , or ; or tab\n"},
+      {{"import", "game.sav", "units.csv", "--bom"},
+       "muro-cli: --bom, --separator and --excel are for export only\n"},
+      {{"prestige", "game.sav", "--excel"},
+       "muro-cli: --bom, --separator and --excel are for export only\n"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Outcome run = Run(c.args);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+  }
+}
+
 // Every error is listed with the CSV's name and line; nothing is written.
 TEST_F(CliTest, ErrorsAreListedAndNothingIsWritten) {
   const struct {
@@ -269,7 +446,19 @@ TEST_F(CliTest, ErrorsAreListedAndNothingIsWritten) {
        "units.csv:2: equipment: 425 is out of range 1-424\n"
        "units.csv:2: transport: 425 is out of range 0-424\n"
        "units.csv:3: equipment: 0 is out of range 1-424\n"},
-      {"game.sav", "side,slot,fuel\nallies,0,\"3\n", "units.csv:2: field 3: the quoted field has no closing quote\n"},
+      {"game.sav", "side,slot,fuel\nallies,0,\"3\n", "units.csv:2: fuel: the quoted field has no closing quote\n"},
+      // Named by the header as the table writes it.
+      {"game.sav", "Side, Slot ,  Fuel \nallies,0,300\n", "units.csv:2: Fuel: 300 is out of range 0-255\n"},
+      {"game.sav", "side,slot,fuel,ammo,strength\nallies,0,8.5,8.00,x.0\n",
+       "units.csv:2: strength: 'x.0' is not a number\n"
+       "units.csv:2: fuel: '8.5' is not a whole number\n"},
+      {"game.sav", "side;slot;slot\n", "units.csv:1: column 3: the name \"slot\" is also that of column 2\n"},
+      {"game.sav", "Seite\tPl\xE4tze\n",
+       "units.csv:1: unknown column 'Seite'\n"
+       "units.csv:1: unknown column 'Pl\xC3\xA4tze'\n"
+       "units.csv:1: no column is known (read as Windows-1252 with a tab between fields)\n"
+       "units.csv:1: no column 'side'\n"
+       "units.csv:1: no column 'slot'\n"},
       // The rename of Replace must fit the 20 bytes of the name.
       {"game.sav", "side,slot,equipment\naxis,0,3\n",
        "units.csv:2: equipment: the unit's name with 'Mortar \"Kiwi\"' does not fit\n"},
@@ -278,6 +467,12 @@ TEST_F(CliTest, ErrorsAreListedAndNothingIsWritten) {
        "types.csv:3: date: month 13 is out of range 1-12\n"
        "types.csv:4: date: year 46 is out of range 30-45\n"
        "types.csv:5: date: '4-42' is not month/year\n"},
+      {"panzequp.eqp", "number,month,year\n1,13,39\n2,2,46\n3,0.0,1\n",
+       "types.csv:2: month: 13 is out of range 1-12\n"
+       "types.csv:3: year: 46 is out of range 30-45\n"
+       "types.csv:4: month: 0 is out of range 1-12\n"},
+      {"panzequp.eqp", "number,date,year\n1,1/39,39\n",
+       "types.csv:1: date: not together with month and year\n"},
       {"panzequp.eqp", "number,name,class,tt\n0,x,y,z\n2,Gun,Tank,Air\n",
        "types.csv:2: number: 0 is out of range 1-424\n"
        "types.csv:3: name: 'Gun' is not the file's 'Gun, heavy'\n"
@@ -285,6 +480,7 @@ TEST_F(CliTest, ErrorsAreListedAndNothingIsWritten) {
        "types.csv:3: tt: 'Air' is not the file's 'Hard'\n"},
       {"panzequp.eqp", "side,slot\n", "types.csv:1: unknown column 'side'\n"
                                       "types.csv:1: unknown column 'slot'\n"
+                                      "types.csv:1: no column is known (read as UTF-8 with ',' between fields)\n"
                                       "types.csv:1: no column 'number'\n"},
   };
   for (const auto& c : cases) {
@@ -353,9 +549,159 @@ TEST_F(CliTest, Prestige) {
   EXPECT_EQ(FileBytes("game.sav"), expected);
 }
 
+// Writers that overlap: each import takes the file's lock before it reads,
+// so none writes over another's change.
+TEST_F(CliTest, TwentyImportsAtOnceAllKeepTheirChange) {
+  fixtures::SavedGame game = fixtures::ModderGame();
+  for (int i = 0; i < 20; ++i) game.Unit(1, 20 + i).Name("Unit " + std::to_string(i)).Equipment(1);
+  game.Write(dir_ / "many.sav");
+  const std::string many = (dir_ / "many.sav").string();
+  const std::string table = Run({"export", many, "--equipment", "panzequp.eqp"}).out;
+  cli::csv::ReadResult read = cli::csv::Read(table);
+  ASSERT_TRUE(read.ok());
+  const auto slot = cli::csv::FindColumn(read.table, "slot");
+  const auto fuel = cli::csv::FindColumn(read.table, "fuel");
+  ASSERT_TRUE(slot && fuel);
+  std::vector<std::string> csvs;
+  for (const auto& row : read.table.rows) {
+    const int at = std::stoi(row.fields.at(*slot));
+    if (at < 20) continue;
+    std::vector<std::string> fields = row.fields;
+    fields.at(*fuel) = std::to_string(100 + at);
+    const fs::path csv = dir_ / ("unit" + std::to_string(at) + ".csv");
+    const std::vector<std::vector<std::string>> records{read.table.header, fields};
+    WriteText(csv, cli::csv::Write(records));
+    csvs.push_back(csv.string());
+  }
+  ASSERT_EQ(csvs.size(), 20u);
+  std::vector<Outcome> runs(csvs.size());
+  {
+    std::vector<std::jthread> writers;
+    for (std::size_t i = 0; i < csvs.size(); ++i) {
+      const fs::path place = dir_ / ("run" + std::to_string(i));
+      fs::create_directories(place);
+      writers.emplace_back([&, i, place] {
+        runs[i] = RunProgram(program().string(), place,
+                             {"import", many, csvs[i], "--equipment", (dir_ / "panzequp.eqp").string()},
+                             {"HOME=" + (dir_ / "home").string(), "PATH=/usr/bin:/bin"});
+      });
+    }
+  }
+  for (const Outcome& run : runs) {
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with(many + ": 1 unit changed")) << run.out;
+  }
+  const cli::csv::ReadResult after = cli::csv::Read(Run({"export", many}).out);
+  ASSERT_TRUE(after.ok());
+  int changed = 0;
+  for (const auto& row : after.table.rows) {
+    const int at = std::stoi(row.fields.at(*slot));
+    if (at < 20) continue;
+    EXPECT_EQ(row.fields.at(*fuel), std::to_string(100 + at)) << "slot " << at;
+    ++changed;
+  }
+  EXPECT_EQ(changed, 20);
+}
+
+// What another writer (the game takes no lock) left between the read and the
+// write is never written over.
+TEST_F(CliTest, AFileChangedSinceItWasReadIsNotWritten) {
+  Bytes other = game_;
+  other[Slot(1, 0) + kFuel] ^= 1;
+  fixtures::SavedGame().Write(dir_ / "game.sav");
+  const Bytes theirs = FileBytes("game.sav");
+  const cli::WriteOutcome written =
+      cli::WriteBack((dir_ / "game.sav").string(), other, backups::KnownOf(game_, {}));
+  EXPECT_FALSE(written.ok);
+  EXPECT_EQ(written.failure, (dir_ / "game.sav").string() +
+                                 " changed on disk while muro-cli worked on it; nothing was written.");
+  EXPECT_EQ(FileBytes("game.sav"), theirs);
+}
+
+#ifndef _WIN32
+// Backups that would go through a link into a folder of another's: none is
+// made, nothing is written, and the line says which folder and why.
+TEST_F(CliTest, ABackupsFolderThatIsALinkIsNotUsedAndNothingIsWritten) {
+  fs::create_directories(dir_ / "theirs");
+  fs::create_directory_symlink(dir_ / "theirs", dir_ / "bin" / "backups");
+  const Outcome run = Run({"prestige", "game.sav", "allies", "123"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "muro-cli: The folder " + (dir_ / "bin" / "backups").string() +
+                         " cannot be used: it is a link. game.sav was not saved, as no backup of "
+                         "it could be kept.\n");
+  EXPECT_TRUE(fs::is_empty(dir_ / "theirs"));
+  EXPECT_EQ(FileBytes("game.sav"), game_);
+}
+
+TEST_F(CliTest, OnlyRegularFilesAreReadAndWithinTheirLimit) {
+  for (const char* name : {"fifo.sav", "fifo.eqp", "fifo.csv"})
+    ASSERT_EQ(::mkfifo((dir_ / name).c_str(), 0600), 0);
+  WriteText(dir_ / "units.csv", "side,slot\n");
+  WriteText(dir_ / "big.csv", "side,slot\n");
+  fs::resize_file(dir_ / "big.csv", (std::uintmax_t{64} << 20) + 1);
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"export", "fifo.sav"}, "muro-cli: fifo.sav is not a regular file.\n"},
+      {{"import", "fifo.sav", "units.csv"}, "muro-cli: fifo.sav is not a regular file.\n"},
+      {{"export", "fifo.eqp"}, "muro-cli: fifo.eqp is not a regular file.\n"},
+      {{"export", "/dev/zero"}, "muro-cli: /dev/zero is not a regular file.\n"},
+      {{"export", "game.sav", "--equipment", "fifo.eqp"},
+       "muro-cli: the equipment file fifo.eqp is not a regular file.\n"},
+      {{"import", "game.sav", "fifo.csv"}, "muro-cli: fifo.csv is not a regular file.\n"},
+      {{"import", "game.sav", "big.csv"}, "muro-cli: big.csv is larger than 64 MiB.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Outcome run = Run(c.args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // Settings that are a FIFO or a device are not read: the names stay empty,
+  // and it says so.
+  for (const char* settings : {"fifo", "/dev/zero"}) {
+    SCOPED_TRACE(settings);
+    fs::remove(dir_ / "bin" / "muro.ini");
+    if (std::string_view(settings) == "fifo")
+      ASSERT_EQ(::mkfifo((dir_ / "bin" / "muro.ini").c_str(), 0600), 0);
+    else
+      fs::create_symlink(settings, dir_ / "bin" / "muro.ini");
+    const Outcome run = Run({"export", "game.sav"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "muro-cli: names are empty: no equipment file; give --equipment FILE\n");
+  }
+  EXPECT_EQ(FileBytes("game.sav"), game_);
+}
+#endif
+
+// A field of a million newlines or a name with control characters gives
+// one short line on the terminal.
+TEST_F(CliTest, ErrorLinesQuoteAFieldShortAndEscaped) {
+  const std::string units = Run({"export", "game.sav", "--equipment", "panzequp.eqp"}).out;
+  WriteText(dir_ / "units.csv", Edited(units, 0, "fuel", std::string(1u << 20, '\n')));
+  const Outcome run = Run({"import", "game.sav", "units.csv", "--equipment", "panzequp.eqp"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(std::ranges::count(run.err, '\n'), 1) << run.err.substr(0, 200);
+  EXPECT_NE(run.err.find("'" + std::string() + [] {
+              std::string sixty;
+              for (int i = 0; i < 60; ++i) sixty += "\\n";
+              return sixty;
+            }() + "...' is not a number"),
+            std::string::npos)
+      << run.err.substr(0, 400);
+  const Outcome named = Run({"export", "ga\tme\x1b[2J.sav"});
+  EXPECT_EQ(named.err, "muro-cli: ga\\tme\\x1b[2J.sav cannot be read.\n");
+  EXPECT_EQ(common::Printable("a\nb\tc\x7f\xff\xc2\x85\xc3\xa9", 60), "a\\nb\\tc\\x7f\\xff\\xc2\\x85\xc3\xa9");
+  EXPECT_EQ(common::QuotedField(std::string(100, 'x')), "'" + std::string(60, 'x') + "...'");
+}
+
 TEST_F(CliTest, CommandLineAndFilesThatCannotBeRead) {
   WriteText(dir_ / "short.sav", "Allied");
   WriteText(dir_ / "units.csv", "side,slot\n");
+  WriteText(dir_ / "big.csv", "side,slot\n");
+  fs::resize_file(dir_ / "big.csv", (64u << 20) + 1);
   const struct {
     std::vector<std::string> args;
     int code;
@@ -375,6 +721,7 @@ TEST_F(CliTest, CommandLineAndFilesThatCannotBeRead) {
       {{"export", "game.sav", "--equipment", "none.eqp"}, 1, "",
        "muro-cli: the equipment file none.eqp cannot be read.\n"},
       {{"import", "game.sav", "none.csv"}, 1, "", "muro-cli: none.csv cannot be read.\n"},
+      {{"import", "game.sav", "big.csv"}, 1, "", "muro-cli: big.csv is larger than 64 MiB.\n"},
       {{"import", "none.sav", "units.csv"}, 1, "", "muro-cli: none.sav cannot be opened for editing.\n"},
   };
   for (const auto& c : cases) {

@@ -30,8 +30,9 @@ struct Outcome {
   std::string out;
 };
 
-// Runs muro-cli.exe in dir with its standard output in a file.
-Outcome RunCli(const fs::path& dir, const std::wstring& arguments) {
+// Runs muro-cli.exe (or a copy of it) in dir with its standard output in a file.
+Outcome RunCli(const fs::path& dir, const std::wstring& arguments,
+               const fs::path& program = fs::path(MURO_CLI_EXE)) {
   const fs::path out = dir / L"stdout.bin";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const HANDLE file = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
@@ -44,7 +45,6 @@ Outcome RunCli(const fs::path& dir, const std::wstring& arguments) {
   start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   start.hStdOutput = file;
   start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  const fs::path program = fs::path(MURO_CLI_EXE);
   std::wstring command = L"\"" + program.wstring() + L"\" " + arguments;
   PROCESS_INFORMATION process{};
   const bool started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
@@ -103,6 +103,25 @@ TEST(CliUnderWindows, DiffsAsTheLinuxProgramDoes) {
   }
   EXPECT_EQ(RunCli(dir.path(), L"diff old.sav old.sav").code, 0u);
   EXPECT_EQ(RunCli(dir.path(), L"diff old.sav missing.sav").code, 2u);
+}
+
+// A copy in a folder of its own reads the settings beside it from any
+// current folder, and the current folder's only while there are none.
+TEST(CliUnderWindows, FindsTheSettingsBesideItselfFromAnotherFolder) {
+  TempDir dir;
+  ASSERT_TRUE(fixtures::ModderGame().Write(dir / "game.sav"));
+  ASSERT_TRUE(fixtures::ModderEquipment().Write(dir / "PANZEQUP.EQP"));
+  fs::create_directories(dir / "bin");
+  const fs::path copy = dir / "bin" / "muro-cli.exe";
+  fs::copy_file(fs::path(MURO_CLI_EXE), copy);
+  std::ofstream(dir / "muro.ini", std::ios::binary) << "c:\\nothing\\panzequp.eqp\r\n\r\n";
+  const std::string with_names = ReadText(fs::path(MURO_CLI_EXPECTED) / "units.csv");
+  EXPECT_NE(RunCli(dir.path(), L"export game.sav", copy).out, with_names);
+  std::ofstream(dir / "bin" / "muro.ini", std::ios::binary)
+      << (dir / "PANZEQUP.EQP").string() << "\r\n\r\n";
+  const Outcome run = RunCli(dir.path(), L"export game.sav", copy);
+  EXPECT_EQ(run.code, 0u);
+  EXPECT_EQ(run.out, with_names);
 }
 
 }  // namespace

@@ -75,7 +75,9 @@ TEST(CheckCommandLine, AnswersHelpAndVersionTakesOneFileAndRefusesEverythingElse
     std::ostringstream out, err;
     std::optional<std::string> file;
     EXPECT_EQ(app::CheckCommandLine(argv, out, err, file), c.code);
-    if (c.code != 2) EXPECT_EQ(file, c.file);
+    if (c.code != 2) {
+      EXPECT_EQ(file, c.file);
+    }
     EXPECT_EQ(out.str().substr(0, c.out_starts.size()), c.out_starts);
     EXPECT_EQ(out.str().empty(), c.out_starts.empty());
     EXPECT_EQ(err.str().substr(0, c.err_starts.size()), c.err_starts);
@@ -130,6 +132,35 @@ TEST(ProgramCommandLine, ExitCodesAndOutputWithoutTouchingSettingsOrTheLock) {
     EXPECT_EQ(run.err.empty(), c.err_starts.empty());
     EXPECT_EQ(Contents(bin), std::vector<fs::path>{bin / "muro"});
     EXPECT_EQ(Contents(home), std::vector<fs::path>{home / "tmp"});
+  }
+}
+
+// A display named but not there (an ssh login without X forwarding): one
+// line and status 1, before the toolkit could abort.
+TEST(ProgramCommandLine, ADisplayThatCannotBeOpenedIsSaidInOneLine) {
+  TempDir dir;
+  const fs::path home = dir / "home";
+  fs::create_directories(home / "run");
+  const std::vector<std::string> base{"HOME=" + home.string(), "TMPDIR=" + home.string(),
+                                      "XDG_RUNTIME_DIR=" + (home / "run").string(),
+                                      "PATH=/usr/bin:/bin"};
+  const struct {
+    std::vector<std::string> env;
+    std::string err;
+  } cases[] = {
+      {{"DISPLAY=:4797"}, "muro: cannot open the display :4797.\n"},
+      {{"DISPLAY=unix:4797.0", "QT_QPA_PLATFORM=xcb"}, "muro: cannot open the display unix:4797.0.\n"},
+      {{"WAYLAND_DISPLAY=wayland-4797"}, "muro: cannot open the display wayland-4797.\n"},
+      {{"DISPLAY=nonsense"}, "muro: cannot open the display nonsense.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.env));
+    std::vector<std::string> env = base;
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    const Outcome run = RunProgram(MURO_PROGRAM, dir.path(), {}, env);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
   }
 }
 

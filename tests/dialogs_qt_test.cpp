@@ -8,11 +8,14 @@
 #include <vector>
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include "app/location_dialogs.h"
@@ -318,7 +321,12 @@ TEST_F(DialogsQt, EditStatsSavesAChangedValueIntoTheEquipmentFileAfterConfirmati
   EXPECT_EQ(fixtures::ReadGameBytes(eqp_path_), expected);
 }
 
+// A name beyond ASCII, in the file system's UTF-8, shows as it is named.
 TEST_F(DialogsQt, ASavedGameIsRestoredFromTheBackupsDialogAndShownAfresh) {
+  const std::string accented = (root_ / "game01 \xC3\xA9t\xC3\xA9.sav").string();
+  fs::rename(game_path_, accented);
+  game_path_ = accented;
+  const QString name = QString::fromUtf8("game01 \u00E9t\u00E9.sav");
   LoadGame();
   user.On("editor", [](QDialog& w) {
         qt_test::ClickLine(w, window_ids::kUnitList, 1);
@@ -326,21 +334,24 @@ TEST_F(DialogsQt, ASavedGameIsRestoredFromTheBackupsDialogAndShownAfresh) {
         qt_test::Click(w, window_ids::kSaveButton);  // backs up the game as loaded
         qt_test::Click(w, window_ids::kBackupsButton);
       })
-      .On("backups", [](QDialog& d) {
+      .On("backups", [&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Backups");
         auto* list = qt_test::Control<QListWidget>(d, editor::backups_ids::kList);
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->count(), 1);
-        EXPECT_TRUE(list->item(0)->text().startsWith("game01.sav  20"));
+        EXPECT_TRUE(list->item(0)->text().startsWith(name + "  20")) << list->item(0)->text().toStdString();
+        auto* folder = qt_test::Control<QLabel>(d, editor::backups_ids::kFolder);
+        ASSERT_NE(folder, nullptr);
+        EXPECT_EQ(folder->text(), "Folder: " + QString::fromStdString(backups_.root().string()));
         qt_test::DoubleClickLine(d, editor::backups_ids::kList, 0);
       })
-      .AnswerMessageBox(toolkit::kIdYes, [](QMessageBox& box) {
+      .AnswerMessageBox(toolkit::kIdYes, [&](QMessageBox& box) {
         EXPECT_EQ(box.windowTitle(), "Restore");
         EXPECT_NE(box.button(QMessageBox::No), nullptr);
-        EXPECT_TRUE(box.text().startsWith("Restore game01.sav as it was on "));
+        EXPECT_TRUE(box.text().startsWith("Restore " + name + " as it was on "));
       })
-      .On("editor", [](QDialog& w) {
-        EXPECT_EQ(w.windowTitle(), "game01.sav - Allies");
+      .On("editor", [&](QDialog& w) {
+        EXPECT_EQ(w.windowTitle(), name + " - Allies");
         qt_test::ClickLine(w, window_ids::kUnitList, 1);
         EXPECT_EQ(FieldText(w, window_ids::kStrengthField), "10");
         qt_test::Click(w, window_ids::kExitButton);
@@ -373,6 +384,26 @@ QString NameOf(QWidget* widget) {
   return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
+// Every control of the window as the accessibility bus gets it: radio
+// buttons as radio buttons with their check, no name with a trailing " :" or
+// doubled blanks.
+void ExpectRolesAndNames(QDialog& window) {
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    if (!widget->objectName().startsWith("id") && widget->accessibleName().isEmpty()) continue;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(accessible, nullptr);
+    const QString name = accessible->text(QAccessible::Name);
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_FALSE(name.endsWith(":") || name.endsWith(" ") || name.contains("  "));
+    if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+      EXPECT_EQ(accessible->role(), QAccessible::RadioButton);
+      EXPECT_EQ(accessible->state().checked, radio->isChecked());
+    } else if (qobject_cast<QCheckBox*>(widget)) {
+      EXPECT_EQ(accessible->role(), QAccessible::CheckBox);
+    }
+  }
+}
+
 TEST_F(DialogsQt, AssistiveToolsReadTheLabelOfEveryFieldAndListOfTheMainWindowAndStat) {
   const std::vector<std::pair<int, QString>> main_names{
       {window_ids::kPrestigeField, "Prestige"},     {window_ids::kExperienceField, "Experience"},
@@ -380,22 +411,31 @@ TEST_F(DialogsQt, AssistiveToolsReadTheLabelOfEveryFieldAndListOfTheMainWindowAn
       {window_ids::kAmmoField, "Ammo"},             {window_ids::kEntrenchmentField, "Ent"},
       {window_ids::kMovesField, "Move"},            {window_ids::kXField, "X-Coord"},
       {window_ids::kYField, "Y-Coord"},             {window_ids::kTransportField, "Transport"},
-      {window_ids::kUnitList, "Units"},             {window_ids::kReplaceList, "Replace Unit  with"}};
+      {window_ids::kUnitList, "Units"},             {window_ids::kReplaceList, "Replace unit with"}};
   const std::vector<std::pair<int, QString>> stat_names{
       {stat_ids::kDate, "Date"}, {stat_ids::kVal, "Val"}, {stat_ids::kMvt, "Mvt"},
       {stat_ids::kSpt, "Spt"},   {106, "Fuel"},          {107, "Amm"},
       {108, "Int"},              {109, "Rng"},           {stat_ids::kSa, "Sa"},
       {111, "Ha"},               {112, "Aa"},            {113, "Na"},
       {114, "Gd"},               {115, "Ad"},            {stat_ids::kLastStat, "Cd"},
-      {stat_ids::kTarget, "Tt"}, {stat_ids::kList, "Edit statistics"}};
+      {stat_ids::kTarget, "Tt"}, {stat_ids::kList, "Equipment types"}};
   LoadGame();  // a shown unit's values do not rename its fields
   user.On("editor", [&](QDialog& w) {
         for (const auto& [id, name] : main_names) EXPECT_EQ(NameOf(qt_test::FindControl(w, id)), name) << id;
         EXPECT_EQ(NameOf(qt_test::FindControl(w, window_ids::kSaveButton)), "Save");
-        qt_test::Click(w, window_ids::kStatsButton);
+        EXPECT_EQ(NameOf(qt_test::FindControl(w, window_ids::kFirstClass)), "Infantry");
+        ExpectRolesAndNames(w);
+        qt_test::Click(w, window_ids::kOptionsButton);
       })
+      .On("options", [](QDialog& d) {
+        EXPECT_EQ(NameOf(qt_test::FindControl(d, options::options_ids::kFirstFlag)), "Experience");
+        ExpectRolesAndNames(d);
+        qt_test::Click(d, toolkit::kIdCancel);
+      })
+      .On("editor", [](QDialog& w) { qt_test::Click(w, window_ids::kStatsButton); })
       .On("stat", [&](QDialog& d) {
         for (const auto& [id, name] : stat_names) EXPECT_EQ(NameOf(qt_test::FindControl(d, id)), name) << id;
+        ExpectRolesAndNames(d);
         qt_test::Click(d, stat_ids::kExit);
       })
       .On("editor", [](QDialog& w) { qt_test::Click(w, window_ids::kExitButton); });

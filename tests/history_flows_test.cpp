@@ -441,8 +441,8 @@ TEST_F(History, UndoAllReturnsToTheFileAsOneStepThatCanBeUndone) {
          EXPECT_TRUE(editor::UndoAll(d));  // the typed fuel is stored first
          EXPECT_EQ(Held(), original_);
          EXPECT_FALSE(editor::DStr.Unsaved());
-         EXPECT_EQ(d.ListSelection(kUnitList), 0);  // the first unit it changed
-         EXPECT_EQ(d.Text(kMovesField), "2");
+         EXPECT_EQ(d.ListSelection(kUnitList), 1);  // the unit shown, as on disk
+         EXPECT_EQ(d.Text(kFuelField), "30");
          EXPECT_FALSE(editor::UndoAll(d));  // nothing differs now
          EXPECT_TRUE(editor::UndoStep(d));
          edited = Held();

@@ -46,6 +46,7 @@ TEST(History, AStepUndoesAndRedoesItsWritesAndNamesTheBytes) {
   const common::StepResult undone = image.Undo();
   EXPECT_TRUE(undone.done);
   EXPECT_FALSE(undone.resized);
+  EXPECT_FALSE(undone.whole);
   EXPECT_EQ(undone.ranges, (std::vector<ByteRange>{{10, 3}, {40, 1}, {50, 1}}));
   EXPECT_EQ(Content(image), Counting(100));
   EXPECT_FALSE(image.Undo().done);
@@ -138,14 +139,15 @@ TEST(History, ARestoreIsOneStepOfTheBytesThatDiffer) {
 
     const common::StepResult undone = image.Undo();
     EXPECT_EQ(undone.resized, c.length != 100);
+    EXPECT_TRUE(undone.whole);
     EXPECT_EQ(undone.ranges, (std::vector<ByteRange>{{0, 1}, {20, 2}, {55, 1}}));
     Bytes before = Counting(100);
     before[0] = 0xEE;
     EXPECT_EQ(Content(image), before);
-    image.Undo();
+    EXPECT_FALSE(image.Undo().whole);
     EXPECT_FALSE(image.Unsaved());
     image.Redo();
-    image.Redo();
+    EXPECT_TRUE(image.Redo().whole);
     EXPECT_EQ(Content(image), backup);
     // The restored content saved: undoing the restore leaves it unsaved.
     image.MarkSaved();

@@ -31,6 +31,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+TEST(OpenRequest, CarriesEveryByteOfAPathAndRefusesOtherLines) {
+  for (const std::string file : {"/g/GAME01.SAV", "/g/Sp\xC3\xA9l 1.sav", "/a\nb\r\x7F\xFF"}) {
+    const std::string line = toolkit::qt::OpenRequest(file);
+    ASSERT_TRUE(line.ends_with('\n'));
+    EXPECT_EQ(line.find('\n'), line.size() - 1);
+    EXPECT_EQ(toolkit::qt::OpenRequestFile(std::string_view(line).substr(0, line.size() - 1)), file);
+  }
+  for (const char* line : {"open ", "open 2", "open 2g", "open 00", "raise", "opens 2f", "open 2F"})
+    EXPECT_EQ(toolkit::qt::OpenRequestFile(line), std::nullopt) << line;
+}
+
 constexpr uid_t kOtherUid = 65534;
 
 std::string OwnFolderIn(const fs::path& temp) {
@@ -248,6 +259,23 @@ TEST_F(InstanceLock, WhatAKilledRunLeftDoesNotStopTheNextStart) {
 
   EXPECT_TRUE(toolkit::ClaimSingleInstance(name_));
   EXPECT_FALSE(toolkit::ClaimSingleInstance(name_)) << "the new lock does not answer";
+}
+
+// Another user who made our folder under /tmp first (here a link in its
+// place) moves the lock to the cache folder, never leaves it off.
+TEST_F(InstanceLock, ATakenTemporaryFolderGivesWayToTheCacheFolder) {
+  Keep("XDG_RUNTIME_DIR", nullptr);
+  TempDir temp;
+  fs::create_directory_symlink(temp / "elsewhere", OwnFolderIn(temp.path()));
+  const fs::path cache = temp / "cache";
+  Keep("XDG_CACHE_HOME", cache.c_str());
+  const std::string path = toolkit::qt::InstanceSocketPath("Muro", temp.path().string());
+  EXPECT_EQ(path, (cache / "muro" / "Muro").string());
+  EXPECT_EQ(Status(cache / "muro").st_mode & 07777, 0700u);
+  EXPECT_FALSE(fs::exists(temp / "elsewhere"));
+  // A cache folder that fails the check too leaves no place.
+  fs::permissions(cache / "muro", fs::perms::all);
+  EXPECT_EQ(toolkit::qt::InstanceSocketPath("Muro", temp.path().string()), "");
 }
 
 // No place for the socket (here a name too long for any socket path; a

@@ -381,13 +381,12 @@ TEST_F(MainWindow, LoadAndSaveFailuresAreShownOverTheMainWindowAndChangeNothing)
          EXPECT_EQ(d.ListCount(kUnitList), 2);
          fs::remove(path);
        }),
-       user::Click(kSaveButton), user::Answer()});
+       user::Click(kSaveButton), user::Answer(toolkit::kIdNo)});
   ASSERT_EQ(backend.messages().size(), 2u);
-  for (const auto& shown : backend.messages()) {
-    EXPECT_EQ(shown.owner, "EDITOR");
-    EXPECT_EQ(shown.caption, "Error");
-  }
-  EXPECT_FALSE(fs::exists(path)) << "Save never creates a file";
+  for (const auto& shown : backend.messages()) EXPECT_EQ(shown.owner, "EDITOR");
+  EXPECT_EQ(backend.messages()[0].caption, "Error");
+  EXPECT_EQ(backend.messages()[1].caption, "Save");  // written anew only on Yes
+  EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(MainWindow, CoordinateLimitsFollowTheByteOfEachGameLoaded) {
@@ -421,18 +420,25 @@ TEST_F(MainWindow, TheOtherDialogsOpenOnlyWhenTheirGatesAllow) {
             (std::vector<std::string>{"EDITOR", "OPTIONS", "INFO", "TRANSPORT", "STAT"}));
 }
 
-TEST_F(MainWindow, WithoutACatalogueNoCommandNeedingItActs) {
+TEST_F(MainWindow, WithoutACatalogueNoCommandNeedingItActsAndEditStatsSaysWhy) {
+  stats::ClearCatalogue();
   stats::EQP = 0;
   const SavedGame game = TwoSides();
   const std::string path = Write(game);
-  Run({user::Click(kLoadButton), user::Choose(path), user::Click(kStatsButton),
-       user::Click(kChangeButton), user::Click(kReplaceButton), user::DoubleClick(kReplaceList, 1),
-       Check([&](HeadlessDialog& d) {
+  Run({Check([](HeadlessDialog& d) { EXPECT_EQ(d.ListCount(kReplaceList), 0); }),
+       user::Click(kFirstClass + 11),
+       Check([](HeadlessDialog& d) { EXPECT_EQ(d.ListCount(kReplaceList), 0); }),
+       user::Click(kLoadButton), user::Choose(path), user::Click(kStatsButton), user::Answer(),
+       user::Click(kChangeButton), user::Click(kReplaceButton), Check([&](HeadlessDialog& d) {
          EXPECT_EQ(d.Text(kTransportField), "");  // never filled
          EXPECT_EQ(d.ListLine(kUnitList, 0), "1 Alpha");
          EXPECT_EQ(Held(), game.Bytes());
        })});
   EXPECT_EQ(backend.opened(), std::vector<std::string>{"EDITOR"});
+  ASSERT_EQ(backend.messages().size(), 1u);
+  EXPECT_EQ(backend.messages()[0].text,
+            "Edit Stats needs the equipment file panzequp.eqp. Choose it in Options.");
+  EXPECT_EQ(backend.messages()[0].caption, "Note");
 }
 
 TEST_F(MainWindow, AnAcceptedTransportIsShownWithoutTouchingTheOtherFields) {
@@ -484,7 +490,7 @@ TEST_F(MainWindow, ARefusedDropIsToldOverTheMainWindowAndKeepsTheGameAndTheFolde
       {other, "notes.txt is not a saved game (*.sav).", "/start"},
       {long_path, "The path of the file \"" + std::string(80, 'x') +
                       ".sav\" is too long to be used (at most 79 characters).", "/start"},
-      {(dir_ / "MISSING.SAV").string(), "MISSING.SAV cannot be opened for editing.",
+      {(dir_ / "MISSING.SAV").string(), "MISSING.SAV does not exist.",
        dir_.path().string()},
   };
   for (const auto& c : cases) {

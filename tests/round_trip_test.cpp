@@ -22,11 +22,9 @@
 #include "dialogs/editor/main_window_ids.h"
 #include "dialogs/editor/transport_dialog_ids.h"
 #include "dialogs/editor/value_fields.h"
-#include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/equipment_file.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/stats_dialog_ids.h"
-#include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
@@ -351,8 +349,14 @@ StatEdit RandomStatEdit(const EquipmentFile& file, Random& random) {
   const int line = Uniform(random, 0, static_cast<int>(listed.size()) - 1);
   if (line != 0) edit.steps.push_back(user::Select(stat_ids::kList, line));
   // A line names the first record of its name.
-  const std::string name = stats::eqpStr[std::size_t(listed[std::size_t(line)])].str();
-  const int index = *stats::FindEqp(name);
+  const auto name = [&](int i) {
+    std::string text;
+    for (std::size_t k = 0; k < EquipmentFile::kNameSize && file.Byte(i, k) != 0; ++k)
+      text += static_cast<char>(file.Byte(i, k));
+    return text;
+  };
+  int index = 0;
+  while (name(index) != name(listed[std::size_t(line)])) ++index;
   const std::size_t pos = EquipmentFile::RecordPos(index);
 
   constexpr std::array<std::size_t, 14> kOffsets{41, 36, 33, 37, 38, 31, 32,
@@ -378,7 +382,7 @@ StatEdit RandomStatEdit(const EquipmentFile& file, Random& random) {
 
 // ---- The fixture -------------------------------------------------------------
 
-class RoundTrip : public EditorTest {
+class RoundTripFiles : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
@@ -449,6 +453,24 @@ class RoundTrip : public EditorTest {
   fs::path game_path_, eqp_path_;
 };
 
+// Each test's rounds are cut into parts, one test case each, so that CTest
+// runs them side by side. A part still draws every round before its own from
+// the one seeded generator, so that each round is the same file and edit as
+// in a single run: drawing them is quick, running the dialogs is not.
+constexpr int kParts = 10;
+
+class RoundTrip : public RoundTripFiles, public testing::WithParamInterface<int> {
+ protected:
+  // The rounds to draw: up to the end of this part.
+  static int Drawn(int rounds) { return ((GetParam() + 1) * rounds + kParts - 1) / kParts; }
+  static bool Mine(int round, int rounds) { return round * kParts / rounds == GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Rounds, RoundTrip, testing::Range(0, kParts),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "part" + std::to_string(info.param + 1);
+                         });
+
 // Replaces the file by a folder of the same name: no one, root included,
 // can open it for writing then. Afterwards the file is put back as it was.
 void Spoil(const fs::path& path) {
@@ -463,25 +485,27 @@ void Restore(const fs::path& path, const Bytes& bytes) {
 
 // ---- Saved games ---------------------------------------------------------------
 
-TEST_F(RoundTrip, LoadingAndSavingEachSideRewritesEveryGameByteForByte) {
+TEST_P(RoundTrip, LoadingAndSavingEachSideRewritesEveryGameByteForByte) {
   Random random(1001);
-  for (int round = 0; round < 300; ++round) {
-    SCOPED_TRACE("game " + std::to_string(round));
+  for (int round = 0; round < Drawn(300); ++round) {
     const Game game = RandomGame(random, 0);
+    if (!Mine(round, 300)) continue;
+    SCOPED_TRACE("game " + std::to_string(round));
     RunGame(game, {user::Click(kSaveButton), user::Click(kSideButton), user::Click(kSaveButton)});
     ASSERT_TRUE(SameBytes(GameFile(), game.bytes));
   }
   EXPECT_TRUE(backend.messages().empty());
 }
 
-TEST_F(RoundTrip, OneEditThroughADialogChangesExactlyTheBytesItNames) {
+TEST_P(RoundTrip, OneEditThroughADialogChangesExactlyTheBytesItNames) {
   Random random(2002);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < Drawn(300); ++round) {
     const Edit& edit = kEdits[round % std::size(kEdits)];
-    SCOPED_TRACE("game " + std::to_string(round) + ", " + edit.name);
     const Game game = RandomGame(random, 1);
     const Target target = AnyUnit(game, random);
     Planned planned = edit.plan(target, random);
+    if (!Mine(round, 300)) continue;
+    SCOPED_TRACE("game " + std::to_string(round) + ", " + edit.name);
     Steps steps = ShowUnit(target);
     steps.insert(steps.end(), planned.steps.begin(), planned.steps.end());
     steps.push_back(user::Click(kSaveButton));
@@ -494,10 +518,9 @@ TEST_F(RoundTrip, OneEditThroughADialogChangesExactlyTheBytesItNames) {
   EXPECT_TRUE(backend.messages().empty());
 }
 
-TEST_F(RoundTrip, ExitAfterEditsOfEveryKindLeavesTheFileUntouched) {
+TEST_P(RoundTrip, ExitAfterEditsOfEveryKindLeavesTheFileUntouched) {
   Random random(3003);
-  for (int round = 0; round < 100; ++round) {
-    SCOPED_TRACE("game " + std::to_string(round));
+  for (int round = 0; round < Drawn(100); ++round) {
     const Game game = RandomGame(random, 1);
     const Target target = AnyUnit(game, random);
     Steps steps = ShowUnit(target);
@@ -507,6 +530,8 @@ TEST_F(RoundTrip, ExitAfterEditsOfEveryKindLeavesTheFileUntouched) {
       steps.insert(steps.end(), planned.steps.begin(), planned.steps.end());
       planned.apply(edited);
     }
+    if (!Mine(round, 100)) continue;
+    SCOPED_TRACE("game " + std::to_string(round));
     // Switching sides stores the fields: then every edit is in the image.
     steps.push_back(user::Click(kSideButton));
     steps.push_back(
@@ -517,14 +542,15 @@ TEST_F(RoundTrip, ExitAfterEditsOfEveryKindLeavesTheFileUntouched) {
   }
 }
 
-TEST_F(RoundTrip, AFailedSaveKeepsTheFileAndTheEditsAndALaterSaveWritesThem) {
+TEST_P(RoundTrip, AFailedSaveKeepsTheFileAndTheEditsAndALaterSaveWritesThem) {
   Random random(4004);
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < Drawn(40); ++round) {
     const Edit& edit = kEdits[round % std::size(kEdits)];
-    SCOPED_TRACE("game " + std::to_string(round) + ", " + edit.name);
     const Game game = RandomGame(random, 1);
     const Target target = AnyUnit(game, random);
     Planned planned = edit.plan(target, random);
+    if (!Mine(round, 40)) continue;
+    SCOPED_TRACE("game " + std::to_string(round) + ", " + edit.name);
     Bytes expected = game.bytes;
     planned.apply(expected);
 
@@ -542,7 +568,7 @@ TEST_F(RoundTrip, AFailedSaveKeepsTheFileAndTheEditsAndALaterSaveWritesThem) {
            EXPECT_TRUE(SameBytes(Held(), expected)) << "the edit is still in memory";
            Restore(game_path_, game.bytes);
          }),
-         user::Click(kSaveButton), user::Answer(toolkit::kIdYes)});  // written anew: changed
+         user::Click(kSaveButton)});  // the same bytes written anew: no question
     RunGame(game, steps);
     ASSERT_TRUE(SameBytes(GameFile(), expected));
   }
@@ -550,11 +576,12 @@ TEST_F(RoundTrip, AFailedSaveKeepsTheFileAndTheEditsAndALaterSaveWritesThem) {
 
 // ---- Equipment files -------------------------------------------------------------
 
-TEST_F(RoundTrip, BrowsingEveryClassAndSavingRewritesEveryEquipmentFileByteForByte) {
+TEST_P(RoundTrip, BrowsingEveryClassAndSavingRewritesEveryEquipmentFileByteForByte) {
   Random random(5005);
-  for (int round = 0; round < 200; ++round) {
-    SCOPED_TRACE("file " + std::to_string(round));
+  for (int round = 0; round < Drawn(200); ++round) {
     const EquipmentFile file = RandomEquipment(random);
+    if (!Mine(round, 200)) continue;
+    SCOPED_TRACE("file " + std::to_string(round));
     UseEquipment(file);
     Steps steps;
     for (int id = stat_ids::kFirstClass; id <= stat_ids::kAllClasses; ++id)
@@ -566,17 +593,18 @@ TEST_F(RoundTrip, BrowsingEveryClassAndSavingRewritesEveryEquipmentFileByteForBy
   }
 }
 
-TEST_F(RoundTrip, OneStoredStatisticAndAConfirmedSaveChangeExactlyItsBytes) {
+TEST_P(RoundTrip, OneStoredStatisticAndAConfirmedSaveChangeExactlyItsBytes) {
   Random random(6006);
-  for (int round = 0; round < 200; ++round) {
-    SCOPED_TRACE("file " + std::to_string(round));
+  for (int round = 0; round < Drawn(200); ++round) {
     const EquipmentFile file = RandomEquipment(random);
-    UseEquipment(file);
     StatEdit edit = RandomStatEdit(file, random);
     Steps steps = edit.steps;
     // Stored by Save itself, or first by a change of class.
     if (round % 2)
       steps.push_back(user::Click(Uniform(random, stat_ids::kFirstClass, stat_ids::kAllClasses)));
+    if (!Mine(round, 200)) continue;
+    SCOPED_TRACE("file " + std::to_string(round));
+    UseEquipment(file);
     steps.push_back(user::Click(stat_ids::kSave));
     steps.push_back(user::Answer(toolkit::kIdOk));
     RunStats(steps);
@@ -588,13 +616,14 @@ TEST_F(RoundTrip, OneStoredStatisticAndAConfirmedSaveChangeExactlyItsBytes) {
   for (const auto& box : backend.messages()) EXPECT_EQ(box.caption, "Note") << box.text;
 }
 
-TEST_F(RoundTrip, ExitOrACancelledSaveInTheStatisticsLeavesTheFileUntouched) {
+TEST_P(RoundTrip, ExitOrACancelledSaveInTheStatisticsLeavesTheFileUntouched) {
   Random random(7007);
-  for (int round = 0; round < 100; ++round) {
-    SCOPED_TRACE("file " + std::to_string(round));
+  for (int round = 0; round < Drawn(100); ++round) {
     const EquipmentFile file = RandomEquipment(random);
-    UseEquipment(file);
     StatEdit edit = RandomStatEdit(file, random);
+    if (!Mine(round, 100)) continue;
+    SCOPED_TRACE("file " + std::to_string(round));
+    UseEquipment(file);
     Bytes edited = file.Bytes();
     edit.apply(edited);
     Steps steps = edit.steps;
@@ -611,13 +640,14 @@ TEST_F(RoundTrip, ExitOrACancelledSaveInTheStatisticsLeavesTheFileUntouched) {
   }
 }
 
-TEST_F(RoundTrip, AFailedStatisticsSaveKeepsTheEditsAndALaterSaveWritesThem) {
+TEST_P(RoundTrip, AFailedStatisticsSaveKeepsTheEditsAndALaterSaveWritesThem) {
   Random random(8008);
-  for (int round = 0; round < 40; ++round) {
-    SCOPED_TRACE("file " + std::to_string(round));
+  for (int round = 0; round < Drawn(40); ++round) {
     const EquipmentFile file = RandomEquipment(random);
-    UseEquipment(file);
     StatEdit edit = RandomStatEdit(file, random);
+    if (!Mine(round, 40)) continue;
+    SCOPED_TRACE("file " + std::to_string(round));
+    UseEquipment(file);
     Bytes expected = file.Bytes();
     edit.apply(expected);
     Steps steps = edit.steps;
@@ -632,8 +662,8 @@ TEST_F(RoundTrip, AFailedStatisticsSaveKeepsTheEditsAndALaterSaveWritesThem) {
                         << "the edit is still in memory";
                     Restore(eqp_path_, file.Bytes());
                   }),
-                  user::Click(stat_ids::kSave), user::Answer(toolkit::kIdOk),
-                  user::Answer(toolkit::kIdYes)});  // written anew: changed
+                  user::Click(stat_ids::kSave),
+                  user::Answer(toolkit::kIdOk)});  // the same bytes written anew: no question
     RunStats(steps);
     ASSERT_TRUE(SameBytes(EquipmentBytes(), expected));
   }

@@ -22,6 +22,7 @@
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "model/backups/store.h"
 #include "model/equipment/catalogue.h"
+#include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
 #include "tests/fixtures/saved_game.h"
 #include "tests/support/editor_test.h"
@@ -152,7 +153,7 @@ TEST_F(SafeSave, AFileChangedOnDiskIsSavedOverOnlyAfterYesAndBackedUpFirst) {
   ASSERT_EQ(backend.messages().size(), 2u);  // and the question at Exit
   EXPECT_EQ(backend.messages()[0].text, Question("GAME01.SAV"));
   EXPECT_EQ(backend.messages()[0].caption, "Save");
-  EXPECT_EQ(backend.messages()[0].buttons, toolkit::Buttons::YesNo);
+  EXPECT_EQ(backend.messages()[0].buttons, toolkit::Buttons::YesNoDefaultNo);
   EXPECT_EQ(backend.messages()[0].owner, "EDITOR");
   EXPECT_TRUE(GameBackups().empty());
 
@@ -212,32 +213,54 @@ TEST_F(SafeSave, AWriteThatStopsPartwaySaysWhereThePreviousContentIs) {
   // The file is in pieces now, so the next Save asks; then it is ours.
   steps.push_back(user::Click(kSaveButton));
   steps.push_back(user::Answer(toolkit::kIdYes));
+  // Each Save has something to write: an unchanged image writes nothing.
+  for (auto& step : Edit("6")) steps.push_back(std::move(step));
   steps.push_back(Disk([] { common::SetWriteFault({100, -1}); }));
+  steps.push_back(user::Click(kSaveButton));
+  steps.push_back(user::Answer());
+  steps.push_back(Disk([] { common::SetWriteFault({}); }));
+  // Ours again, and a newer backup is cut: the whole one is named.
+  steps.push_back(user::Click(kSaveButton));
+  steps.push_back(user::Answer(toolkit::kIdYes));
+  for (auto& step : Edit("7")) steps.push_back(std::move(step));
+  std::string newest_whole;
+  steps.push_back(Disk([&] {
+    newest_whole = GameBackups().at(0).path;
+    const backups::Made cut =
+        backups::MakeBackup(root(), game(), Bytes{'c', 'u', 't'}, std::time(nullptr));
+    ASSERT_TRUE(cut.ok());
+    fs::resize_file(cut.path, 1);
+    common::SetWriteFault({100, -1});
+  }));
   steps.push_back(user::Click(kSaveButton));
   steps.push_back(user::Answer());
   steps.push_back(Disk([] { common::SetWriteFault({}); }));
   // Ours again, and then no backup at all.
   steps.push_back(user::Click(kSaveButton));
   steps.push_back(user::Answer(toolkit::kIdYes));
+  for (auto& step : Edit("8")) steps.push_back(std::move(step));
   steps.push_back(Disk([&] {
     fs::remove_all(backups_.root());
     common::SetWriteFault({100, -1});
   }));
   steps.push_back(user::Click(kSaveButton));
   steps.push_back(user::Answer());
-  Run(std::move(steps));
+  Run(std::move(steps), true);  // the last save failed: Exit asks
   const auto& shown = backend.messages();
-  ASSERT_EQ(shown.size(), 5u);
+  ASSERT_EQ(shown.size(), 8u);
   EXPECT_EQ(shown[0].text, "GAME01.SAV could not be saved completely. Its previous content is in " +
                                first_backup + ".");
   EXPECT_EQ(shown[0].caption, "Error");
   EXPECT_EQ(shown[1].text, Question("GAME01.SAV"));
-  // The second Save over the pieces backed them up: that is the newest.
-  EXPECT_NE(shown[2].text.find(" could not be saved completely. Its previous content is in "),
-            std::string::npos);
-  EXPECT_EQ(shown[2].text.find(first_backup), std::string::npos) << shown[2].text;
+  // The pieces held what the first backup holds (the write stopped before
+  // the edit), so the second Save made no other: it still holds them.
+  EXPECT_EQ(shown[2].text, "GAME01.SAV could not be saved completely. Its previous content is in " +
+                               first_backup + ".");
   EXPECT_EQ(shown[3].text, Question("GAME01.SAV"));
-  EXPECT_EQ(shown[4].text, "GAME01.SAV could not be written completely.");
+  EXPECT_EQ(shown[4].text, "GAME01.SAV could not be saved completely. Its previous content is in " +
+                               newest_whole + ".");
+  EXPECT_EQ(shown[5].text, Question("GAME01.SAV"));
+  EXPECT_EQ(shown[6].text, "GAME01.SAV could not be written completely.");
 }
 
 // ---- The statistics editor -----------------------------------------------------
@@ -294,7 +317,7 @@ TEST_F(SafeSave, TheBackupsTemplateHasItsControlsInTheirOrderAndPlaces) {
   ASSERT_NE(tmpl, nullptr);
   EXPECT_EQ(tmpl->name, "BACKUPS");
   EXPECT_EQ(tmpl->caption, "Backups");
-  EXPECT_EQ(tmpl->rect, (toolkit::Rect{58, 40, 220, 150}));
+  EXPECT_EQ(tmpl->rect, (toolkit::Rect{58, 40, 220, 172}));
   EXPECT_EQ(tmpl->font, "MS Sans Serif");
   EXPECT_EQ(tmpl->points, 8);
   EXPECT_EQ(tmpl->frame, toolkit::frame::kCaption | toolkit::frame::kModalFrame);
@@ -302,9 +325,10 @@ TEST_F(SafeSave, TheBackupsTemplateHasItsControlsInTheirOrderAndPlaces) {
   using namespace toolkit::style;
   const toolkit::Control expected[] = {
       {toolkit::kNoId, Kind::Static, "Copies kept before each file was overwritten:", {6, 6, 208, 10}, 0},
-      {101, Kind::ListBox, "", {6, 18, 208, 100}, kBorder | kVScroll | kNotify | kTabStop},
+      {101, Kind::ListBox, "", {6, 18, 208, 100}, kBorder | kVScroll | kNotify | kTabStop | kFileName},
       {102, Kind::PushButton, "Restore", {6, 126, 50, 14}, kTabStop},
       {2, Kind::DefPushButton, "Close", {164, 126, 50, 14}, kTabStop},
+      {103, Kind::Static, "", {6, 146, 208, 20}, kFileName},
   };
   ExpectControls(*tmpl, expected);
 
@@ -323,18 +347,24 @@ TEST_F(SafeSave, TheBackupsTemplateHasItsControlsInTheirOrderAndPlaces) {
 }
 
 TEST_F(SafeSave, TheListShowsBothFilesNewestFirstAndLeavesWithoutAChange) {
-  ASSERT_TRUE(backups::MakeBackup(root(), game(), Bytes{'a'}, At(2026, 12, 24, 10, 15, 0)).ok());
+  // Saved games, of which the later was made under a clock set back.
+  Bytes game_a = original_, game_c = original_;
+  game_a.back() ^= 1;
+  game_c.back() ^= 2;
+  ASSERT_TRUE(backups::MakeBackup(root(), game(), game_a, At(2026, 12, 24, 10, 15, 0)).ok());
   ASSERT_TRUE(backups::MakeBackup(root(), eqp(), Bytes{'b'}, At(2026, 12, 24, 10, 15, 1)).ok());
-  ASSERT_TRUE(backups::MakeBackup(root(), game(), Bytes{'c'}, At(2026, 12, 23, 9, 0, 0)).ok());
+  ASSERT_TRUE(backups::MakeBackup(root(), game(), game_c, At(2026, 12, 23, 9, 0, 0)).ok());
   ASSERT_TRUE(backups::MakeBackup(root(), eqp(), Bytes{'d'}, At(2026, 12, 24, 10, 15, 1)).ok());
   const std::vector<std::string> both{
-      "panzequp.eqp  2026-12-24 10:15:01", "panzequp.eqp  2026-12-24 10:15:01",
-      "GAME01.SAV  2026-12-24 10:15:00", "GAME01.SAV  2026-12-23 09:00:00"};
+      "panzequp.eqp  2026-12-24 10:15:01 (2)", "panzequp.eqp  2026-12-24 10:15:01 (1)",
+      "GAME01.SAV  2026-12-23 09:00:00", "GAME01.SAV  2026-12-24 10:15:00"};
   const Bytes eqp_before = ReadBytes(eqp());
-  auto lines = [](std::vector<std::string> expected) {
-    return user::Inspect([expected = std::move(expected)](HeadlessDialog& d) {
+  auto lines = [folder = "Folder: " + root()](std::vector<std::string> expected) {
+    return user::Inspect([expected = std::move(expected), folder](HeadlessDialog& d) {
       EXPECT_EQ(d.Caption(), "Backups");
       EXPECT_EQ(d.Lines(backups_ids::kList), expected);
+      EXPECT_EQ(d.Text(backups_ids::kFolder), folder);
+      EXPECT_TRUE(d.IsEnabled(backups_ids::kRestore));
     });
   };
   // Without a game, the equipment file's only; with one, both. Each way out
@@ -351,21 +381,62 @@ TEST_F(SafeSave, TheListShowsBothFilesNewestFirstAndLeavesWithoutAChange) {
           user::Click(kExitButton), user::Answer(toolkit::kIdNo)});
   editor::MainDlg(nullptr);
   ASSERT_EQ(backend.messages().size(), 3u);  // and the question at Exit
-  EXPECT_EQ(backend.messages()[0].text, RestoreQuestion("GAME01.SAV", "2026-12-24 10:15:00"));
+  EXPECT_EQ(backend.messages()[0].text, RestoreQuestion("GAME01.SAV", "2026-12-23 09:00:00"));
   EXPECT_EQ(backend.messages()[0].caption, "Restore");
   EXPECT_EQ(backend.messages()[0].buttons, toolkit::Buttons::YesNo);
   EXPECT_EQ(backend.messages()[0].owner, "BACKUPS");
-  EXPECT_EQ(backend.messages()[1].text, RestoreQuestion("GAME01.SAV", "2026-12-23 09:00:00"));
+  EXPECT_EQ(backend.messages()[1].text, RestoreQuestion("GAME01.SAV", "2026-12-24 10:15:00"));
   EXPECT_TRUE(SameBytes(ReadBytes(game_path_), original_));
   EXPECT_TRUE(SameBytes(ReadBytes(eqp()), eqp_before));
   EXPECT_EQ(GameBackups().size(), 2u);
 }
 
-TEST_F(SafeSave, WithNoBackupTheListIsEmptyAndRestoreDoesNothing) {
+// A cut backup is marked and never put back, and neither is one that is not
+// a saved game; both are told before the question.
+TEST_F(SafeSave, ADamagedBackupOrOneOfAnotherKindIsMarkedOrToldAndNotRestored) {
+  Bytes edited = original_;
+  edited.back() ^= 1;
+  const backups::Made good = backups::MakeBackup(root(), game(), edited, At(2026, 12, 24, 10, 0, 0));
+  const backups::Made cut = backups::MakeBackup(root(), game(), original_, At(2026, 12, 24, 11, 0, 0));
+  const backups::Made text = backups::MakeBackup(root(), game(), Bytes{'t', 'x', 't'}, At(2026, 12, 24, 12, 0, 0));
+  ASSERT_TRUE(good.ok() && cut.ok() && text.ok());
+  fs::resize_file(cut.path, original_.size() / 2);
   Run({user::Click(kBackupsButton), user::Inspect([](HeadlessDialog& d) {
-         EXPECT_EQ(d.ListCount(backups_ids::kList), 0);
+         EXPECT_EQ(d.Lines(backups_ids::kList),
+                   (std::vector<std::string>{"GAME01.SAV  2026-12-24 12:00:00",
+                                             "GAME01.SAV  2026-12-24 11:00:00  (damaged)",
+                                             "GAME01.SAV  2026-12-24 10:00:00"}));
        }),
-       user::Click(backups_ids::kRestore), user::Click(toolkit::kIdCancel)});
+       user::Select(backups_ids::kList, 0), user::Click(backups_ids::kRestore), user::Answer(),
+       user::Select(backups_ids::kList, 1), user::Click(backups_ids::kRestore), user::Answer(),
+       user::Click(toolkit::kIdCancel)});
+  ASSERT_EQ(backend.messages().size(), 2u);
+  EXPECT_EQ(backend.messages()[0].text,
+            "This backup of GAME01.SAV is not a saved game, so it cannot be restored.");
+  EXPECT_EQ(backend.messages()[1].text,
+            "This backup of GAME01.SAV is damaged, so it cannot be restored.");
+  EXPECT_TRUE(SameBytes(ReadBytes(game_path_), original_));
+  EXPECT_EQ(GameBackups().size(), 3u);
+}
+
+// A Save with nothing changed writes nothing, backs up nothing and says nothing.
+TEST_F(SafeSave, ASaveThatChangesNothingWritesNothing) {
+  const auto modified = fs::last_write_time(game_path_);
+  Run({user::Click(kSaveButton), user::Select(kUnitList, 1), user::Click(kSaveButton)});
+  EXPECT_TRUE(backend.messages().empty());
+  EXPECT_EQ(fs::last_write_time(game_path_), modified);
+  EXPECT_TRUE(GameBackups().empty());
+}
+
+TEST_F(SafeSave, WithNoBackupTheListSaysWhenOneIsMadeAndRestoreIsDisabled) {
+  Run({user::Click(kBackupsButton), user::Inspect([](HeadlessDialog& d) {
+         EXPECT_EQ(d.Lines(backups_ids::kList),
+                   std::vector<std::string>{
+                       "No backups yet: one is made before each file is overwritten."});
+         EXPECT_FALSE(d.IsEnabled(backups_ids::kRestore));
+       }),
+       user::Click(backups_ids::kRestore), user::DoubleClick(backups_ids::kList, 0),
+       user::Click(toolkit::kIdCancel)});
   EXPECT_TRUE(backend.messages().empty());
   EXPECT_FALSE(fs::exists(backups_.root()));
 }

@@ -320,16 +320,20 @@ TEST_F(SavedGameImage, AFileThatCannotBeOpenedForEditingIsRefusedWithAMessage) {
   struct Case {
     const char* file;
     bool run;
+    const char* message;
   };
-  const Case cases[] = {
-      {"folder.sav", true}, {"missing.sav", true}, {"locked.sav", permissions_hold}};
+  const Case cases[] = {{"folder.sav", true, " is not a regular file."},
+                        {"missing.sav", true, " does not exist."},
+                        {"none/missing.sav", true, " does not exist."},
+                        {"locked.sav", permissions_hold, " cannot be opened for editing."}};
   for (const Case& c : cases) {
     if (!c.run) continue;
     SCOPED_TRACE(c.file);
     const std::size_t shown = backend.messages().size();
     EXPECT_EQ(LoadRefused(dir / c.file), 0);
     ASSERT_EQ(backend.messages().size(), shown + 1);
-    ExpectError(backend.messages().back(), std::string(c.file) + " cannot be opened for editing.");
+    ExpectError(backend.messages().back(),
+                std::string(common::FileNameOf(c.file)) + c.message);
     EXPECT_TRUE(editor::DStr.Empty());
     EXPECT_TRUE(editor::szFileName.empty());
   }
@@ -416,8 +420,6 @@ void SavedGameImage::ExpectSaveFails(const SpoiltSave& c) {
 
 TEST_F(SavedGameImage, ASaveThatFailsSaysSoAndKeepsTheImage) {
   const SpoiltSave cases[] = {
-      {"file removed", [](const fs::path& p) { fs::remove(p); }, " cannot be opened for saving.",
-       false},
       {"replaced by a folder",
        [](const fs::path& p) {
          fs::remove(p);
@@ -426,6 +428,48 @@ TEST_F(SavedGameImage, ASaveThatFailsSaysSoAndKeepsTheImage) {
        " cannot be opened for saving.", true},
   };
   for (const SpoiltSave& c : cases) ExpectSaveFails(c);
+}
+
+// Some games write a new file and remove the old one: Save offers to write
+// the game anew, No keeps the edits and Yes writes a new file.
+TEST_F(SavedGameImage, ASaveOfARemovedFileAsksToWriteItAgain) {
+  const fs::path path = Write(SmallGame(), "gone.sav");
+  ASSERT_EQ(editor::LoadFile(path.string(), nullptr), 1);
+  editor::DStr.SetByte(500, editor::DStr.Byte(500) ^ 0x0F);
+  const auto image = Held();
+  fs::remove(path);
+
+  Script({user::Answer(toolkit::kIdNo)});
+  EXPECT_EQ(editor::Save(nullptr), 0);
+  ASSERT_EQ(backend.messages().size(), 1u);
+  EXPECT_EQ(backend.messages()[0].text, "gone.sav no longer exists. Save the game as gone.sav again?");
+  EXPECT_EQ(backend.messages()[0].buttons, toolkit::Buttons::YesNoDefaultNo);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(Held(), image);
+
+  Script({user::Answer(toolkit::kIdYes)});
+  EXPECT_EQ(editor::Save(nullptr), 1);
+  EXPECT_EQ(fixtures::ReadGameBytes(path), image);
+  // Written by us: the next Save goes over it without a question or a backup.
+  editor::DStr.SetByte(501, editor::DStr.Byte(501) ^ 0x0F);
+  EXPECT_EQ(editor::Save(nullptr), 1);
+  EXPECT_EQ(fixtures::ReadGameBytes(path), Held());
+  EXPECT_EQ(backend.messages().size(), 2u);
+  EXPECT_TRUE(backups::List(backups.root().string(), path.string()).empty());
+}
+
+TEST_F(SavedGameImage, AWriteAnewThatFailsSaysSoAndKeepsTheImage) {
+  const fs::path path = Write(SmallGame(), "anew.sav");
+  ASSERT_EQ(editor::LoadFile(path.string(), nullptr), 1);
+  const auto image = Held();
+  fs::remove(path);
+  Script({user::Answer(toolkit::kIdYes), user::Answer()});
+  common::SetWriteFault({100, -1});
+  const int saved = editor::Save(nullptr);
+  common::SetWriteFault({});
+  EXPECT_EQ(saved, 0);
+  ExpectError(backend.messages().back(), "anew.sav could not be written completely.");
+  EXPECT_EQ(Held(), image);
 }
 
 TEST_F(SavedGameImage, ASaveThatStopsPartwaySaysWhereThePreviousContentIsAndKeepsTheImage) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -231,7 +235,67 @@ TEST_F(InstalledSettings, AFailedWriteIsReported) {
   }
 }
 
+TEST_F(InstalledSettings, AFolderThatIsNotTheUsersOwnIsNeitherReadNorWrittenThrough) {
+  // Another user's plant: "muro" a link to a folder where muro.ini leads to
+  // a file of ours.
+  const fs::path mine = dir_ / "mine.txt";
+  WriteFile(mine, "my own first line\n");
+  fs::create_directories(dir_ / "planted");
+  fs::create_symlink(mine, dir_ / "planted" / "muro.ini");
+  fs::create_directories(config());
+  fs::create_directory_symlink(dir_ / "planted", config() / "muro");
+  settings::szEqpName = "/data/panzequp.eqp";
+  EXPECT_EQ(settings::LoadIni(), 0);
+  EXPECT_EQ(settings::szEqpName, "/data/panzequp.eqp");
+  EXPECT_EQ(settings::SaveIni(), 0);
+  EXPECT_EQ(ReadFile(mine), "my own first line\n");
+  ASSERT_TRUE(settings::IniRefusal());
+  EXPECT_EQ(settings::IniRefusal()->folder, (config() / "muro").string());
+  EXPECT_EQ(settings::IniRefusal()->why, "it is a link");
+
+  // A folder others may write in is refused the same way.
+  fs::remove(config() / "muro");
+  fs::create_directories(config() / "muro");
+  fs::permissions(config() / "muro", fs::perms::all);
+  EXPECT_EQ(settings::SaveIni(), 0);
+  EXPECT_FALSE(fs::exists(user_ini()));
+  ASSERT_TRUE(settings::IniRefusal());
+  EXPECT_EQ(settings::IniRefusal()->why, "others may write in it");
+}
+
+TEST_F(InstalledSettings, ASettingsFileLinkedFromADotfilesFolderIsReadAndWrittenThere) {
+  fs::create_directories(dir_ / "dotfiles");
+  fs::create_directories(config() / "muro");
+  fs::permissions(config() / "muro", fs::perms::owner_all);
+  WriteFile(dir_ / "dotfiles" / "muro.ini", kFirstRunFile);
+  fs::create_symlink(dir_ / "dotfiles" / "muro.ini", user_ini());
+  ASSERT_EQ(settings::LoadIni(), 1);
+  EXPECT_EQ(settings::szEqpName, "c:\\game\\data\\panzequp.eqp");
+  settings::szEqpName = "/data/other.eqp";
+  EXPECT_EQ(settings::SaveIni(), 1);
+  EXPECT_TRUE(fs::is_symlink(user_ini()));
+  EXPECT_TRUE(ReadFile(dir_ / "dotfiles" / "muro.ini").starts_with("/data/other.eqp\r\n"));
+  EXPECT_FALSE(settings::IniRefusal());
+}
+
 #endif  // _WIN32
+
+#ifndef _WIN32
+// A FIFO would block a read for ever and a device never ends: neither is
+// read, and the program goes on as without settings.
+TEST_F(Settings, OnlyARegularFileIsRead) {
+  ASSERT_EQ(::mkfifo("muro.ini", 0600), 0);
+  EXPECT_EQ(settings::LoadIni(), 0);
+  fs::remove("muro.ini");
+  fs::create_symlink("/dev/zero", "muro.ini");
+  EXPECT_EQ(settings::LoadIni(), 0);
+  fs::remove("muro.ini");
+  // Far longer than any settings file: not read either.
+  WriteFile("muro.ini", "x\r\n");
+  fs::resize_file("muro.ini", 2u << 20);
+  EXPECT_EQ(settings::LoadIni(), 0);
+}
+#endif
 
 TEST_F(Settings, FirstRunSettingsAreWrittenByteForByteAndReadBack) {
   settings::szEqpName = "c:\\game\\data\\panzequp.eqp";
@@ -396,7 +460,9 @@ TEST_F(Settings, WithoutASettingsFileNothingChanges) {
   }
 }
 
-TEST_F(Settings, SettingsAreReadHereButWrittenBesideTheExecutable) {
+// Started from any folder, the program reads what it wrote beside itself;
+// the current folder's file counts only while there is none there.
+TEST_F(Settings, SettingsAreReadWhereTheyAreWrittenElseInTheCurrentFolder) {
   fs::create_directories(dir_ / "bin");
   fs::create_directories(dir_ / "work");
   fs::current_path(dir_ / "work");
@@ -404,6 +470,7 @@ TEST_F(Settings, SettingsAreReadHereButWrittenBesideTheExecutable) {
   const std::string here = "here.eqp\r\nhere\r\n1 2 3 4 5 6 1 1 1 1 1 1 1 ";
   WriteFile(dir_ / "work" / "muro.ini", here);
 
+  EXPECT_EQ(settings::IniReadPath(), fs::path("muro.ini"));
   ASSERT_EQ(settings::LoadIni(), 1);
   EXPECT_EQ(settings::szEqpName, "here.eqp");
   settings::szEqpName = "changed.eqp";
@@ -412,6 +479,10 @@ TEST_F(Settings, SettingsAreReadHereButWrittenBesideTheExecutable) {
   EXPECT_EQ(ReadFile(dir_ / "bin" / "muro.ini"),
             "changed.eqp\r\nhere\r\n1 2 3 4 5 6 1 1 1 1 1 1 1 ");
   EXPECT_EQ(ReadFile(dir_ / "work" / "muro.ini"), here);
+  EXPECT_EQ(settings::IniReadPath(), dir_ / "bin" / "muro.ini");
+  settings::szEqpName.clear();
+  ASSERT_EQ(settings::LoadIni(), 1);
+  EXPECT_EQ(settings::szEqpName, "changed.eqp");
 }
 
 TEST_F(Settings, WritingReplacesTheWholeFile) {
@@ -470,6 +541,31 @@ TEST_F(Settings, WhereTheExecutablesFolderCannotBeWrittenTheUsersLocalFolderKeep
   EXPECT_FALSE(settings::UsesFallback()) << "a folder that can be written keeps them beside the program";
   EXPECT_TRUE(fs::is_empty(dir_ / "local" / "Muro")) << "and its write check leaves nothing";
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+}
+
+// The installer's copy (its folder can be written, but is the program's):
+// the settings and the backups are the user's local folder's, read only there.
+TEST_F(Settings, AnInstalledCopyKeepsItsSettingsInTheUsersLocalFolderByItsFolderAlone) {
+  const fs::path bin = dir_ / "Programs" / "Muro";
+  fs::create_directories(bin);
+  settings::SetInstalledBinDir(bin);
+  settings::SetExecutablePath(bin / "MURO.EXE");
+  const fs::path fallback = dir_ / "local" / "Muro" / "muro.ini";
+  EXPECT_TRUE(settings::RunsInstalled());
+  EXPECT_EQ(settings::IniWritePath(), fallback);
+  EXPECT_EQ(settings::IniReadPath(), fallback);
+  EXPECT_EQ(settings::BackupsDir(), fallback.parent_path() / "backups");
+  WriteFile(dir_ / "muro.ini", "c:\\current\\panzequp.eqp\r\n");
+  EXPECT_EQ(settings::LoadIni(), 0) << "not the current directory's";
+  settings::szEqpName = "c:\\a\\panzequp.eqp";
+  EXPECT_EQ(settings::SaveIni(), 1);
+  settings::szEqpName.clear();
+  EXPECT_EQ(settings::LoadIni(), 1);
+  EXPECT_EQ(settings::szEqpName, "c:\\a\\panzequp.eqp");
+  EXPECT_TRUE(fs::is_empty(bin)) << "nothing is written or tried beside the program";
+  settings::SetExecutablePath(dir_ / "Programs" / "Other" / "muro.exe");
+  EXPECT_FALSE(settings::RunsInstalled()) << "another folder is a portable copy";
+  settings::SetInstalledBinDir({});
 }
 #else
 TEST_F(Settings, NothingIsWrittenWhereTheExecutablesDirectoryIsUnknownOrMissing) {

@@ -2,6 +2,7 @@
 // on the headless back end, with real files in a temporary directory.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -99,9 +100,12 @@ TEST_F(StartupTest, ASecondStartHandsTheFocusOverAndTouchesNoSettings) {
   backend.SimulateRunningInstance("Muro");
 
   EXPECT_EQ(app::WinMain(), 0);
+  EXPECT_EQ(app::WinMain(app::CommandLineFile("some/GAME01.SAV")), 0);  // its file goes over
 
   EXPECT_TRUE(backend.opened().empty());
-  EXPECT_EQ(backend.activations(), (std::vector<std::string>{"Muro"}));
+  EXPECT_EQ(backend.activations(), (std::vector<std::string>{"Muro", "Muro"}));
+  EXPECT_EQ(backend.handed_over(),
+            std::vector<std::string>{common::TextFromPath(work() / "some" / "GAME01.SAV")});
   EXPECT_TRUE(settings::szEqpName.empty()) << "the settings were read";
   EXPECT_EQ(ReadText(read_ini()), settings);
   EXPECT_EQ(ReadText(written_ini()), settings);
@@ -156,7 +160,7 @@ TEST_F(StartupTest, APathBeyondAsciiKeepsItsBytesFromTheFieldsToTheSettingsFile)
 
   // A later run (a back end of its own): the recorded file is gone, and the
   // path typed into UNABLE opens the file.
-  WriteText(read_ini(), "/gone/panzequp.eqp\r\n" + common::TextFromPath(folder) + "\r\n");
+  WriteText(written_ini(), "/gone/panzequp.eqp\r\n" + common::TextFromPath(folder) + "\r\n");
   stats::ClearCatalogue();
   toolkit::headless::Backend later({
       user::Inspect([&](HeadlessDialog& d) { holds_file_names(d, unable_ids::kPath); }),
@@ -169,6 +173,22 @@ TEST_F(StartupTest, APathBeyondAsciiKeepsItsBytesFromTheFieldsToTheSettingsFile)
   EXPECT_EQ(later.steps_left(), 0u);
   EXPECT_TRUE(later.messages().empty());
   EXPECT_EQ(ReadText(written_ini()).substr(0, eqp.size() + 2), eqp + "\r\n");
+}
+
+// Started from another folder (a shortcut's "Start in", a terminal), the run
+// reads what the last one wrote beside the executable: no first-run dialog.
+TEST_F(StartupTest, ARunFromAnotherFolderReadsTheSettingsBesideTheExecutable) {
+  const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
+  WriteText(written_ini(), eqp + "\r\n" + data().string() + "\r\n300 10 99 98 4 3 1 0 1 0 1 0 1 ");
+  WriteText(read_ini(), "/elsewhere/panzequp.eqp\r\n");
+  Script({user::Inspect([](HeadlessDialog&) { EXPECT_EQ(settings::MaxArr[0], "300"); }),
+          user::Click(window_ids::kExitButton)});
+
+  EXPECT_EQ(app::WinMain(), 0);
+
+  EXPECT_EQ(backend.opened(), (std::vector<std::string>{"EDITOR"}));
+  EXPECT_EQ(settings::szEqpName, eqp);
+  EXPECT_EQ(ReadText(read_ini()), "/elsewhere/panzequp.eqp\r\n");
 }
 
 TEST_F(StartupTest, ANormalRunReadsTheCurrentDirectoryAndWritesBesideTheExecutable) {
@@ -220,6 +240,41 @@ TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramStill
   EXPECT_EQ(shown.icon, Icon::Exclamation);
   EXPECT_TRUE(fs::is_directory(written_ini()));
 }
+
+#ifndef _WIN32
+// An installed program whose settings folder another user could change: it
+// is named with why at the start, not read, and at the end not written to.
+TEST_F(StartupTest, ASettingsFolderThatIsNotTheUsersOwnIsNamedAtTheStartAndAtTheEnd) {
+  const fs::path config = root_ / "config";
+  const fs::path folder = config / "muro";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::all);
+  WriteText(folder / "muro.ini", "/planted/panzequp.eqp\r\n");
+  const char* const old_config = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept = old_config != nullptr ? old_config : "";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  settings::SetInstalledBinDir(bin());
+  const std::string refusal =
+      "The folder " + folder.string() + " cannot be used: others may write in it.";
+  const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
+  Script({user::Answer(), user::Click(new_ids::kBrowse), user::Choose(eqp), user::Click(kIdOk),
+          user::Click(window_ids::kExitButton), user::Answer()});
+
+  EXPECT_EQ(app::WinMain(), 0);
+  if (old_config != nullptr)
+    ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+
+  EXPECT_EQ(backend.opened(), (std::vector<std::string>{"NEW", "EDITOR"}));
+  ASSERT_EQ(backend.messages().size(), 2u);
+  EXPECT_EQ(backend.messages()[0].text, refusal);
+  EXPECT_EQ(backend.messages()[1].text, "The settings could not be written to " +
+                                            (folder / "muro.ini").string() + ". " + refusal);
+  for (const auto& shown : backend.messages()) EXPECT_EQ(shown.caption, "Error");
+  EXPECT_EQ(ReadText(folder / "muro.ini"), "/planted/panzequp.eqp\r\n");
+}
+#endif
 
 // Settings that name no readable equipment file lead to UNABLE, which shows
 // the failing path; Cancel lets the main window run without a catalogue.
@@ -278,37 +333,33 @@ TEST_F(StartupTest, ACorrectedPathInUnableLoadsTheCatalogueAndIsWrittenAtTheEnd)
 
 // ---- NEW --------------------------------------------------------------------
 
-TEST_F(StartupTest, NewIgnoresOkUntilABrowseHasReturnedAMatchingPath) {
+// Ok without an accepted file says why, an empty field as a wrong file, and
+// a later wrong Browse takes the acceptance back.
+TEST_F(StartupTest, NewOkTakesOnlyAPathItsLastBrowseAccepted) {
   const std::string other = MakeEquipment(data() / "other.eqp");
   const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
   Script({user::Inspect([](HeadlessDialog& d) {
             EXPECT_EQ(d.Caption(), "New Installation or missing \"ini\" file");
             EXPECT_EQ(d.Text(new_ids::kPath), "");
           }),
-          user::Click(kIdOk), user::Click(new_ids::kBrowse), user::Choose(other),
+          user::Click(kIdOk), user::Answer(), user::Click(new_ids::kBrowse), user::Choose(other),
           user::Inspect([&](HeadlessDialog& d) { EXPECT_EQ(d.Text(new_ids::kPath), other); }),
-          user::Click(kIdOk), user::Click(new_ids::kBrowse), user::Choose(eqp),
-          user::Click(kIdOk)});
+          user::Click(kIdOk), user::Answer(), user::Click(new_ids::kBrowse), user::Choose(eqp),
+          user::Click(new_ids::kBrowse), user::Choose(other), user::Click(kIdOk), user::Answer(),
+          user::Click(new_ids::kBrowse), user::Choose(eqp), user::Click(kIdOk)});
 
   EXPECT_EQ(app::NewDlg(nullptr), 1);
 
   EXPECT_EQ(settings::szEqpName, eqp);
-  EXPECT_TRUE(backend.messages().empty());
-  ASSERT_EQ(backend.chooser_requests().size(), 2u);
+  ASSERT_EQ(backend.messages().size(), 3u);
+  for (const auto& shown : backend.messages()) {
+    EXPECT_EQ(shown.owner, "NEW");
+    EXPECT_EQ(shown.text, "Choose the file panzequp.eqp with Browse.");
+    EXPECT_EQ(shown.caption, "Note");
+  }
+  ASSERT_EQ(backend.chooser_requests().size(), 4u);
   for (const auto& request : backend.chooser_requests()) EXPECT_EQ(request.filters, kEqpFilters);
   EXPECT_EQ(backend.chooser_requests()[1].initial_dir, data().string());
-}
-
-TEST_F(StartupTest, NewKeepsItsMatchSoALaterNonMatchingBrowseIsAccepted) {
-  const std::string eqp = MakeEquipment(data() / "panzequp.eqp");
-  const std::string other = MakeEquipment(data() / "other.eqp");
-  Script({user::Click(new_ids::kBrowse), user::Choose(eqp), user::Click(new_ids::kBrowse),
-          user::Choose(other), user::Click(kIdOk)});
-
-  EXPECT_EQ(app::NewDlg(nullptr), 1);
-
-  EXPECT_EQ(settings::szEqpName, other);
-  EXPECT_EQ(app::EQPFOUND, 1);
 }
 
 // Which chosen paths count as naming the equipment file.
@@ -325,7 +376,7 @@ TEST_P(NewNameRule, DecidesWhetherOkIsTaken) {
   const std::string path = MakeEquipment(data() / GetParam().relative_path);
   toolkit::headless::Script script{user::Click(new_ids::kBrowse), user::Choose(path),
                                    user::Click(kIdOk)};
-  if (!GetParam().accepted) script.push_back(user::Click(kIdCancel));
+  if (!GetParam().accepted) script.insert(script.end(), {user::Answer(), user::Click(kIdCancel)});
   Script(script);
 
   EXPECT_EQ(app::NewDlg(nullptr), GetParam().accepted ? 1 : 0);
@@ -337,8 +388,9 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, NewNameRule,
     ::testing::Values(NameCase{"LowerCase", "panzequp.eqp", true},
                       NameCase{"Capitals", "PANZEQUP.EQP", true},
-                      NameCase{"OnlyAsADirectory", "panzequp.eqp/x.eqp", true},
-                      NameCase{"MixedCase", "Panzequp.Eqp", false},
+                      NameCase{"MixedCase", "Panzequp.Eqp", true},
+                      NameCase{"OnlyAsADirectory", "panzequp.eqp/x.eqp", false},
+                      NameCase{"AsPartOfTheName", "old_panzequp.eqp", false},
                       NameCase{"AnotherName", "panzer.eqp", false}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -433,8 +485,8 @@ TEST_F(StartupTest, UnableBrowseReplacesThePathWithoutTestingItsName) {
 // The path's 79 characters are characters, whatever their bytes: NEW and
 // UNABLE take a path of 79 accented letters whole and refuse one of 80.
 TEST_F(StartupTest, NewAndUnableTakePathsOf79CharactersAndRefuseLongerOnes) {
-  const std::string fits = AccentedPath(data(), 79, "panzequp.eqp");
-  const std::string too_long = AccentedPath(data(), 80, "panzequp.eqp");
+  const std::string fits = AccentedPath(data(), 79, "/panzequp.eqp");
+  const std::string too_long = AccentedPath(data(), 80, "/panzequp.eqp");
   MakeEquipment(common::PathFromText(fits), "Half-track");
   MakeEquipment(common::PathFromText(too_long), "Pontoon");
   auto field_is = [](int id, const std::string& expected) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -156,9 +157,8 @@ TEST_F(StatsDialog, TemplateStatHasTheControlsInTheirOrderAndPlaces) {
       {136, Kind::RadioButton, "Air transp", {67, 140, 55, 12}, 0},
       {128, Kind::RadioButton, "Fighter", {10, 157, 51, 12}, 0},
       {137, Kind::RadioButton, "All", {67, 157, 55, 12}, 0},
-      {kList, Kind::ListBox, "", {134, 10, 83, 173}, kNotify | kVScroll | kBorder | kTabStop},
-      {kSave, Kind::DefPushButton, "Save", {118, 192, 50, 14}, kTabStop},
       {kGroup, Kind::GroupBox, "View", {6, 6, 120, 172}, 0},
+      {kList, Kind::ListBox, "", {134, 10, 83, 173}, kNotify | kVScroll | kBorder | kTabStop},
       {kNoId, Kind::Static, "Date :", {225, 12, 21, 12}, 0},
       {kDate, Kind::Edit, "", {247, 10, 26, 12}, kBorder | kTabStop},
       {kNoId, Kind::Static, "Val :", {225, 34, 21, 12}, 0},
@@ -191,6 +191,7 @@ TEST_F(StatsDialog, TemplateStatHasTheControlsInTheirOrderAndPlaces) {
       {116, Kind::Edit, "", {316, 142, 26, 12}, kBorder | kTabStop},
       {kNoId, Kind::Static, "Tt :", {294, 166, 21, 12}, 0},
       {kTarget, Kind::Edit, "", {316, 164, 26, 12}, kBorder | kTabStop | kReadOnly},
+      {kSave, Kind::DefPushButton, "Save", {118, 192, 50, 14}, kTabStop},
       {kExit, Kind::PushButton, "Exit", {185, 192, 50, 14}, kTabStop},
   };
   ExpectControls(*stat, kExpected);
@@ -678,11 +679,10 @@ TEST_F(StatsDialog, SaveThatCannotOpenTheFileSaysSoCreatesNothingAndKeepsTheChan
             ASSERT_TRUE(file.Write(path_));
             WrittenLater(path_);
           }),
-          user::Click(kSave), user::Answer(toolkit::kIdOk),
-          user::Answer(toolkit::kIdYes),  // written anew: changed on disk
+          user::Click(kSave), user::Answer(toolkit::kIdOk),  // the same bytes anew: no question
           user::Click(kExit)});
   Open();
-  ASSERT_EQ(backend.messages().size(), 4u);
+  ASSERT_EQ(backend.messages().size(), 3u);
   const auto& failure = backend.messages()[1];
   EXPECT_NE(failure.text.find("was not saved"), std::string::npos) << failure.text;
   EXPECT_NE(failure.text.find(path_.string()), std::string::npos) << failure.text;
@@ -692,6 +692,18 @@ TEST_F(StatsDialog, SaveThatCannotOpenTheFileSaysSoCreatesNothingAndKeepsTheChan
   EquipmentFile expected = file;
   expected.Set(0, Stat::Val, 77);
   EXPECT_TRUE(SameBytes(OnDisk(), expected.Bytes()));
+}
+
+// Save and OK with nothing edited: no write, no backup, nothing said.
+TEST_F(StatsDialog, SaveAndOkWithoutAnEditWriteNothing) {
+  Install(EquipmentFile());
+  const auto modified = fs::last_write_time(path_) - std::chrono::hours(1);  // a write would show
+  fs::last_write_time(path_, modified);
+  Script({user::Click(kSave), user::Answer(toolkit::kIdOk), user::Click(kExit)});
+  Open();
+  EXPECT_EQ(backend.messages().size(), 1u) << "only the question before a save";
+  EXPECT_EQ(fs::last_write_time(path_), modified);
+  EXPECT_TRUE(backups::List(backups_.root().string(), path_.string()).empty());
 }
 
 TEST_F(StatsDialog, SaveThatWritesTooFewBytesSaysTheFileWasNotSavedCompletely) {

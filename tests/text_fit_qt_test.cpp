@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QLabel>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTextLayout>
@@ -39,6 +40,14 @@ constexpr std::array<std::string_view, 8> kTemplates{"NEW",       "UNABLE",  "IN
                                                      "TRANSPORT", "OPTIONS", "STAT", "BACKUPS"};
 
 bool Ignore(toolkit::Dialog&, const toolkit::Message&) { return false; }
+
+// The text a widget shows, whatever its kind.
+QString ShownText(const QWidget& widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(&widget)) return label->text();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) return button->text();
+  if (const auto* group = qobject_cast<const QGroupBox*>(&widget)) return group->title();
+  return {};
+}
 
 // The pixels a control has for its text, and the pixels its text takes, on
 // the widget the back end made for it.
@@ -126,6 +135,10 @@ TEST_F(TextFit, EveryTemplateTextFitsItsControlInTheDialogFont) {
     const toolkit::qt::BaseUnits base = toolkit::qt::MeasureBaseUnits(tmpl->font, tmpl->points);
     toolkit::qt::DialogWindow window(*tmpl, Ignore, 0, nullptr);
     EXPECT_EQ(window.font(), toolkit::qt::DialogFont(tmpl->font, tmpl->points));
+    // Run at each of the desktops' scale factors (see the CMake list).
+    if (const QByteArray factor = qgetenv("QT_SCALE_FACTOR"); !factor.isEmpty()) {
+      EXPECT_DOUBLE_EQ(window.devicePixelRatio(), factor.toDouble());
+    }
 
     for (const toolkit::Control& control : tmpl->controls) {
       const QString text = toolkit::qt::ToUnicode(control.text);
@@ -141,7 +154,7 @@ TEST_F(TextFit, EveryTemplateTextFitsItsControlInTheDialogFont) {
       }();
       QWidget* widget = nullptr;
       for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child->geometry() == rect && child->accessibleName() == text) widget = child;
+        if (child->geometry() == rect && ShownText(*child) == text) widget = child;
       ASSERT_NE(widget, nullptr) << "no widget at the control's rectangle";
       if (text.isEmpty()) continue;
 

@@ -125,10 +125,8 @@ TEST_F(QtToolkit, EveryControlIsAWidgetAtThePixelRectangleOfItsDialogUnits) {
       SCOPED_TRACE("control " + std::to_string(control.id) + " " + text.toStdString());
       EXPECT_TRUE(IsWidgetOfKind(widget, control.kind));
       EXPECT_EQ(widget->geometry(), expected.Pixels(control.rect));
-      const bool labelled = control.kind == Kind::Edit || control.kind == Kind::ListBox;
       EXPECT_EQ(widget->accessibleName(),
-                labelled ? QString::fromStdString(toolkit::AccessibleName(probe::kProbe, control))
-                         : text);
+                QString::fromStdString(toolkit::AccessibleName(probe::kProbe, control)));
       const Qt::FocusPolicy focus = control.kind == Kind::Static || control.kind == Kind::GroupBox
                                         ? Qt::NoFocus
                                     : (control.style & toolkit::style::kTabStop) ? Qt::StrongFocus
@@ -439,6 +437,10 @@ TEST_F(QtToolkit, MessageBoxesShowTheirIconAndButtonsAndReturnTheAnswer) {
       BoxCase{Icon::Question, Buttons::YesNo, A::Yes, QMessageBox::Question, toolkit::kIdYes},
       BoxCase{Icon::Question, Buttons::YesNo, A::No, QMessageBox::Question, toolkit::kIdNo},
       BoxCase{Icon::Question, Buttons::YesNo, A::Escape, QMessageBox::Question, toolkit::kIdNo},
+      BoxCase{Icon::Question, Buttons::YesNo, A::Enter, QMessageBox::Question, toolkit::kIdYes},
+      // The question whose Yes writes over a file: Enter is No.
+      BoxCase{Icon::Question, Buttons::YesNoDefaultNo, A::Enter, QMessageBox::Question, toolkit::kIdNo},
+      BoxCase{Icon::Question, Buttons::YesNoDefaultNo, A::Yes, QMessageBox::Question, toolkit::kIdYes},
       BoxCase{Icon::Question, Buttons::YesNoCancel, A::Enter, QMessageBox::Question, toolkit::kIdYes},
       BoxCase{Icon::Question, Buttons::YesNoCancel, A::No, QMessageBox::Question, toolkit::kIdNo},
       BoxCase{Icon::Question, Buttons::YesNoCancel, A::Cancel, QMessageBox::Question,
@@ -462,7 +464,7 @@ TEST_F(QtToolkit, MessageBoxesShowTheirIconAndButtonsAndReturnTheAnswer) {
         case A::Yes: QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton); break;
         case A::No: QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton); break;
         case A::Escape: QTest::keyClick(&box, Qt::Key_Escape); break;
-        case A::Enter: QTest::keyClick(&box, Qt::Key_Return); break;  // the default button
+        case A::Enter: QTest::keyClick(&box, Qt::Key_Return); break;
       }
     });
     EXPECT_EQ(toolkit::MessageBox(nullptr, "Caf\xC3\xA9 closed", "Note", c.icon, c.buttons),
@@ -549,6 +551,33 @@ TEST_F(QtToolkit, ASecondClaimRaisesTheWindowCarryingTheName) {
              })
       .On("solo", [](QDialog& d) { qt_test::Click(d, 1); });
   EXPECT_EQ(backend->RunModal(solo, nullptr, probe::PROBEDLGPROC, 0), 1);
+}
+
+std::vector<std::string> handed_files;
+bool TakesFiles(toolkit::Dialog& dialog, const Message& message) {
+  if (message.type == Message::Type::Drop) handed_files.push_back(message.text);
+  if (message.type == Message::Type::Command && message.id == 1) dialog.End(1);
+  return true;
+}
+
+// Over the lock's socket, any bytes of a path reach the window as a drop.
+TEST_F(QtToolkit, ASecondClaimWithAFileHandsItToTheWindowAsADrop) {
+  const std::string name = "MuroQtFile" + std::to_string(QCoreApplication::applicationPid());
+  ASSERT_TRUE(toolkit::ClaimSingleInstance(name));
+  const toolkit::Template window{.name = "TAKER",
+                                 .caption = "Taker",
+                                 .rect = {10, 10, 60, 34},
+                                 .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame |
+                                          toolkit::frame::kAcceptFiles,
+                                 .window_name = name,
+                                 .controls = kSoloControls};
+  const std::string file = "/games/Sp\xC3\xA9l 1\nzwei.sav";
+  handed_files.clear();
+  user.On("taker", [&](QDialog&) { EXPECT_FALSE(toolkit::ClaimSingleInstance(name, file)); })
+      .Until("the file to arrive", [] { return !handed_files.empty(); })
+      .On("taker", [](QDialog& d) { qt_test::Click(d, 1); });
+  EXPECT_EQ(backend->RunModal(window, nullptr, TakesFiles, 0), 1);
+  EXPECT_EQ(handed_files, std::vector<std::string>{file});
 }
 
 }  // namespace

@@ -358,18 +358,8 @@ int Overlap(int a, int a_size, int b, int b_size) {
   return std::min(a + a_size, b + b_size) - std::max(a, b);
 }
 
-// The label's first line without the " :" that ends most of them.
-std::string LabelName(std::string_view text) {
-  text = text.substr(0, text.find('\n'));
-  auto trim = [&] {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.remove_suffix(1);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  };
-  trim();
-  if (!text.empty() && text.back() == ':') text.remove_suffix(1);
-  trim();
-  return std::string(text);
-}
+// The label's first line, as it is read.
+std::string LabelName(std::string_view text) { return SpokenText(text.substr(0, text.find('\n'))); }
 
 // The nearest label on the row of `r` (sharing at least half the height of
 // the lower of the two) that ends where `r` begins, or before.
@@ -414,8 +404,27 @@ const Control* GroupAround(const Template& tmpl, const Rect& r) {
 
 }  // namespace
 
+std::string SpokenText(std::string_view text) {
+  std::string spoken;
+  bool blank = false;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      blank = !spoken.empty();
+      continue;
+    }
+    if (blank) spoken.push_back(' ');
+    blank = false;
+    spoken.push_back(c);
+  }
+  if (spoken.ends_with(':')) spoken.pop_back();
+  while (spoken.ends_with(' ')) spoken.pop_back();
+  return spoken;
+}
+
 std::string AccessibleName(const Template& tmpl, const Control& control) {
-  if (control.kind != Kind::Edit && control.kind != Kind::ListBox) return {};
+  if (control.kind != Kind::Edit && control.kind != Kind::ListBox) return SpokenText(control.text);
+  for (const SpokenName& named : tmpl.names)
+    if (named.id == control.id) return std::string(named.name);
   const Control* left = LabelLeftOf(tmpl, control.rect);
   const Control* above = LabelAbove(tmpl, control.rect);
   const Control* label = control.kind == Kind::ListBox ? (above ? above : left) : (left ? left : above);

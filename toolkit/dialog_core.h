@@ -210,11 +210,16 @@ std::pair<std::size_t, std::size_t> RadioGroup(const Template& tmpl, std::size_t
 Rect PlaceWindow(const Rect& window, const std::optional<Rect>& owner_client,
                  const Rect& work_area);
 
-// The name assistive tools read for an edit or a list box: the text of the
-// label (a static text or a check box) on its row to its left, or for a list
-// above it; failing that the other way round, then the group box around
-// it, then the dialog's caption. The label's first line, without its
-// trailing " :". Windows-1252 bytes; empty for other kinds of control.
+// The name assistive tools read for a control. For an edit or a list box:
+// the name the template gives it, else the text of the label (a static text
+// or a check box) on its row to its left, or for a list above it; failing
+// that the other way round, then the group box around it, then the dialog's
+// caption; the label's first line, as SpokenText gives it, in
+// Windows-1252 bytes. For other kinds: SpokenText of their own text, of the
+// control's text kind.
 std::string AccessibleName(const Template& tmpl, const Control& control);
+// A text as a name is read: each run of blanks and line breaks one blank,
+// none at either end, and without the " :" that ends most labels.
+std::string SpokenText(std::string_view text);
 
 }  // namespace toolkit

@@ -89,9 +89,9 @@ std::optional<OpenFileResult> GetOpenFileName(const OpenFileRequest& request) {
   return backend->ChooseFile(request);
 }
 
-bool ClaimSingleInstance(std::string_view name) {
+bool ClaimSingleInstance(std::string_view name, std::string_view file) {
   Backend* backend = Installed();
-  return backend == nullptr || backend->ClaimSingleInstance(name);
+  return backend == nullptr || backend->ClaimSingleInstance(name, file);
 }
 
 void SetBackend(Backend* backend) { Installed() = backend; }

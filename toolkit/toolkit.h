@@ -48,7 +48,7 @@ inline constexpr unsigned kFileName = 1u << 5;  // the text names a file (see Te
 // texts) is Windows-1252, so its bytes come back unchanged. Text that names a
 // file is in the encoding the program names files in (the file system's on
 // Linux, UTF-8 on Windows), so a path with any letters shows
-// right and, typed in, opens: the text of controls styled kFileName, the
+// right and, typed in, opens: the text (a list's lines) of controls styled kFileName, the
 // captions a procedure sets (they carry file names) and message boxes (their
 // texts quote paths). Everything else is the game's.
 enum class TextKind { Game, FileName };
@@ -89,6 +89,13 @@ struct Accelerator {
   bool shift = false;
 };
 
+// The name assistive tools read for a control whose labels do not say it
+// well (a list whose only label is the window's caption).
+struct SpokenName {
+  int id = kNoId;
+  std::string_view name;  // Windows-1252 bytes
+};
+
 struct Template {
   std::string_view name;     // looked up without regard to case
   std::string_view caption;  // Windows-1252 bytes
@@ -99,6 +106,7 @@ struct Template {
   std::string_view window_name = {};  // the name a second start finds ("Muro"), or empty
   std::span<const Control> controls;
   std::span<const Accelerator> accelerators = {};
+  std::span<const SpokenName> names = {};
 };
 
 // Makes a template known under its name. Returns true so that a dialog's
@@ -208,16 +216,19 @@ int DialogBoxParam(std::string_view template_name, Dialog* owner, DialogProc pro
 // ---- Message boxes --------------------------------------------------------
 
 enum class Icon { None, Exclamation, Information, Question, Stop };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoDefaultNo: Enter answers No, for a question whose Yes writes over
+// something.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoDefaultNo, YesNoCancel };
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 
 // Shows a modal message box over `owner` (may be null); returns the id of
-// the button chosen: kIdOk or kIdCancel, for YesNo kIdYes or kIdNo, for
-// YesNoCancel one of the three. The first button is the default; Escape
-// answers Cancel, or No when there is no Cancel, or OK when OK is alone.
+// the button chosen: kIdOk or kIdCancel, for YesNo(DefaultNo) kIdYes or
+// kIdNo, for YesNoCancel one of the three. Yes is the default, but for
+// YesNoDefaultNo; Escape answers Cancel, or No when there is no Cancel, or
+// OK when OK is alone.
 // Without a back end, kIdCancel. Text and caption are TextKind::FileName.
 int MessageBox(Dialog* owner, std::string_view text, std::string_view caption,
                Icon icon = Icon::None, Buttons buttons = Buttons::Ok);
@@ -251,8 +262,10 @@ std::optional<OpenFileResult> GetOpenFileName(const OpenFileRequest& request);
 
 // True when no other instance of the program named `name` runs; this
 // instance then answers later starts. False when one runs: it has been asked
-// to raise and focus its window whose template carries `name`.
-bool ClaimSingleInstance(std::string_view name);
+// to raise and focus its window whose template carries `name`, and when
+// `file` is not empty (a path, TextKind::FileName) to take that file as if
+// it were dropped on that window.
+bool ClaimSingleInstance(std::string_view name, std::string_view file = {});
 
 // ---- Back ends ------------------------------------------------------------
 
@@ -264,7 +277,7 @@ class Backend {
   virtual int ShowMessage(Dialog* owner, std::string_view text, std::string_view caption,
                           Icon icon, Buttons buttons) = 0;
   virtual std::optional<OpenFileResult> ChooseFile(const OpenFileRequest& request) = 0;
-  virtual bool ClaimSingleInstance(std::string_view name) = 0;
+  virtual bool ClaimSingleInstance(std::string_view name, std::string_view file) = 0;
 };
 
 // The back end every call above goes to. The program installs the Qt one on

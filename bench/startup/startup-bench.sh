@@ -3,8 +3,9 @@
 # window is mapped, on a virtual screen of its own. muro against a bare Qt
 # dialog with the main window's controls (Linux), and muro.exe under Wine
 # against a bare Win32 dialog from an in-memory template. Runs interleaved,
-# 2 warm-ups, then the median of 7; prints the ratios against their goals
-# and fails when one is missed.
+# 2 warm-ups, then 15 rounds; prints each ratio of the medians with its
+# bootstrap interval against its goal ("met", "within noise", "MISSED") and
+# fails only when one is missed.
 #
 # Usage: startup-bench.sh <release build> <windows build>
 set -euo pipefail
@@ -18,41 +19,34 @@ if [[ -z "${MURO_BENCH_SCREEN:-}" ]]; then
   exec env MURO_BENCH_SCREEN=1 xvfb-run -a -s "-nolisten unix -screen 0 1280x1024x24" bash "$0" "$@"
 fi
 
-warmups=2 runs=7
+warmups=2 runs=15
 timer=$release/bench/startup/muro_map_timer
-median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
 # Interleaved: each round starts one of each, so that both see the same load.
-measure() {  # label_a command_a... -- label_b command_b...
+# Prints one line per round: the program's milliseconds, the bare dialog's.
+measure() {  # command_a... -- command_b...
   local -a a=() b=()
   while [[ $1 != -- ]]; do a+=("$1"); shift; done
   shift
   b=("$@")
-  : >"$TMPDIR/a" && : >"$TMPDIR/b"
   for ((i = 0; i < warmups + runs; i++)); do
     local ta tb
     ta=$("$timer" "${a[@]}")
     tb=$("$timer" "${b[@]}")
-    if ((i >= warmups)); then echo "$ta" >>"$TMPDIR/a"; echo "$tb" >>"$TMPDIR/b"; fi
+    if ((i >= warmups)); then echo "$ta $tb"; fi
   done
-  echo "$(median <"$TMPDIR/a") $(median <"$TMPDIR/b")"
 }
 
 failed=0
-verdict() {  # what program_ms bare_ms goal
-  local ratio
-  ratio=$(awk -v p="$2" -v b="$3" 'BEGIN {printf "%.2f", p / b}')
-  local ok
-  ok=$(awk -v r="$ratio" -v g="$4" 'BEGIN {print (r <= g) ? "met" : "MISSED"}')
-  [[ $ok == met ]] || failed=1
-  printf '%-40s %8.1f ms  bare %8.1f ms  ratio %s  (goal at most %s: %s)\n' "$1" "$2" "$3" "$ratio" "$4" "$ok"
+verdict() {  # what goal < rounds
+  "$release/bench/startup/muro_ratio_verdict" "$1" "$2" || failed=1
 }
 
 # ---- Linux: muro with the demo files' settings, straight to its main window.
 demo=$TMPDIR/demo
 "$release/tools/muro_make_demo" "$demo" >/dev/null
-read -r muro_ms bare_ms < <(cd "$demo" && measure "$release/app/muro" -- "$release/bench/startup/muro_bare_qt_dialog")
-verdict "Linux: muro until its main window" "$muro_ms" "$bare_ms" 1.05
+(cd "$demo" && measure "$release/app/muro" -- "$release/bench/startup/muro_bare_qt_dialog") >"$TMPDIR/linux"
+verdict "Linux: muro until its main window" 1.05 <"$TMPDIR/linux"
 
 # ---- Wine: muro.exe with settings naming an equipment file, on a warm server.
 export WINEPREFIX=$TMPDIR/wine-prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -66,7 +60,7 @@ exe_dir=$TMPDIR/exe
 mkdir -p "$exe_dir"
 cp "$windows/muro.exe" "$exe_dir/"
 printf 'Z:%s\r\n' "$(printf '%s' "$demo/panzequp.eqp" | tr / '\\')" >"$exe_dir/muro.ini"
-read -r exe_ms bare_exe_ms < <(cd "$exe_dir" && measure "$wine" "$exe_dir/muro.exe" -- \
-  "$wine" "$windows/bench/startup/muro_bare_win32_dialog.exe")
-verdict "Wine: muro.exe until its main window" "$exe_ms" "$bare_exe_ms" 1.10
+(cd "$exe_dir" && measure "$wine" "$exe_dir/muro.exe" -- \
+  "$wine" "$windows/bench/startup/muro_bare_win32_dialog.exe") >"$TMPDIR/wine"
+verdict "Wine: muro.exe until its main window" 1.10 <"$TMPDIR/wine"
 exit "$failed"

@@ -22,6 +22,8 @@ bool Report(toolkit::Dialog* owner, const std::string& path, backups::SaveResult
 
 bool Save(toolkit::Dialog* owner, const std::string& path, std::span<const std::uint8_t> image,
           backups::Known& known, std::string_view cannot_open) {
+  // One writer at a time, from the check to the read-back.
+  const common::FileLock lock(path.c_str());
   const backups::DiskState state = backups::Check(path, known);
   if (state == backups::DiskState::Changed) {
     const std::string name(common::FileNameOf(path));
@@ -29,19 +31,28 @@ bool Save(toolkit::Dialog* owner, const std::string& path, std::span<const std::
         name + " has changed on disk since it was loaded (perhaps the game saved it). Save your "
                "changes over it? Its present content is kept as a backup.";
     if (toolkit::MessageBox(owner, question, "Save", toolkit::Icon::Question,
-                            toolkit::Buttons::YesNo) != toolkit::kIdYes)
+                            toolkit::Buttons::YesNoDefaultNo) != toolkit::kIdYes)
       return false;
   }
   // Asked and answered Yes, the file is backed up whoever wrote it.
   return Report(owner, path,
-                backups::Save(path, image, known, settings::BackupRoot(),
+                backups::Save(path, image, known, messages::BackupRoot(),
                               backups::BackupRule::WhenNotOurs, state),
                 known, cannot_open);
 }
 
+bool SaveAgain(toolkit::Dialog* owner, const std::string& path, std::span<const std::uint8_t> image,
+               backups::Known& known, std::string_view question, std::string_view cannot_open) {
+  if (toolkit::MessageBox(owner, question, "Save", toolkit::Icon::Question,
+                          toolkit::Buttons::YesNoDefaultNo) != toolkit::kIdYes)
+    return false;
+  return Report(owner, path, backups::SaveNew(path, image, known), known, cannot_open);
+}
+
 bool Restore(toolkit::Dialog* owner, const std::string& path, const std::string& backup,
              backups::Known& known, std::string_view cannot_open) {
-  return Report(owner, path, backups::Restore(path, backup, known, settings::BackupRoot()), known,
+  const common::FileLock lock(path.c_str());
+  return Report(owner, path, backups::Restore(path, backup, known, messages::BackupRoot()), known,
                 cannot_open);
 }
 

@@ -21,6 +21,12 @@ namespace checked_save {
 bool Save(toolkit::Dialog* owner, const std::string& path, std::span<const std::uint8_t> image,
           backups::Known& known, std::string_view cannot_open);
 
+// For a file that is no longer there: asks `question` (default No) and on Yes
+// writes `image` to a new file at `path` (backups::SaveNew). No writes
+// nothing and gives false, so the edits stay. True when saved.
+bool SaveAgain(toolkit::Dialog* owner, const std::string& path, std::span<const std::uint8_t> image,
+               backups::Known& known, std::string_view question, std::string_view cannot_open);
+
 // Puts `backup` back over `path` (backups::Restore), telling a failure as
 // Save does. True when restored.
 bool Restore(toolkit::Dialog* owner, const std::string& path, const std::string& backup,

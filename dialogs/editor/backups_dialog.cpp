@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,10 @@
 #include "dialogs/editor/backups_dialog_ids.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/stats/equipment_file.h"
+#include "messages/save_failure.h"
 #include "model/backups/store.h"
+#include "model/equipment/catalogue.h"
+#include "model/savegame/game.h"
 #include "settings/settings.h"
 
 namespace editor {
@@ -26,15 +31,16 @@ using toolkit::kIdCancel;
 constexpr std::array kControls{
     Control{kNoId, Kind::Static, "Copies kept before each file was overwritten:", {6, 6, 208, 10}, 0},
     Control{kList, Kind::ListBox, "", {6, 18, 208, 100},
-            st::kBorder | st::kVScroll | st::kNotify | st::kTabStop},
+            st::kBorder | st::kVScroll | st::kNotify | st::kTabStop | st::kFileName},
     Control{kRestore, Kind::PushButton, "Restore", {6, 126, 50, 14}, st::kTabStop},
     Control{kIdCancel, Kind::DefPushButton, "Close", {164, 126, 50, 14}, st::kTabStop},
+    Control{kFolder, Kind::Static, "", {6, 146, 208, 20}, st::kFileName},
 };
 
 constexpr toolkit::Template kBackups{
     .name = "BACKUPS",
     .caption = "Backups",
-    .rect = {58, 40, 220, 150},  // over the middle of the main window
+    .rect = {58, 40, 220, 172},  // over the middle of the main window
     .controls = kControls,
 };
 
@@ -54,23 +60,65 @@ std::string PathOf(Restored file) {
 
 void Fill(toolkit::Dialog& dialog) {
   lines.clear();
-  const std::string root = settings::BackupRoot();
-  const auto add = [&](Restored file) {
+  const backups::Root root = messages::BackupRoot();
+  const auto listed = [&](Restored file) {
+    std::vector<Line> of_file;
     const std::string path = PathOf(file);
-    if (path.empty()) return;
-    for (backups::Backup& backup : backups::List(root, path)) lines.push_back({file, std::move(backup)});
+    if (path.empty()) return of_file;
+    for (backups::Backup& backup : backups::List(root, path, backups::Check::Content))
+      of_file.push_back({file, std::move(backup)});
+    return of_file;
   };
-  if (!DStr.Empty()) add(Restored::Game);
-  add(Restored::Equipment);
-  std::ranges::stable_sort(lines, [](const Line& a, const Line& b) {
-    if (a.backup.time != b.backup.time) return a.backup.time > b.backup.time;
-    return a.backup.sequence > b.backup.sequence;
-  });
+  // Each file's in the order they were made, the two interleaved by time.
+  const std::vector<Line> game = DStr.Empty() ? std::vector<Line>() : listed(Restored::Game);
+  const std::vector<Line> equipment = listed(Restored::Equipment);
+  std::ranges::merge(game, equipment, std::back_inserter(lines),
+                     [](const Line& a, const Line& b) { return a.backup.time > b.backup.time; });
   dialog.ListReset(kList);
-  for (const Line& line : lines)
-    dialog.ListAdd(kList, std::string(common::FileNameOf(PathOf(line.file))) + "  " +
-                              backups::TimeText(line.backup.time));
-  if (!lines.empty()) dialog.ListSelect(kList, 0);
+  for (const Line& line : lines) {
+    std::string text = std::string(common::FileNameOf(PathOf(line.file))) + "  " +
+                       backups::TimeText(line.backup.time);
+    // Backups of one file made in the same second differ by their number.
+    const bool same_second = std::ranges::count_if(lines, [&](const Line& other) {
+                               return other.file == line.file && other.backup.time == line.backup.time;
+                             }) > 1;
+    if (same_second) {
+      const std::uint64_t number =
+          line.backup.sequence != 0 ? line.backup.sequence : static_cast<std::uint64_t>(line.backup.old_sequence);
+      text += " (" + std::to_string(number) + ")";
+    }
+    if (line.backup.damaged) text += "  (damaged)";
+    dialog.ListAdd(kList, text);
+  }
+  dialog.SetText(kFolder, root.empty() ? std::string() : "Folder: " + root.Text());
+  dialog.Enable(kRestore, !lines.empty());
+  if (lines.empty())
+    dialog.ListAdd(kList, "No backups yet: one is made before each file is overwritten.");
+  else
+    dialog.ListSelect(kList, 0);
+}
+
+// Why a backup is not put back: damaged, unreadable, or not of the file's
+// kind; empty when it may be.
+std::string RefusalOf(const Line& line) {
+  const std::string name(common::FileNameOf(PathOf(line.file)));
+  const bool game = line.file == Restored::Game;
+  const backups::BackupRead read =
+      line.backup.damaged ? backups::BackupRead{backups::BackupState::Damaged, {}}
+                          : backups::ReadBackup(line.backup.path, game ? UINT32_MAX : equipment::kMaxFileSize);
+  switch (read.state) {
+    case backups::BackupState::Damaged:
+      return "This backup of " + name + " is damaged, so it cannot be restored.";
+    case backups::BackupState::Unreadable:
+      return "The backup of " + name + " cannot be read, so " + name + " was not restored.";
+    case backups::BackupState::Good: break;
+  }
+  const bool fits = game ? savegame::LayoutFits(read.bytes, savegame::FindOffset(read.bytes))
+                         : read.bytes.size() >= equipment::kFileSize;
+  if (!fits)
+    return "This backup of " + name + " is not " + (game ? "a saved game" : "an equipment file") +
+           ", so it cannot be restored.";
+  return {};
 }
 
 void OnRestore(toolkit::Dialog& dialog) {
@@ -78,6 +126,10 @@ void OnRestore(toolkit::Dialog& dialog) {
   if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) return;
   const Line line = lines[static_cast<std::size_t>(index)];
   const std::string name(common::FileNameOf(PathOf(line.file)));
+  if (const std::string refusal = RefusalOf(line); !refusal.empty()) {
+    toolkit::MessageBox(&dialog, refusal, "Restore", toolkit::Icon::Exclamation);
+    return;
+  }
   const std::string question = "Restore " + name + " as it was on " +
                                backups::TimeText(line.backup.time) +
                                "? Its present content is kept as a backup first, and changes "

@@ -8,6 +8,8 @@
 #include "dialogs/common/chooser.h"
 #include "dialogs/common/error_box.h"
 #include "dialogs/editor/main_window_ids.h"
+#include "dialogs/stats/catalogue.h"
+#include "model/savegame/diff.h"
 #include "model/savegame/game.h"
 
 namespace editor {
@@ -70,21 +72,29 @@ int LoadGiven(const toolkit::OpenFileResult& file, toolkit::Dialog* owner) {
 
 namespace {
 
-// Reads the file at path as the game held: afresh (a load), or as one step
-// from the game held (a restore over its own file).
-int ReadAsGame(std::string_view path, toolkit::Dialog* owner, bool as_step) {
+enum class Reading { Load, Restore };
+
+// A Load starts the history afresh; a restore is a step in it.
+int Read(std::string_view path, toolkit::Dialog* owner, Reading reading) {
   // The time before the read, so that a change while it reads shows at Save.
   const auto modified = backups::ModifiedTime(std::string(path));
   savegame::ReadResult read = savegame::ReadGame(path, decltype(szFileName)::kCapacity);
   if (read.failure) {
-    dialogs::ErrorBox(owner,
-                      ReadFailureText(*read.failure, std::string(common::FileNameOf(path))));
+    const std::string name(common::FileNameOf(path));
+    // A folder, a device or a FIFO is refused unopened, and said so.
+    const bool not_file = *read.failure == savegame::ReadFailure::CannotOpen &&
+                          common::IsNotRegularFile(std::string(path).c_str());
+    dialogs::ErrorBox(owner, common::IsMissing(path) ? name + " does not exist."
+                             : not_file              ? common::NotRegularText(name)
+                                                     : ReadFailureText(*read.failure, name));
     return 0;
   }
-  if (!as_step || DStr.Empty() || !DStr.Restore(read.image))
-    DStr.Assign(std::move(read.image));
-  else
+  if (reading == Reading::Restore && !DStr.Empty() && !DStr.history().StepOpen()) {
+    DStr.Restore(std::move(read.image));
     DStr.MarkSaved();
+  } else {
+    DStr.Assign(std::move(read.image));
+  }
   Size = DStr.Size();
   szFileName = path;
   Offset = read.offset;
@@ -92,9 +102,23 @@ int ReadAsGame(std::string_view path, toolkit::Dialog* owner, bool as_step) {
   return 1;
 }
 
+// After a step that replaced the whole content, its layout is found afresh,
+// as a load of that content would find it.
+void Refit() {
+  Size = DStr.Size();
+  Offset = savegame::FindOffset(DStr.Bytes());
+}
+
+common::StepResult Fitted(common::StepResult result) {
+  if (result.whole) Refit();
+  return result;
+}
+
 }  // namespace
 
-int LoadFile(std::string_view path, toolkit::Dialog* owner) { return ReadAsGame(path, owner, false); }
+int LoadFile(std::string_view path, toolkit::Dialog* owner) {
+  return Read(path, owner, Reading::Load);
+}
 
 namespace {
 
@@ -102,22 +126,34 @@ std::string CannotSave() {
   return std::string(common::FileNameOf(szFileName.view())) + " cannot be opened for saving.";
 }
 
+// The content is now the file's.
+int Saved() {
+  DStr.MarkSaved();
+  return 1;
+}
+
 }  // namespace
 
 int Save(toolkit::Dialog* owner) {
   if (DStr.Empty()) return 0;  // no game held
-  if (!checked_save::Save(owner, std::string(szFileName.view()), DStr.Bytes(), gameKnown,
-                          CannotSave()))
-    return 0;
-  DStr.MarkSaved();
-  return 1;
+  const std::string path(szFileName.view());
+  if (common::IsMissing(path)) {
+    // Some games write a new file and remove the old one.
+    const std::string name(common::FileNameOf(path));
+    return checked_save::SaveAgain(owner, path, DStr.Bytes(), gameKnown,
+                                   name + " no longer exists. Save the game as " + name + " again?",
+                                   CannotSave())
+               ? Saved()
+               : 0;
+  }
+  return checked_save::Save(owner, path, DStr.Bytes(), gameKnown, CannotSave()) ? Saved() : 0;
 }
 
 int RestoreGame(const std::string& backup, toolkit::Dialog* owner) {
   const std::string path(szFileName.view());
   if (!checked_save::Restore(owner, path, backup, gameKnown, CannotSave())) return 0;
   const backups::Known restored = gameKnown;
-  if (!ReadAsGame(path, owner, true)) return 0;
+  if (!Read(path, owner, Reading::Restore)) return 0;
   // Read back as we wrote it: our own, so the next Save needs no backup of it.
   if (gameKnown.length == restored.length && gameKnown.digest == restored.digest &&
       gameKnown.modified == restored.modified)
@@ -141,6 +177,25 @@ void ReleaseImage() {
   Size = 0;
   Offset = 0;
   gameKnown = {};
+}
+
+common::StepResult UndoGame() { return Fitted(DStr.Undo()); }
+
+common::StepResult RedoGame() { return Fitted(DStr.Redo()); }
+
+bool UndoAllGame() {
+  if (!GameUnsaved() || !DStr.Restore(DStr.SavedBytes())) return false;
+  Refit();
+  return true;
+}
+
+bool GameUnsaved() { return !DStr.Empty() && DStr.Unsaved(); }
+
+std::vector<changes::Change> GameChanges() {
+  if (DStr.Empty()) return {};
+  savegame::NameOf name_of;
+  if (stats::EQP) name_of = [](std::uint16_t number) { return std::string(stats::TransportName(number)); };
+  return savegame::CompareGames(DStr.SavedBytes(), DStr.Bytes(), name_of);
 }
 
 }  // namespace editor

@@ -7,10 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/fixed_text.h"
 #include "common/image.h"
 #include "model/backups/save.h"
+#include "model/changes/change.h"
 #include "toolkit/toolkit.h"
 
 namespace editor {
@@ -49,8 +51,8 @@ toolkit::OpenFileResult GivenFile(std::string path, bool exact = true);
 // No or on failure (reported).
 int Save(toolkit::Dialog* owner);
 // Puts the backup at `backup` back over szFileName and reads it as LoadFile
-// does, but as one step of the game's history that can be undone. 1 when
-// restored and read; 0 on failure (reported).
+// does, but as one step of the history that can be undone, with the content
+// saved as the file's. 1 when restored and read; 0 on failure (reported).
 int RestoreGame(const std::string& backup, toolkit::Dialog* owner);
 // Appends side `side`'s occupied units to the unit list and PosArr, then
 // selects line 0. Callers clear the list first.
@@ -60,5 +62,24 @@ void Add2List(toolkit::Dialog& window, int side);
 std::uint32_t PrestigePos(int side);
 // Drops the image (Exit).
 void ReleaseImage();
+
+// The history of the game held, kept until another Load. A user action that
+// writes more than once holds a common::ImageStep on DStr around its writes,
+// so that it is one step. Undo and redo take one step and give the bytes it
+// wrote back (common::StepResult), after which Size and Offset fit the image
+// again; savegame::PlaceOf(DStr.Bytes(), Offset, result.ranges) names the
+// unit or prestige it reached. A `whole` step (a restore, Undo all) may have
+// changed any unit: the list is filled again.
+common::StepResult UndoGame();
+common::StepResult RedoGame();
+// Back to the content as last read or saved, as one step that can itself be
+// undone; false, with no step, when nothing differs.
+bool UndoAllGame();
+// True when a game is held whose image differs from the file as last read
+// or written; an undo back to that content leaves nothing unsaved.
+bool GameUnsaved();
+// What differs from the file as last read or written to the image now, in
+// the file's order; equipment by its catalogue name while there is one.
+std::vector<changes::Change> GameChanges();
 
 }  // namespace editor

@@ -26,17 +26,17 @@ using toolkit::kIdCancel;
 using toolkit::kIdOk;
 
 constexpr std::array kControls{
-    Control{kIdOk, Kind::DefPushButton, "OK", {12, 123, 50, 14}, st::kTabStop},
-    Control{kIdCancel, Kind::PushButton, "Cancel", {83, 123, 50, 14}, st::kTabStop},
+    Control{kNoId, Kind::Static, "Name :", {14, 6, 25, 12}, 0},
     Control{kName, Kind::Static, "", {49, 6, 83, 12}, 0},
+    Control{kNoId, Kind::Static, "Country :", {14, 23, 32, 12}, 0},
     Control{kCountry, Kind::Static, "", {49, 23, 83, 12}, 0},
     Control{kMounted, Kind::CheckBox, "Mounted", {15, 42, 60, 12}, st::kTabStop},
     Control{kVisible, Kind::CheckBox, "Visible", {15, 59, 60, 12}, st::kTabStop},
     Control{kHasMoved, Kind::CheckBox, "Has moved this turn", {15, 76, 81, 12}, st::kTabStop},
     Control{kNoId, Kind::Static, "Nr of kills :", {15, 98, 42, 8}, 0},
     Control{kKills, Kind::Edit, "", {64, 96, 43, 12}, st::kReadOnly},
-    Control{kNoId, Kind::Static, "Name :", {14, 6, 25, 12}, 0},
-    Control{kNoId, Kind::Static, "Country :", {14, 23, 32, 12}, 0},
+    Control{kIdOk, Kind::DefPushButton, "OK", {12, 123, 50, 14}, st::kTabStop},
+    Control{kIdCancel, Kind::PushButton, "Cancel", {83, 123, 50, 14}, st::kTabStop},
 };
 
 constexpr toolkit::Template kInfo{
@@ -83,6 +83,8 @@ void OnInit(toolkit::Dialog& dialog) {
   dialog.Enable(kMounted, unit::CanMount(unit::GetNumber(image, pos, unit::kTransport)));
   dialog.Check(kVisible, flags.visible);
   dialog.Check(kHasMoved, flags.moved);
+  // OK, though Tab reads the window from the top: Enter and Space accept it.
+  dialog.SetFocus(kIdOk);
 }
 
 // Writes all five flag bytes, changed or not.

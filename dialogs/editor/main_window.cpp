@@ -42,6 +42,34 @@ constexpr unsigned kButton = st::kTabStop;
 constexpr unsigned kList = st::kBorder | st::kVScroll | st::kNotify | st::kTabStop;
 
 constexpr std::array kEditorControls{
+    Control{kNoId, Kind::Static, "Units :", {6, 8, 60, 8}, 0},
+    Control{kUnitList, Kind::ListBox, "", {4, 21, 82, 173}, kList},
+    Control{kNoId, Kind::Static, "Prestige :", {97, 22, 38, 10}, 0},
+    Control{kPrestigeField, Kind::Edit, "", {139, 21, 28, 12}, kField},
+    Control{kNoId, Kind::Static, "Experience :", {96, 46, 41, 11}, 0},
+    Control{kExperienceField, Kind::Edit, "", {139, 45, 28, 12}, kField},
+    Control{kNoId, Kind::Static, "Strenght :", {96, 59, 42, 11}, 0},
+    Control{kStrengthField, Kind::Edit, "", {139, 59, 28, 12}, kField},
+    Control{kNoId, Kind::Static, "Fuel :", {96, 74, 29, 11}, 0},
+    Control{kFuelField, Kind::Edit, "", {139, 73, 28, 12}, kField},
+    Control{kNoId, Kind::Static, "Ammo :", {96, 88, 27, 11}, 0},
+    Control{kAmmoField, Kind::Edit, "", {139, 87, 28, 12}, kField},
+    Control{kNoId, Kind::Static, "Ent :", {96, 102, 24, 11}, 0},
+    Control{kEntrenchmentField, Kind::Edit, "", {139, 101, 28, 12}, kField},
+    Control{kNoId, Kind::Static, "Move :", {96, 116, 31, 11}, 0},
+    Control{kMovesField, Kind::Edit, "", {139, 115, 28, 12}, kField},
+    Control{kNoId, Kind::Static, "X-Coord :", {96, 130, 34, 11}, 0},
+    Control{kXField, Kind::Edit, "", {139, 129, 28, 12}, kField},
+    Control{kNoId, Kind::Static, "Y-Coord :", {96, 144, 33, 11}, 0},
+    Control{kYField, Kind::Edit, "", {139, 143, 28, 12}, kField},
+    Control{kMaxAllButton, Kind::PushButton, "Max all", {93, 159, 34, 14}, kButton},
+    Control{kMaxButton, Kind::PushButton, "Max", {134, 159, 34, 14}, kButton},
+    Control{kInfoButton, Kind::PushButton, "Info", {93, 176, 34, 14}, kButton},
+    Control{kDeleteButton, Kind::PushButton, "Delete", {134, 176, 34, 14}, kButton},
+    Control{kNoId, Kind::Static, "Transport :", {4, 197, 39, 9}, 0},
+    Control{kTransportField, Kind::Edit, "", {44, 196, 76, 12},
+            st::kBorder | st::kReadOnly | st::kTabStop},
+    Control{kChangeButton, Kind::PushButton, "Change", {125, 195, 35, 14}, kButton},
     Control{120, Kind::RadioButton, "Infantry", {177, 30, 60, 10}, kButton},  // the run's stop
     Control{121, Kind::RadioButton, "Tank", {177, 43, 52, 10}, 0},
     Control{122, Kind::RadioButton, "Recon", {177, 56, 49, 10}, 0},
@@ -54,45 +82,17 @@ constexpr std::array kEditorControls{
     Control{129, Kind::RadioButton, "Tact. Bomber", {177, 147, 56, 10}, 0},
     Control{130, Kind::RadioButton, "Level bomber", {177, 160, 60, 10}, 0},
     Control{131, Kind::RadioButton, "All", {177, 173, 43, 10}, 0},
-    Control{kPrestigeField, Kind::Edit, "", {139, 21, 28, 12}, kField},
-    Control{kUnitList, Kind::ListBox, "", {4, 21, 82, 173}, kList},
-    Control{kExperienceField, Kind::Edit, "", {139, 45, 28, 12}, kField},
-    Control{kStrengthField, Kind::Edit, "", {139, 59, 28, 12}, kField},
-    Control{kFuelField, Kind::Edit, "", {139, 73, 28, 12}, kField},
-    Control{kAmmoField, Kind::Edit, "", {139, 87, 28, 12}, kField},
-    Control{kEntrenchmentField, Kind::Edit, "", {139, 101, 28, 12}, kField},
-    Control{kMovesField, Kind::Edit, "", {139, 115, 28, 12}, kField},
-    Control{kXField, Kind::Edit, "", {139, 129, 28, 12}, kField},
-    Control{kYField, Kind::Edit, "", {139, 143, 28, 12}, kField},
-    Control{kMaxButton, Kind::PushButton, "Max", {134, 159, 34, 14}, kButton},
-    Control{kDeleteButton, Kind::PushButton, "Delete", {134, 176, 34, 14}, kButton},
-    Control{kTransportField, Kind::Edit, "", {44, 196, 76, 12},
-            st::kBorder | st::kReadOnly | st::kTabStop},
     Control{kShowGroup, Kind::GroupBox, "Show", {173, 17, 70, 173}, 0},
+    Control{kNoId, Kind::Static, "Replace Unit  with :", {171, 5, 68, 11}, 0},
     Control{kReplaceButton, Kind::PushButton, "Replace", {267, 2, 50, 14}, kButton},
     Control{kReplaceList, Kind::ListBox, "", {250, 21, 82, 173}, kList},
     Control{kLoadButton, Kind::PushButton, "Load", {5, 215, 38, 14}, kButton},
     Control{kSaveButton, Kind::PushButton, "Save", {48, 215, 38, 14}, kButton},
     Control{kExitButton, Kind::PushButton, "Exit", {91, 215, 38, 14}, kButton},
     Control{kOptionsButton, Kind::PushButton, "Options", {134, 215, 38, 14}, kButton},
-    Control{kSideButton, Kind::PushButton, "Axis >>", {294, 215, 38, 14}, kButton},
-    Control{kNoId, Kind::Static, "Experience :", {96, 46, 41, 11}, 0},
-    Control{kNoId, Kind::Static, "Strenght :", {96, 59, 42, 11}, 0},
-    Control{kNoId, Kind::Static, "Fuel :", {96, 74, 29, 11}, 0},
-    Control{kNoId, Kind::Static, "Ammo :", {96, 88, 27, 11}, 0},
-    Control{kNoId, Kind::Static, "Ent :", {96, 102, 24, 11}, 0},
-    Control{kNoId, Kind::Static, "Move :", {96, 116, 31, 11}, 0},
-    Control{kNoId, Kind::Static, "X-Coord :", {96, 130, 34, 11}, 0},
-    Control{kNoId, Kind::Static, "Y-Coord :", {96, 144, 33, 11}, 0},
-    Control{kNoId, Kind::Static, "Units :", {6, 8, 60, 8}, 0},
-    Control{kNoId, Kind::Static, "Prestige :", {97, 22, 38, 10}, 0},
-    Control{kNoId, Kind::Static, "Replace Unit  with :", {171, 5, 68, 11}, 0},
-    Control{kNoId, Kind::Static, "Transport :", {4, 197, 39, 9}, 0},
-    Control{kChangeButton, Kind::PushButton, "Change", {125, 195, 35, 14}, kButton},
-    Control{kMaxAllButton, Kind::PushButton, "Max all", {93, 159, 34, 14}, kButton},
-    Control{kInfoButton, Kind::PushButton, "Info", {93, 176, 34, 14}, kButton},
     Control{kStatsButton, Kind::PushButton, "Edit Stats", {177, 215, 38, 14}, kButton},
     Control{kBackupsButton, Kind::PushButton, "Backups", {220, 215, 38, 14}, kButton},
+    Control{kSideButton, Kind::PushButton, "Axis >>", {294, 215, 38, 14}, kButton},
 };
 
 // Posted at the opening when a file was named on the command line.
@@ -106,6 +106,9 @@ constexpr std::array kEditorKeys{
     toolkit::Accelerator{'Z', kRedoCommand, true},
 };
 
+// Its label has a capital and two blanks from the game's era.
+constexpr std::array kEditorNames{toolkit::SpokenName{kReplaceList, "Replace unit with"}};
+
 // A system menu with Minimize and Close, which acts as "Exit" does. A saved
 // game dropped on it is loaded.
 constexpr toolkit::Template kEditor{
@@ -118,6 +121,7 @@ constexpr toolkit::Template kEditor{
     .window_name = "Muro",
     .controls = kEditorControls,
     .accelerators = kEditorKeys,
+    .names = kEditorNames,
 };
 
 const bool registered = toolkit::RegisterTemplate(kEditor);
@@ -127,7 +131,12 @@ constexpr const char* kSide0Caption = " - Axis";
 constexpr const char* kSide1Button = "Axis >>";  // the button names the other side
 constexpr const char* kSide0Button = "Allies >>";
 
+// Without a catalogue its names are all blank: the list stays empty.
 void FillReplaceList(toolkit::Dialog& window) {
+  if (stats::EQP == 0) {
+    window.ListReset(kReplaceList);
+    return;
+  }
   stats::GetList2(window, kReplaceList, stats::CheckR(window, kFirstClass, kLastClass));
 }
 
@@ -234,7 +243,7 @@ bool SaveFlow(toolkit::Dialog& window) { return StoreAndCheck(window) && Save(&w
 // changes not saved, or values typed and not stored. Yes saves as "Save"
 // does; a save refused or failed drops nothing.
 bool MayDropGame(toolkit::Dialog& window) {
-  if (!LOAD || DStr.Empty() || (!DStr.Unsaved() && !FieldsTyped(window))) return true;
+  if (!LOAD || DStr.Empty() || (!GameUnsaved() && !FieldsTyped(window))) return true;
   switch (dialogs::AskToSave(&window, szFileName.view())) {
     case toolkit::kIdYes: return SaveFlow(window);
     case toolkit::kIdNo: return true;
@@ -345,6 +354,10 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
       return true;
     case kStatsButton:
       if (clicked && catalogue) stats::View(&window);
+      if (clicked && !catalogue)
+        toolkit::MessageBox(&window,
+                            "Edit Stats needs the equipment file panzequp.eqp. Choose it in Options.",
+                            "Note", toolkit::Icon::Exclamation);
       return true;
     case kBackupsButton:
       if (clicked) BackupsFlow(window);
@@ -374,42 +387,14 @@ bool SwitchSide(toolkit::Dialog& window) {
 
 namespace {
 
-bool Touches(const common::ByteRange& range, std::uint64_t pos, std::uint64_t size) {
-  return range.pos < pos + size && pos < std::uint64_t{range.pos} + range.size;
-}
-
-// Where a change shows: the side, and the record of its first unit there
-// (none when only the prestige or bytes of no unit changed).
-struct Target {
-  int side;
-  std::optional<std::uint32_t> unit;
-};
-
-// The side shown when anything of it changed, else the other side when
-// anything of that changed; bytes of neither keep the side shown.
-Target TargetOf(const std::vector<common::ByteRange>& ranges) {
-  for (const int side : {static_cast<int>(AXIS), AXIS ? 0 : 1}) {
-    Target target{side, std::nullopt};
-    bool touched = false;
-    for (const savegame::Unit& unit : savegame::Units(DStr.Bytes(), Offset, side))
-      for (const common::ByteRange& range : ranges)
-        if (!target.unit && Touches(range, unit.pos, savegame::unit::kSize)) target.unit = unit.pos;
-    touched = target.unit.has_value();
-    for (const common::ByteRange& range : ranges)
-      if (Touches(range, PrestigePos(side), 2)) touched = true;
-    if (touched) return target;
-  }
-  return {AXIS, std::nullopt};
-}
-
-// Shows the change; false when its side could not be shown.
-bool ShowChange(toolkit::Dialog& window, const std::vector<common::ByteRange>& ranges) {
-  // A restore may bring another layout: as a load of this content reads it.
-  Size = DStr.Size();
-  Offset = savegame::FindOffset(DStr.Bytes());
-  const Target target = TargetOf(ranges);
-  if (target.side != AXIS && !SwitchSide(window)) return false;
-  ShowUnitAt(window, target.unit.value_or(curPos));
+// Shows what a step changed: the unit or prestige it reached first, on its
+// side; after a step of the whole content, or of bytes of no unit, the unit
+// shown, listed afresh. False when the side could not be shown.
+bool ShowChange(toolkit::Dialog& window, const common::StepResult& step) {
+  const std::optional<savegame::Place> place =
+      step.whole ? std::nullopt : savegame::PlaceOf(DStr.Bytes(), Offset, step.ranges);
+  if (place && place->side != AXIS && !SwitchSide(window)) return false;
+  ShowUnitAt(window, place && place->slot >= 0 ? place->pos : curPos);
   return true;
 }
 
@@ -419,19 +404,14 @@ bool StoreTyped(toolkit::Dialog& window) {
   return !FieldsTyped(window) || StoreUnit(window, kAllFields);
 }
 
-// Takes one step forward or back and shows it; a step whose side cannot be
+// Takes one step back or forward and shows it; a step whose side cannot be
 // shown is taken back again, so that nothing changes unseen.
 bool TakeStep(toolkit::Dialog& window, bool back) {
   if (!LOAD || DStr.Empty() || !StoreTyped(window)) return false;
-  const common::StepResult step = back ? DStr.Undo() : DStr.Redo();
+  const common::StepResult step = back ? UndoGame() : RedoGame();
   if (!step.done) return false;
-  if (ShowChange(window, step.ranges)) return true;
-  if (back)
-    DStr.Redo();
-  else
-    DStr.Undo();
-  Size = DStr.Size();
-  Offset = savegame::FindOffset(DStr.Bytes());
+  if (ShowChange(window, step)) return true;
+  back ? RedoGame() : UndoGame();
   return false;
 }
 
@@ -442,14 +422,9 @@ bool UndoStep(toolkit::Dialog& window) { return TakeStep(window, true); }
 bool RedoStep(toolkit::Dialog& window) { return TakeStep(window, false); }
 
 bool UndoAll(toolkit::Dialog& window) {
-  if (!LOAD || DStr.Empty() || !StoreTyped(window)) return false;
-  const common::StepResult step = dialogs::RestoreSaved(DStr);
-  if (!step.done) return false;
-  if (ShowChange(window, step.ranges)) return true;
-  DStr.Undo();
-  Size = DStr.Size();
-  Offset = savegame::FindOffset(DStr.Bytes());
-  return false;
+  if (!LOAD || DStr.Empty() || !StoreTyped(window) || !UndoAllGame()) return false;
+  ShowUnitAt(window, curPos);
+  return true;
 }
 
 std::string MainCaption(std::string_view path, int axis) {

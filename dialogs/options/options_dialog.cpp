@@ -30,27 +30,27 @@ constexpr const char* kEqpFilter = "Panzeqp (*.eqp)|*.eqp|";
 constexpr unsigned kValueStyle = st::kBorder | st::kTabStop;
 
 constexpr std::array kControls{
-    Control{kIdOk, Kind::DefPushButton, "OK", {127, 15, 38, 14}, st::kTabStop},
-    Control{kIdCancel, Kind::PushButton, "Cancel", {127, 33, 38, 14}, st::kTabStop},
     Control{kNoId, Kind::Static, "Set val to be used by \"Max\"", {6, 8, 110, 11}, 0},
+    Control{109, Kind::CheckBox, "Experience :", {6, 26, 53, 12}, st::kTabStop},
     Control{102, Kind::Edit, "", {64, 26, 37, 12}, kValueStyle},
+    Control{110, Kind::CheckBox, "Strenght :", {6, 40, 44, 12}, st::kTabStop},
     Control{103, Kind::Edit, "", {64, 40, 37, 12}, kValueStyle},
+    Control{111, Kind::CheckBox, "Fuel :", {6, 54, 31, 12}, st::kTabStop},
     Control{104, Kind::Edit, "", {64, 54, 37, 12}, kValueStyle},
+    Control{112, Kind::CheckBox, "Ammo :", {6, 67, 43, 12}, st::kTabStop},
     Control{105, Kind::Edit, "", {64, 67, 37, 12}, kValueStyle},
+    Control{113, Kind::CheckBox, "Ent :", {6, 80, 31, 12}, st::kTabStop},
     Control{106, Kind::Edit, "", {64, 80, 37, 12}, kValueStyle},
+    Control{114, Kind::CheckBox, "Move :", {6, 94, 36, 12}, st::kTabStop},
     Control{107, Kind::Edit, "", {64, 94, 37, 12}, kValueStyle},
+    Control{115, Kind::CheckBox, "Set to unmoved", {6, 108, 60, 12}, st::kTabStop},
     Control{kNoId, Kind::Static,
             "Location of panzequp.eqp : \n (should be in the \"dat\" directory on your CD)",
             {6, 124, 149, 21}, 0},
     Control{kPath, Kind::Edit, "", {6, 149, 111, 12}, st::kBorder | st::kReadOnly | st::kFileName},
     Control{kBrowse, Kind::PushButton, "Browse", {127, 148, 38, 14}, st::kTabStop},
-    Control{109, Kind::CheckBox, "Experience :", {6, 26, 53, 12}, st::kTabStop},
-    Control{110, Kind::CheckBox, "Strenght :", {6, 40, 44, 12}, st::kTabStop},
-    Control{111, Kind::CheckBox, "Fuel :", {6, 54, 31, 12}, st::kTabStop},
-    Control{112, Kind::CheckBox, "Ammo :", {6, 67, 43, 12}, st::kTabStop},
-    Control{113, Kind::CheckBox, "Ent :", {6, 80, 31, 12}, st::kTabStop},
-    Control{114, Kind::CheckBox, "Move :", {6, 94, 36, 12}, st::kTabStop},
-    Control{115, Kind::CheckBox, "Set to unmoved", {6, 108, 60, 12}, st::kTabStop},
+    Control{kIdOk, Kind::DefPushButton, "OK", {127, 15, 38, 14}, st::kTabStop},
+    Control{kIdCancel, Kind::PushButton, "Cancel", {127, 33, 38, 14}, st::kTabStop},
 };
 
 constexpr toolkit::Template kOptions{
@@ -69,6 +69,8 @@ void OnInit(toolkit::Dialog& dialog) {
   dialog.SetText(kPath, settings::szEqpName.view());
   for (int i = 0; i < settings::kFlags; ++i)
     dialog.Check(kFirstFlag + i, settings::MaxTrue[static_cast<std::size_t>(i)] != 0);
+  // OK, though Tab reads the window from the top: Enter and Space accept it.
+  dialog.SetFocus(kIdOk);
 }
 
 // Stores everything only when every value is in range; otherwise reports the

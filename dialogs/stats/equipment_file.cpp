@@ -5,8 +5,8 @@
 
 #include "common/file.h"
 #include "dialogs/common/checked_save.h"
-#include "dialogs/common/unsaved.h"
 #include "dialogs/stats/catalogue.h"
+#include "model/equipment/diff.h"
 #include "settings/settings.h"
 
 namespace stats {
@@ -50,13 +50,6 @@ bool StoreStatistic(std::uint32_t pos, const equipment::Statistic& statistic, st
   return equipment::StoreStatistic(image, pos, statistic, value);
 }
 
-EqpStep::EqpStep() { image.BeginStep(); }
-EqpStep::~EqpStep() { image.EndStep(); }
-
-common::StepResult UndoEqp() { return image.Undo(); }
-common::StepResult RedoEqp() { return image.Redo(); }
-common::StepResult RestoreSavedEqp() { return dialogs::RestoreSaved(image); }
-
 int SaveAllEqp(toolkit::Dialog* owner) {
   if (!checked_save::Save(owner, settings::szEqpName.str(), image.Bytes(), eqpKnown, NotSaved()))
     return 0;
@@ -73,6 +66,20 @@ int RestoreEqp(const std::string& backup, toolkit::Dialog* owner) {
 }
 
 void ReleaseEqp() { image.Release(); }
+
+common::ImageStep EqpStep() { return common::ImageStep(image); }
+
+common::StepResult UndoEqp() { return image.Undo(); }
+
+common::StepResult RedoEqp() { return image.Redo(); }
+
+bool UndoAllEqp() { return EqpUnsaved() && image.Restore(image.SavedBytes()); }
+
+bool EqpUnsaved() { return !image.Empty() && image.Unsaved(); }
+
+std::vector<changes::Change> EqpChanges() {
+  return equipment::CompareEquipment(image.SavedBytes(), image.Bytes());
+}
 
 void ResetEquipmentFile() {
   RDONLY = 0;

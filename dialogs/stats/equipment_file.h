@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/image.h"
 #include "model/backups/save.h"
+#include "model/changes/change.h"
 #include "model/equipment/statistics.h"
 #include "toolkit/toolkit.h"
 
@@ -33,29 +35,33 @@ int LoadAllEqp(EqpFailure* why = nullptr);
 // false, with nothing written, for a value or position they refuse.
 bool StoreDate(std::uint32_t pos, const equipment::Date& date);
 bool StoreStatistic(std::uint32_t pos, const equipment::Statistic& statistic, std::int64_t value);
-// The stores made while it lives are one step of the image's history.
-class EqpStep {
- public:
-  EqpStep();
-  ~EqpStep();
-  EqpStep(const EqpStep&) = delete;
-  EqpStep& operator=(const EqpStep&) = delete;
-};
-// One step of the history back or forward, and the way back to the file on
-// disk as one step (dialogs::RestoreSaved); each says what it changed.
-common::StepResult UndoEqp();
-common::StepResult RedoEqp();
-common::StepResult RestoreSavedEqp();
 // Writes eqpImage over szEqpName as every save does (checked_save::Save: a
 // question when the file changed on disk, a backup of a content not our
-// own, a failure told over `owner`); the image then counts as saved. 1 when
-// written.
+// own, a failure told over `owner`). 1 when written.
 int SaveAllEqp(toolkit::Dialog* owner);
 // Puts the backup at `backup` back over szEqpName and reads the catalogue
 // from it again; 1 when restored, 0 on failure (reported over `owner`).
 int RestoreEqp(const std::string& backup, toolkit::Dialog* owner);
 // Drops the image (the dialog's Exit).
 void ReleaseEqp();
+
+// The history of the file while the dialog holds it. The stores of one user
+// action (a Save in the dialog, a selection change) are one step while the
+// value EqpStep gives lives: `const auto step = EqpStep();`. Undo and redo
+// take one step and give the bytes it wrote back; equipment::TypeOf(
+// result.ranges) names the type it reached.
+common::ImageStep EqpStep();
+common::StepResult UndoEqp();
+common::StepResult RedoEqp();
+// Back to the content as last read or saved, as one step that can itself be
+// undone; false, with no step, when nothing differs.
+bool UndoAllEqp();
+// True when the file is held and its image differs from the file as last
+// read or written.
+bool EqpUnsaved();
+// What differs from the file as last read or written to the image now, in
+// the file's order.
+std::vector<changes::Change> EqpChanges();
 
 // For tests: back to the state at program start (RDONLY clear, no image or
 // Known, the file opened with common::OpenFile).

@@ -1,11 +1,10 @@
 #include "dialogs/stats/stats_dialog.h"
 
-#include <algorithm>
 #include <array>
 #include <optional>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/number.h"
 #include "dialogs/common/error_box.h"
@@ -62,10 +61,9 @@ constexpr std::array kStatControls{
     Control{136, Kind::RadioButton, "Air transp", {67, 140, 55, 12}, kRadio},
     Control{128, Kind::RadioButton, "Fighter", {10, 157, 51, 12}, kRadio},
     Control{137, Kind::RadioButton, "All", {67, 157, 55, 12}, kRadio},
+    Control{kGroup, Kind::GroupBox, "View", {6, 6, 120, 172}, 0},
     Control{kList, Kind::ListBox, "", {134, 10, 83, 173},
             st::kNotify | st::kVScroll | st::kBorder | st::kTabStop},
-    Control{kSave, Kind::DefPushButton, "Save", {118, 192, 50, 14}, st::kTabStop},
-    Control{kGroup, Kind::GroupBox, "View", {6, 6, 120, 172}, 0},
     Control{kNoId, Kind::Static, "Date :", {225, 12, 21, 12}, 0},
     Control{kDate, Kind::Edit, "", {247, 10, 26, 12}, kField},
     Control{kNoId, Kind::Static, "Val :", {225, 34, 21, 12}, 0},
@@ -98,6 +96,7 @@ constexpr std::array kStatControls{
     Control{116, Kind::Edit, "", {316, 142, 26, 12}, kField},
     Control{kNoId, Kind::Static, "Tt :", {294, 166, 21, 12}, 0},
     Control{kTarget, Kind::Edit, "", {316, 164, 26, 12}, kField | st::kReadOnly},
+    Control{kSave, Kind::DefPushButton, "Save", {118, 192, 50, 14}, st::kTabStop},
     Control{kExit, Kind::PushButton, "Exit", {185, 192, 50, 14}, st::kTabStop},
 };
 
@@ -108,12 +107,16 @@ constexpr std::array kStatKeys{
     toolkit::Accelerator{'Z', kRedoCommand, true},
 };
 
+// Nothing labels the list but the window's caption.
+constexpr std::array kStatNames{toolkit::SpokenName{kList, "Equipment types"}};
+
 constexpr toolkit::Template kStat{
     .name = "STAT",
     .caption = "Edit statistics",
     .rect = {70, 87, 353, 212},
     .controls = kStatControls,
     .accelerators = kStatKeys,
+    .names = kStatNames,
 };
 
 [[maybe_unused]] const bool registered = toolkit::RegisterTemplate(kStat);
@@ -191,7 +194,7 @@ void OnSave(Dialog& dialog) {
 // (the question stands for the confirmation of "Save"); a value refused or
 // a save refused or failed keeps the dialog open.
 void OnExit(Dialog& dialog) {
-  if (eqpImage.Unsaved() || StatsTyped(dialog, statPos)) {
+  if (EqpUnsaved() || StatsTyped(dialog, statPos)) {
     switch (dialogs::AskToSave(&dialog, settings::szEqpName.view())) {
       case toolkit::kIdYes:
         if (!SaveStats(dialog, statPos) || !SaveAllEqp(&dialog)) return;
@@ -204,18 +207,11 @@ void OnExit(Dialog& dialog) {
   dialog.End(1);
 }
 
-// Shows the equipment type whose record a change touched first: its class
-// shown unless the list shows it already, its line selected, its values.
+// Shows the equipment type a step reached: its class shown unless the list
+// shows it already, its line selected, its values; without one, the record
+// shown again.
 void ShowChange(Dialog& dialog, const std::vector<common::ByteRange>& ranges) {
-  std::optional<int> changed;
-  for (const common::ByteRange& range : ranges) {
-    if (range.pos + std::uint64_t{range.size} <= equipment::kFirstRecord) continue;
-    const std::uint32_t first = std::max(range.pos, equipment::kFirstRecord);
-    const std::uint32_t index = (first - equipment::kFirstRecord) / equipment::kRecordSize;
-    if (index < equipment::kTypes) changed = static_cast<int>(index);
-    break;
-  }
-  if (changed) {
+  if (const std::optional<int> changed = equipment::TypeOf(ranges)) {
     const std::string_view name = eqpStr[static_cast<std::size_t>(*changed)].view();
     const int shown = CheckR(dialog, kFirstClass, kLastClass);
     const int code = eqpClass[static_cast<std::size_t>(*changed)];
@@ -285,10 +281,8 @@ bool UndoStep(Dialog& dialog) { return TakeStep(dialog, true); }
 bool RedoStep(Dialog& dialog) { return TakeStep(dialog, false); }
 
 bool UndoAll(Dialog& dialog) {
-  if (eqpImage.Empty() || !StoreTyped(dialog)) return false;
-  const common::StepResult step = RestoreSavedEqp();
-  if (!step.done) return false;
-  ShowChange(dialog, step.ranges);
+  if (eqpImage.Empty() || !StoreTyped(dialog) || !UndoAllEqp()) return false;
+  statPos = ShowStats(dialog);  // the record shown, as on disk
   return true;
 }
 
@@ -329,7 +323,7 @@ int SaveStats(Dialog& dialog, std::uint32_t pos) {
     return 0;
   }
 
-  const EqpStep step;
+  const auto step = EqpStep();
   StoreDate(pos, *date);
   for (int i = 0; i < kStatFields; ++i)
     StoreStatistic(pos, equipment::kStatistics[static_cast<std::size_t>(i)],

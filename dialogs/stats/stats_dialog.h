@@ -31,7 +31,8 @@ bool StatsTyped(const toolkit::Dialog& dialog, std::uint32_t pos);
 bool UndoStep(toolkit::Dialog& dialog);
 bool RedoStep(toolkit::Dialog& dialog);
 // Brings the file's image back to the file on disk as one step, which
-// UndoStep takes back; false when nothing differs or a value was refused.
+// UndoStep takes back, and shows the record shown as it is there; false
+// when nothing differs or a value was refused.
 bool UndoAll(toolkit::Dialog& dialog);
 
 // For tests: back to the state at program start (statPos 0, and the

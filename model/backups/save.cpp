@@ -1,13 +1,11 @@
 #include "model/backups/save.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <system_error>
-#include <thread>
 
 #include "common/file.h"
 #include "model/backups/store.h"
@@ -63,22 +61,6 @@ Comparison CompareFile(const std::string& path, const Known& known) {
                                                                    : Comparison::Differs;
 }
 
-constexpr std::uint64_t kPrime1 = 0x9e3779b185ebca87u;
-constexpr std::uint64_t kPrime2 = 0xc2b2ae3d27d4eb4fu;
-constexpr std::uint64_t kPrime3 = 0x165667b19e3779f9u;
-constexpr std::uint64_t kPrime4 = 0x85ebca77c2b2ae63u;
-constexpr std::uint64_t kPrime5 = 0x27d4eb2f165667c5u;
-
-std::uint64_t Mix(std::uint64_t lane, std::uint64_t word) {
-  return std::rotl(lane + word * kPrime2, 31) * kPrime1;
-}
-
-std::uint64_t Word(const std::uint8_t* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);  // the digest is never stored: any byte order does
-  return word;
-}
-
 struct Stamp {
   bool ok = false;
   std::uintmax_t length = 0;
@@ -95,23 +77,11 @@ Stamp StampOf(const std::string& path) {
   return stamp;
 }
 
-bool SameStamp(const Stamp& stamp, const Known& known) {
-  return stamp.length == known.length && stamp.modified == known.modified;
-}
-
 // Writes the image over the open file and makes it exactly the image, then
-// flushes it and reads it back; `meanwhile` runs while the disk flushes.
-template <typename Meanwhile>
-Failure WriteOver(std::FILE* file, std::span<const std::uint8_t> image, std::uintmax_t length,
-                  Meanwhile&& meanwhile) {
+// flushes it and reads it back.
+Failure WriteOver(std::FILE* file, std::span<const std::uint8_t> image, std::uintmax_t length) {
   if (!common::WriteAll(file, image.data(), image.size())) return Failure::Write;
   if (length != image.size() && !common::SetFileLength(file, image.size())) return Failure::Write;
-  std::jthread beside;  // joined however this returns
-  try {
-    beside = std::jthread(meanwhile);
-  } catch (const std::system_error&) {
-    meanwhile();
-  }
   if (!common::FlushToDisk(file)) return Failure::Flush;
   if (std::fseek(file, 0, SEEK_SET) != 0) return Failure::ReadBack;
   switch (CompareRest(file, image)) {
@@ -123,44 +93,6 @@ Failure WriteOver(std::FILE* file, std::span<const std::uint8_t> image, std::uin
 }
 
 }  // namespace
-
-void Digest::Add(std::span<const std::uint8_t> bytes) {
-  length_ += bytes.size();
-  const auto block = [this](const std::uint8_t* at) {
-    for (std::size_t i = 0; i < 4; ++i) lanes_[i] = Mix(lanes_[i], Word(at + 8 * i));
-  };
-  if (pending_size_ > 0) {
-    const std::size_t take = std::min(bytes.size(), sizeof pending_ - pending_size_);
-    std::ranges::copy(bytes.first(take), pending_ + pending_size_);
-    pending_size_ += take;
-    bytes = bytes.subspan(take);
-    if (pending_size_ < sizeof pending_) return;
-    block(pending_);
-    pending_size_ = 0;
-  }
-  for (; bytes.size() >= sizeof pending_; bytes = bytes.subspan(sizeof pending_)) block(bytes.data());
-  std::ranges::copy(bytes, pending_);  // an empty span may have no data at all
-  pending_size_ = bytes.size();
-}
-
-std::uint64_t Digest::Value() const {
-  std::uint64_t h = std::rotl(lanes_[0], 1) + std::rotl(lanes_[1], 7) + std::rotl(lanes_[2], 12) +
-                    std::rotl(lanes_[3], 18);
-  for (const std::uint64_t lane : lanes_) h = (h ^ Mix(0, lane)) * kPrime1 + kPrime4;
-  h += length_;
-  for (std::size_t i = 0; i < pending_size_; ++i) h = std::rotl(h ^ (pending_[i] * kPrime5), 11) * kPrime1;
-  h ^= h >> 33;
-  h *= kPrime2;
-  h ^= h >> 29;
-  h *= kPrime3;
-  return h ^ (h >> 32);
-}
-
-std::uint64_t DigestOf(std::span<const std::uint8_t> bytes) {
-  Digest digest;
-  digest.Add(bytes);
-  return digest.Value();
-}
 
 Known KnownOf(std::span<const std::uint8_t> bytes, fs::file_time_type modified) {
   return {bytes.size(), DigestOf(bytes), modified, false};
@@ -179,7 +111,8 @@ bool Untouched(Failure failure) {
     case Failure::BackupFolder:
     case Failure::BackupWrite:
     case Failure::Open:
-    case Failure::BackupUnreadable: return true;
+    case Failure::BackupUnreadable:
+    case Failure::BackupDamaged: return true;
     case Failure::None:
     case Failure::Write:
     case Failure::Flush:
@@ -189,10 +122,10 @@ bool Untouched(Failure failure) {
   return false;
 }
 
-ReadResult Read(const std::string& path) {
+ReadResult Read(const std::string& path, std::uint64_t max_size) {
   ReadResult result;
   const Stamp stamp = StampOf(path);
-  result.ok = stamp.ok && common::ReadWholeFile(path.c_str(), result.bytes);
+  result.ok = stamp.ok && common::ReadWholeFile(path.c_str(), result.bytes, max_size);
   if (result.ok) result.known = KnownOf(result.bytes, stamp.modified);
   return result;
 }
@@ -200,9 +133,8 @@ ReadResult Read(const std::string& path) {
 DiskState Check(const std::string& path, const Known& known) {
   const Stamp stamp = StampOf(path);
   if (!stamp.ok) return DiskState::Unreadable;
-  // Another length or time is another file; the same ones are not proof
-  // of the same bytes.
-  if (!SameStamp(stamp, known)) return DiskState::Changed;
+  // The bytes decide: a copy or a touch gives a new time to the same ones.
+  if (stamp.length != known.length) return DiskState::Changed;
   switch (CompareFile(path, known)) {
     case Comparison::Same: return DiskState::Same;
     case Comparison::Differs: return DiskState::Changed;
@@ -212,7 +144,7 @@ DiskState Check(const std::string& path, const Known& known) {
 }
 
 SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Known known,
-                const std::string& backup_root, BackupRule rule,
+                const Root& backup_root, BackupRule rule,
                 std::optional<DiskState> checked) {
   SaveResult result;
   const Stamp stamp = StampOf(path);
@@ -223,14 +155,42 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
   };
   if (!stamp.ok) return fail(Failure::Unreadable);
 
-  // What we wrote ourselves and is still there, unchanged, needs no backup;
-  // the time alone does not prove it unchanged.
+  // A file that holds the image already is left alone: no write, no backup.
+  const std::uint64_t image_digest = DigestOf(image);
+  const bool known_is_image = known.length == image.size() && known.digest == image_digest;
+  // The file's bytes, read once if at all: to tell whether it holds the
+  // image, and for its backup.
+  std::optional<std::vector<std::uint8_t>> present;
+  const auto read_present = [&] {
+    if (present) return true;
+    std::vector<std::uint8_t> bytes;
+    if (!common::ReadWholeFile(path.c_str(), bytes, UINT32_MAX)) return false;
+    present = std::move(bytes);
+    return true;
+  };
+  if (stamp.length == image.size()) {
+    bool same = known_is_image && checked == DiskState::Same;
+    if (!same) {
+      if (!read_present()) return fail(Failure::Unreadable);
+      same = std::ranges::equal(*present, image);
+    }
+    if (same) {
+      result.unchanged = true;
+      result.known = {image.size(), image_digest, stamp.modified,
+                      known_is_image && known.written_by_us};
+      return result;
+    }
+  }
+
+  // What we wrote ourselves and is still there, unchanged, needs no backup.
   bool backup = true;
-  if (rule == BackupRule::WhenNotOurs && known.written_by_us && SameStamp(stamp, known)) {
-    const Comparison compared = !checked                        ? CompareFile(path, known)
-                                : *checked == DiskState::Same    ? Comparison::Same
-                                : *checked == DiskState::Changed ? Comparison::Differs
-                                                                 : Comparison::Unreadable;
+  if (rule == BackupRule::WhenNotOurs && known.written_by_us && stamp.length == known.length) {
+    const Comparison compared =
+        checked == DiskState::Same      ? Comparison::Same
+        : checked == DiskState::Changed ? Comparison::Differs
+        : checked                       ? Comparison::Unreadable
+        : present ? (DigestOf(*present) == known.digest ? Comparison::Same : Comparison::Differs)
+                  : CompareFile(path, known);
     switch (compared) {
       case Comparison::Same: backup = false; break;
       case Comparison::Differs: break;
@@ -238,11 +198,11 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
     }
   }
   if (backup) {
-    std::vector<std::uint8_t> present;
-    if (!common::ReadWholeFile(path.c_str(), present)) return fail(Failure::Unreadable);
-    const Made made = MakeBackup(backup_root, path, present, std::time(nullptr));
+    if (!read_present()) return fail(Failure::Unreadable);
+    Made made = MakeBackup(backup_root, path, *present, std::time(nullptr));
     result.backup_folder = made.folder;
     result.backup_path = made.path;
+    result.refused = std::move(made.refused);
     if (!made.ok())
       return fail(made.failure == BackupFailure::Folder ? Failure::BackupFolder
                                                         : Failure::BackupWrite);
@@ -252,10 +212,7 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
   File file(common::OpenFile(path.c_str(), "r+b"));
   if (!file) return fail(Failure::Open);
   std::setvbuf(file.get(), nullptr, _IONBF, 0);  // the image and the chunks read back go straight
-  // The new Known's digest is taken while the disk flushes.
-  std::uint64_t digest = 0;
-  Failure written =
-      WriteOver(file.get(), image, stamp.length, [&] { digest = DigestOf(image); });
+  Failure written = WriteOver(file.get(), image, stamp.length);
   const bool closed = std::fclose(file.release()) == 0;
   if (written == Failure::None && !closed) written = Failure::Flush;
   if (written != Failure::None) {
@@ -264,20 +221,42 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
     known = Known{};
     return fail(written);
   }
-  result.known = {image.size(), digest, StampOf(path).modified, true};
+  result.known = {image.size(), image_digest, StampOf(path).modified, true};
+  return result;
+}
+
+SaveResult SaveNew(const std::string& path, std::span<const std::uint8_t> image, Known known) {
+  SaveResult result;
+  const auto fail = [&](Failure failure, Known left) {
+    result.failure = failure;
+    result.known = std::move(left);
+    return std::move(result);
+  };
+  File file(common::CreateNewFile(path.c_str()).file);
+  if (!file) return fail(Failure::Open, std::move(known));
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  Failure written = WriteOver(file.get(), image, 0);
+  const bool closed = std::fclose(file.release()) == 0;
+  if (written == Failure::None && !closed) written = Failure::Flush;
+  const fs::path parent = common::PathFromText(path).parent_path();
+  const std::string folder = parent.empty() ? "." : common::TextFromPath(parent);
+  if (written == Failure::None && !common::FlushFolder(folder.c_str())) written = Failure::Flush;
+  if (written != Failure::None) return fail(written, Known{});
+  result.known = {image.size(), DigestOf(image), StampOf(path).modified, true};
   return result;
 }
 
 SaveResult Restore(const std::string& path, const std::string& backup, Known known,
-                   const std::string& backup_root) {
-  std::vector<std::uint8_t> bytes;
-  if (!common::ReadWholeFile(backup.c_str(), bytes)) {
+                   const Root& backup_root) {
+  BackupRead read = ReadBackup(backup, UINT32_MAX);
+  if (read.state != BackupState::Good) {
     SaveResult result;
-    result.failure = Failure::BackupUnreadable;
+    result.failure =
+        read.state == BackupState::Damaged ? Failure::BackupDamaged : Failure::BackupUnreadable;
     result.known = std::move(known);
     return result;
   }
-  return Save(path, bytes, std::move(known), backup_root, BackupRule::Always);
+  return Save(path, read.bytes, std::move(known), backup_root, BackupRule::Always);
 }
 
 }  // namespace backups

@@ -4,8 +4,9 @@
 // in place, flushed and read back.
 //
 // The caller keeps a Known for each file it holds: from Read at Load, then
-// from each Save. At Save it calls Check first; when the file changed on
-// disk it asks the user, and only on Yes calls Save.
+// from each Save. At Save it takes the file's common::FileLock, calls Check;
+// when the file changed on disk it asks the user, and only on Yes calls Save.
+// An image equal to the file's bytes writes nothing.
 #pragma once
 
 #include <cstdint>
@@ -15,25 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "model/backups/digest.h"
+#include "model/backups/store.h"
+
 namespace backups {
 
-// A digest of a file's bytes: 64 bits, so that what is known of a file
-// costs no second image in memory. It tells a file another program rewrote
-// from ours, not a file made to collide.
-class Digest {
- public:
-  // Bytes in order, in pieces of any size.
-  void Add(std::span<const std::uint8_t> bytes);
-  std::uint64_t Value() const;
-
- private:
-  std::uint64_t lanes_[4] = {0x9e3779b97f4a7c15u, 0xc2b2ae3d27d4eb4fu, 0x165667b19e3779f9u,
-                             0x27d4eb2f165667c5u};
-  std::uint8_t pending_[32] = {};  // bytes of an unfinished block
-  std::size_t pending_size_ = 0;
-  std::uint64_t length_ = 0;
-};
-std::uint64_t DigestOf(std::span<const std::uint8_t> bytes);
 
 // What the program last read from or wrote to a file.
 struct Known {
@@ -59,6 +46,7 @@ enum class Failure {
   ReadBack,          // the file could not be read back
   Mismatch,          // what was read back is not the image
   BackupUnreadable,  // Restore: the chosen backup cannot be read
+  BackupDamaged,     // Restore: the chosen backup is not what its name records
 };
 
 // Whether a Failure left the file as it was.
@@ -70,13 +58,12 @@ struct ReadResult {
   Known known;  // written_by_us false
 };
 
-// Reads the whole file as Load does, with its time taken before the read, so
-// a change during the read shows at the next Check.
-ReadResult Read(const std::string& path);
+// Reads the whole file as Load does, with its time taken before the read.
+ReadResult Read(const std::string& path, std::uint64_t max_size = UINT32_MAX);
 
 enum class DiskState {
-  Same,        // length, modification time and bytes as known
-  Changed,     // one of them differs: another program wrote the file
+  Same,        // length and bytes as known, whatever its time
+  Changed,     // another program wrote other bytes
   Unreadable,  // missing or cannot be read
 };
 
@@ -96,10 +83,13 @@ struct SaveResult {
   Known known;
   std::string backup_path;    // the backup made, if one was
   std::string backup_folder;  // where a backup went or would have gone
+  std::optional<common::FolderRefusal> refused;  // why that folder was not used
+  bool unchanged = false;     // the file held the image already: nothing written
   bool ok() const { return failure == Failure::None; }
 };
 
-// Writes `image` over the existing file `path` (never creating it), after a
+// Writes `image` over the existing file `path` (never creating it), unless it
+// holds the image already, after a
 // backup of its present content in `backup_root` when `rule` asks for one;
 // a failed backup stops the save before anything is written. The file keeps
 // its identity (links, permissions): it is written in place and then cut or
@@ -107,12 +97,17 @@ struct SaveResult {
 // `checked` is what a Check just before found, if the caller made one: the
 // file is then not read a second time to tell whether it is still ours.
 SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Known known,
-                const std::string& backup_root, BackupRule rule = BackupRule::WhenNotOurs,
+                const Root& backup_root, BackupRule rule = BackupRule::WhenNotOurs,
                 std::optional<DiskState> checked = std::nullopt);
 
+// Writes `image` to a new file at `path`, never over one that is there
+// (then Failure::Open), flushed with its folder and read back; for a file
+// that another program removed after it was loaded.
+SaveResult SaveNew(const std::string& path, std::span<const std::uint8_t> image, Known known);
+
 // Puts a backup's bytes back over `path` as Save does, after a backup of the
-// present content, whoever wrote it.
+// present content, whoever wrote it; a damaged backup is not put back.
 SaveResult Restore(const std::string& path, const std::string& backup, Known known,
-                   const std::string& backup_root);
+                   const Root& backup_root);
 
 }  // namespace backups

@@ -2,31 +2,104 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 
-#include "common/file.h"
+#include "model/backups/digest.h"
 
 namespace backups {
 namespace {
 
 namespace fs = std::filesystem;
 
-// "-YYYYMMDD-HHMMSS" after the stem.
-constexpr std::size_t kStampSize = 16;
-
-// The highest "-N" tried before giving up on a name; far beyond kKept.
-constexpr int kMostSequences = 9999;
+// Renames and names tried before giving up; far beyond any race.
+constexpr int kMostTries = 100;
 
 bool IsDigits(std::string_view text) {
   return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int Number(std::string_view digits) {
-  int value = 0;
-  for (const char c : digits) value = value * 10 + (c - '0');
+std::uint64_t Number(std::string_view digits) {
+  std::uint64_t value = 0;
+  for (const char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
   return value;
+}
+
+std::optional<std::uint64_t> Hex16(std::string_view text) {
+  if (text.size() != 16) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    value = value << 4 | static_cast<std::uint64_t>(digit);
+  }
+  return value;
+}
+
+// The pieces of text between '-'.
+std::vector<std::string_view> Split(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  for (;;) {
+    const std::size_t cut = text.find('-');
+    pieces.push_back(text.substr(0, cut));
+    if (cut == std::string_view::npos) return pieces;
+    text.remove_prefix(cut + 1);
+  }
+}
+
+// "YYYYMMDD" and "HHMMSS" as a Time, when they are one.
+std::optional<Time> TimeOf(std::string_view date, std::string_view clock) {
+  if (date.size() != 8 || clock.size() != 6 || !IsDigits(date) || !IsDigits(clock))
+    return std::nullopt;
+  const auto n = [](std::string_view d) { return static_cast<int>(Number(d)); };
+  const Time t{n(date.substr(0, 4)),  n(date.substr(4, 2)),  n(date.substr(6, 2)),
+               n(clock.substr(0, 2)), n(clock.substr(2, 2)), n(clock.substr(4, 2))};
+  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 ||
+      t.second > 60)
+    return std::nullopt;
+  return t;
+}
+
+// A number of at most 18 digits (no overflow), none of them a leading zero
+// unless `padded`.
+std::optional<std::uint64_t> Count(std::string_view digits, bool padded) {
+  if (!IsDigits(digits) || digits.size() > 18 || (!padded && digits.size() > 1 && digits[0] == '0'))
+    return std::nullopt;
+  return Number(digits);
+}
+
+// The five last pieces of a numbered name: number, date, time, length, digest.
+std::optional<Backup> ParseNumbered(std::span<const std::string_view> p) {
+  if (p.size() != 5) return std::nullopt;
+  const auto sequence = Count(p[0], true);
+  const auto time = TimeOf(p[1], p[2]);
+  const auto length = Count(p[3], false);
+  const auto digest = Hex16(p[4]);
+  if (!sequence || *sequence == 0 || !time || !length || !digest) return std::nullopt;
+  Backup backup;
+  backup.sequence = *sequence;
+  backup.time = *time;
+  backup.length = length;
+  backup.digest = digest;
+  return backup;
+}
+
+// The pieces of an older name: date, time and maybe "N" (2 to 9999).
+std::optional<Backup> ParseOld(std::span<const std::string_view> p) {
+  if (p.size() != 2 && p.size() != 3) return std::nullopt;
+  const auto time = TimeOf(p[0], p[1]);
+  if (!time) return std::nullopt;
+  Backup backup;
+  backup.time = *time;
+  if (p.size() == 3) {
+    const auto n = Count(p[2], false);
+    if (!n || p[2].size() > 4 || *n < 2) return std::nullopt;
+    backup.old_sequence = static_cast<int>(*n);
+  }
+  return backup;
 }
 
 // The stem and extension of a file's name, as GAME01 and .SAV.
@@ -40,35 +113,19 @@ NameParts PartsOf(const std::string& file) {
   return {common::TextFromPath(name.stem()), common::TextFromPath(name.extension())};
 }
 
-// The time and sequence of a backup's name, when it is one of this file's.
+bool IsTemporary(std::string_view name) { return name.starts_with('.') && name.ends_with(".tmp"); }
+
+// The backup a name in the folder is, when it is one of this file's.
 std::optional<Backup> Parse(std::string_view name, const NameParts& parts) {
-  if (name.size() < parts.stem.size() + kStampSize + parts.extension.size() ||
+  if (IsTemporary(name) || name.size() < parts.stem.size() + 1 + parts.extension.size() ||
       !name.starts_with(parts.stem) || !name.ends_with(parts.extension))
     return std::nullopt;
-  std::string_view stamp = name.substr(parts.stem.size());
-  stamp.remove_suffix(parts.extension.size());
-  if (stamp[0] != '-' || stamp[9] != '-' || !IsDigits(stamp.substr(1, 8)) ||
-      !IsDigits(stamp.substr(10, 6)))
-    return std::nullopt;
-  Backup backup;
-  if (stamp.size() > kStampSize) {
-    const std::string_view sequence = stamp.substr(kStampSize + 1);
-    if (stamp[kStampSize] != '-' || !IsDigits(sequence) || sequence[0] == '0' ||
-        sequence.size() > 4 || Number(sequence) < 2)
-      return std::nullopt;
-    backup.sequence = Number(sequence);
-  }
-  Time& t = backup.time;
-  t = {Number(stamp.substr(1, 4)),  Number(stamp.substr(5, 2)),  Number(stamp.substr(7, 2)),
-       Number(stamp.substr(10, 2)), Number(stamp.substr(12, 2)), Number(stamp.substr(14, 2))};
-  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 ||
-      t.second > 60)
-    return std::nullopt;
-  return backup;
-}
-
-bool Newer(const Backup& a, const Backup& b) {
-  return a.time != b.time ? a.time > b.time : a.sequence > b.sequence;
+  std::string_view rest = name.substr(parts.stem.size());
+  rest.remove_suffix(parts.extension.size());
+  if (!rest.starts_with('-')) return std::nullopt;
+  const std::vector<std::string_view> pieces = Split(rest.substr(1));
+  if (auto numbered = ParseNumbered(pieces)) return numbered;
+  return ParseOld(pieces);
 }
 
 std::string Stamp(std::time_t when) {
@@ -84,22 +141,104 @@ std::string Stamp(std::time_t when) {
   return text;
 }
 
-// Removes the oldest backups of `file` beyond kKept, never `made`. A backup
-// that cannot be removed stays; the save goes on.
-void Prune(const std::string& root, const std::string& file, const std::string& made) {
+std::string NumberedName(const NameParts& parts, std::uint64_t sequence, const std::string& stamp,
+                         std::uint64_t length, std::uint64_t digest) {
+  char text[96];
+  std::snprintf(text, sizeof text, "-%06llu%s-%llu-%016llx", static_cast<unsigned long long>(sequence),
+                stamp.c_str(), static_cast<unsigned long long>(length),
+                static_cast<unsigned long long>(digest));
+  return parts.stem + text + parts.extension;
+}
+
+std::string Joined(const std::string& below, const std::string& name) {
+  return below.empty() ? name : below + "/" + name;
+}
+
+// Whether the open file holds exactly `length` bytes of that digest.
+bool Holds(std::FILE* file, std::uint64_t length, std::uint64_t digest) {
+  constexpr std::size_t kChunk = 256u << 10;
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
+  Digest sum;
+  std::uint64_t read = 0;
+  for (;;) {
+    const std::size_t got = std::fread(buffer.get(), 1, kChunk, file);
+    if (std::ferror(file) != 0) return false;
+    read += got;
+    if (read > length) return false;
+    sum.Add({buffer.get(), got});
+    if (got < kChunk) break;
+  }
+  return read == length && sum.Value() == digest;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The backups of the file among `names` of the open folder, newest first.
+std::vector<Backup> ListIn(const common::Folder& folder, const std::vector<std::string>& names,
+                           const NameParts& parts, Check check) {
+  std::vector<Backup> found;
+  for (const std::string& name : names) {
+    auto backup = Parse(name, parts);
+    if (!backup) continue;
+    backup->path = folder.PathOf(name);
+    if (backup->length) {
+      backup->damaged = folder.LengthOf(name) != backup->length;
+      if (!backup->damaged && check == Check::Content) {
+        const File file(folder.OpenForReading(name));
+        backup->damaged = !file || !Holds(file.get(), *backup->length, *backup->digest);
+      }
+    }
+    found.push_back(std::move(*backup));
+  }
+  std::ranges::sort(found, Newer);
+  return found;
+}
+
+// Whether the backup's bytes are `bytes`.
+bool SameBytes(const common::Folder& folder, const Backup& backup, std::span<const std::uint8_t> bytes) {
+  const std::string name = common::TextFromPath(common::PathFromText(backup.path).filename());
+  if (backup.damaged || folder.LengthOf(name) != bytes.size()) return false;
+  const File file(folder.OpenForReading(name));
+  if (!file) return false;
+  common::ReadResult read = common::ReadWhole(file.get(), bytes.size());
+  return !read.failure && std::ranges::equal(read.bytes, bytes);
+}
+
+// Removes what lies beyond the newest kKept good backups, never `made`: the
+// older good ones, and damaged ones older than the last good one kept. A
+// backup that cannot be removed stays; the save goes on.
+void Prune(const common::Folder& folder, const NameParts& parts, const std::string& made) {
   int kept = 1;  // the one just made
-  for (const Backup& backup : List(root, file)) {
+  for (const Backup& backup : ListIn(folder, folder.Names(), parts, Check::Length)) {
     if (backup.path == made) continue;
     if (kept < kKept) {
-      ++kept;
+      if (!backup.damaged) ++kept;
       continue;
     }
-    std::error_code error;
-    fs::remove(common::PathFromText(backup.path), error);
+    folder.Remove(common::TextFromPath(common::PathFromText(backup.path).filename()));
   }
 }
 
 }  // namespace
+
+Root::Root(const std::string& folder) {
+  const fs::path path = common::PathFromText(folder);
+  base = common::TextFromPath(path.parent_path());
+  below = common::TextFromPath(path.filename());
+}
+
+std::string Root::Text() const {
+  if (below.empty()) return base;
+  return common::TextFromPath(common::PathFromText(base) / common::PathFromText(below));
+}
+
+bool Newer(const Backup& a, const Backup& b) {
+  if (a.sequence != b.sequence) return a.sequence > b.sequence;  // any number beats 0
+  return a.time != b.time ? a.time > b.time : a.old_sequence > b.old_sequence;
+}
 
 std::uint32_t PathHash(std::string_view text) {
   std::uint32_t hash = 2166136261u;
@@ -110,7 +249,7 @@ std::uint32_t PathHash(std::string_view text) {
   return hash;
 }
 
-std::string FolderFor(const std::string& root, const std::string& file) {
+std::string SubfolderFor(const std::string& file) {
   std::error_code error;
   const fs::path folder =
       fs::absolute(common::PathFromText(file), error).lexically_normal().parent_path();
@@ -118,7 +257,11 @@ std::string FolderFor(const std::string& root, const std::string& file) {
   if (name.empty()) name = "root";  // a file at the top of a drive
   char hash[12];
   std::snprintf(hash, sizeof hash, "-%08x", static_cast<unsigned>(PathHash(common::TextFromPath(folder))));
-  return common::TextFromPath(common::PathFromText(root) / common::PathFromText(name + hash));
+  return name + hash;
+}
+
+std::string FolderFor(const Root& root, const std::string& file) {
+  return common::TextFromPath(common::PathFromText(root.Text()) / common::PathFromText(SubfolderFor(file)));
 }
 
 std::string TimeText(const Time& t) {
@@ -128,55 +271,111 @@ std::string TimeText(const Time& t) {
   return text;
 }
 
-std::vector<Backup> List(const std::string& root, const std::string& file) {
-  const NameParts parts = PartsOf(file);
-  std::vector<Backup> found;
-  std::error_code error;
-  for (fs::directory_iterator it(common::PathFromText(FolderFor(root, file)), error), end;
-       !error && it != end; it.increment(error)) {
-    std::error_code ignored;
-    if (!it->is_regular_file(ignored)) continue;
-    auto backup = Parse(common::TextFromPath(it->path().filename()), parts);
-    if (!backup) continue;
-    backup->path = common::TextFromPath(it->path());
-    found.push_back(std::move(*backup));
-  }
-  std::ranges::sort(found, Newer);
-  return found;
+std::vector<Backup> List(const Root& root, const std::string& file, Check check) {
+  const common::OpenedFolder opened =
+      common::OpenOwnFolder(root.base, Joined(root.below, SubfolderFor(file)), false);
+  if (!opened.folder.IsOpen()) return {};
+  return ListIn(opened.folder, opened.folder.Names(), PartsOf(file), check);
 }
 
-Made MakeBackup(const std::string& root, const std::string& file,
-                std::span<const std::uint8_t> bytes, std::time_t when) {
+std::optional<Recorded> RecordedIn(std::string_view path) {
+  const fs::path file = common::PathFromText(path);
+  const std::string stem = common::TextFromPath(file.stem());
+  const std::vector<std::string_view> pieces = Split(stem);
+  if (pieces.size() < 6) return std::nullopt;  // a stem and five pieces
+  const auto backup = ParseNumbered(std::span(pieces).last(5));
+  if (!backup) return std::nullopt;
+  return Recorded{backup->sequence, *backup->length, *backup->digest};
+}
+
+BackupRead ReadBackup(const std::string& path, std::uint64_t max_size) {
+  BackupRead result;
+  const File file(common::OpenFile(path.c_str(), "rb"));
+  if (!file) return result;
+  common::ReadResult read = common::ReadWhole(file.get(), max_size);
+  if (read.failure) return result;
+  const auto recorded = RecordedIn(path);
+  if (recorded && (read.bytes.size() != recorded->length || DigestOf(read.bytes) != recorded->digest)) {
+    result.state = BackupState::Damaged;
+    return result;
+  }
+  result.state = BackupState::Good;
+  result.bytes = std::move(read.bytes);
+  return result;
+}
+
+Made MakeBackup(const Root& root, const std::string& file, std::span<const std::uint8_t> bytes,
+                std::time_t when) {
   Made made;
   made.folder = FolderFor(root, file);
-  if (!common::MakeFolders(made.folder.c_str())) {
+  common::OpenedFolder opened =
+      common::OpenOwnFolder(root.base, Joined(root.below, SubfolderFor(file)), true);
+  if (!opened.folder.IsOpen()) {
     made.failure = BackupFailure::Folder;
+    made.refused = std::move(opened.refused);
     return made;
   }
-  const NameParts parts = PartsOf(file);
-  const std::string base = parts.stem + Stamp(when);
-  const fs::path folder = common::PathFromText(made.folder);
-  for (int sequence = 1; sequence <= kMostSequences; ++sequence) {
-    std::string name = base;
-    if (sequence > 1) name.append("-").append(std::to_string(sequence));
-    name.append(parts.extension);
-    const std::string path = common::TextFromPath(folder / common::PathFromText(name));
-    const common::NewFile created = common::CreateNewFile(path.c_str());
-    if (created.existed) continue;
-    if (created.file == nullptr) break;
-    const bool written = common::WriteAll(created.file, bytes.data(), bytes.size()) &&
-                         common::FlushToDisk(created.file);
-    const bool closed = std::fclose(created.file) == 0;
-    if (written && closed && common::FlushFolder(made.folder.c_str())) {
-      made.path = path;
-      Prune(root, file, path);
-      return made;
-    }
-    std::error_code error;
-    fs::remove(common::PathFromText(path), error);
-    break;
-  }
+  const common::Folder& folder = opened.folder;
+  made.folder = folder.Path();
   made.failure = BackupFailure::Write;
+  // One maker at a time in the folder, so two never take one number.
+  if (!folder.Lock()) return made;
+
+  const NameParts parts = PartsOf(file);
+  const std::vector<std::string> names = folder.Names();
+  for (const std::string& name : names)
+    if (IsTemporary(name)) folder.RemoveIfAbandoned(name);
+  const std::vector<Backup> listed = ListIn(folder, names, parts, Check::Length);
+  const std::uint64_t digest = DigestOf(bytes);
+  // The newest read only when its name says it may hold the same bytes.
+  if (!listed.empty() && (!listed.front().digest || listed.front().digest == digest) &&
+      SameBytes(folder, listed.front(), bytes)) {
+    made.failure = BackupFailure::None;
+    made.path = listed.front().path;
+    made.reused = true;
+    return made;
+  }
+
+  std::uint64_t sequence = 1;
+  for (const Backup& backup : listed) sequence = std::max(sequence, backup.sequence + 1);
+  const std::string stamp = Stamp(when);
+  std::string name = NumberedName(parts, sequence, stamp, bytes.size(), digest);
+
+  std::string temporary;
+  common::NewFile created;
+  for (int attempt = 0; attempt < kMostTries && created.file == nullptr; ++attempt) {
+    temporary.clear();
+    temporary.push_back('.');
+    temporary.append(name);
+    if (attempt > 0) temporary.append("-").append(std::to_string(attempt));
+    temporary.append(".tmp");
+    created = folder.CreateNew(temporary);
+    if (created.file == nullptr && !created.existed) return made;
+  }
+  if (created.file == nullptr) return made;
+  const bool written =
+      common::WriteAll(created.file, bytes.data(), bytes.size()) && common::FlushToDisk(created.file);
+  const bool closed = std::fclose(created.file) == 0;
+  if (!written || !closed) {
+    folder.Remove(temporary);
+    return made;
+  }
+  common::Folder::Renamed renamed = folder.RenameNoReplace(temporary, name);
+  for (int attempt = 0; renamed == common::Folder::Renamed::Taken && attempt < kMostTries; ++attempt) {
+    name = NumberedName(parts, ++sequence, stamp, bytes.size(), digest);
+    renamed = folder.RenameNoReplace(temporary, name);
+  }
+  if (renamed != common::Folder::Renamed::Done) {
+    folder.Remove(temporary);
+    return made;
+  }
+  if (!folder.Flush()) {
+    folder.Remove(name);
+    return made;
+  }
+  made.failure = BackupFailure::None;
+  made.path = folder.PathOf(name);
+  Prune(folder, parts, made.path);
   return made;
 }
 

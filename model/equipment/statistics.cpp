@@ -1,5 +1,7 @@
 #include "model/equipment/statistics.h"
 
+#include <algorithm>
+
 #include "common/bytes.h"
 #include "common/file.h"
 
@@ -27,6 +29,15 @@ bool IsRecord(std::span<const std::uint8_t> image, std::uint32_t pos) {
   const std::uint32_t from_first = pos - kFirstRecord;
   return from_first % kRecordSize == 0 && from_first / kRecordSize < kTypes &&
          common::Fits(image.size(), pos, kRecordSize);
+}
+
+std::optional<int> TypeOf(std::span<const common::ByteRange> ranges) {
+  for (const common::ByteRange& range : ranges) {
+    const std::uint64_t from = std::max<std::uint64_t>(range.pos, kFirstRecord);
+    if (from < std::uint64_t{range.pos} + range.size && from < kFileSize)
+      return static_cast<int>((from - kFirstRecord) / kRecordSize);
+  }
+  return std::nullopt;
 }
 
 std::optional<Date> ParseDate(std::string_view text, NumberReader number) {

@@ -74,6 +74,10 @@ std::optional<DateFault> CheckDate(const Date& date);
 // True when pos is the start of one of the 424 records and the whole record
 // lies inside the image.
 bool IsRecord(std::span<const std::uint8_t> image, std::uint32_t pos);
+// The catalogue index of the first record, in the file's order, that a byte
+// of `ranges` (ascending, as an undo or redo gives them) lies in; nothing
+// when none does.
+std::optional<int> TypeOf(std::span<const common::ByteRange> ranges);
 // "Soft", "Hard", "Air" or "Naval"; another code as its number.
 std::string TargetText(std::uint8_t code);
 

@@ -157,4 +157,27 @@ std::vector<Unit> Units(std::span<const std::uint8_t> image, std::uint32_t offse
   return units;
 }
 
+std::optional<Place> PlaceOf(std::span<const std::uint8_t> image, std::uint32_t offset,
+                             std::span<const common::ByteRange> ranges) {
+  if (!LayoutFits(image, offset)) return std::nullopt;
+  const std::uint32_t base = *Base(image, offset);
+  const std::uint64_t table = base - kTableStart, table_end = base - kTableEnd;
+  const std::uint64_t prestige = base - kPrestigeSide1;  // side 0's word follows
+  for (const common::ByteRange& range : ranges) {
+    const std::uint64_t from = range.pos, to = from + range.size;
+    if (from < table_end && to > table) {
+      const std::uint64_t at = std::max(from, table) - table;
+      const int side = at % kPairSize < kSlotSize ? 1 : 0;
+      const std::uint64_t pair = at / kPairSize;
+      return Place{side, static_cast<int>(pair),
+                   static_cast<std::uint32_t>(table + pair * kPairSize + (side == 0 ? kSlotSize : 0))};
+    }
+    if (from < prestige + 4 && to > prestige) {
+      const int side = std::max(from, prestige) < prestige + 2 ? 1 : 0;
+      return Place{side, -1, PrestigePos(image, offset, side)};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace savegame

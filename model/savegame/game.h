@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/history.h"
+
 namespace savegame {
 
 // Distances counted back from the table base (size - offset).
@@ -64,5 +66,18 @@ struct Unit {
 // none when the layout does not fit.
 std::vector<Unit> Units(std::span<const std::uint8_t> image, std::uint32_t offset, int side,
                         std::size_t limit = kSlotsPerSide);
+
+// A unit's slot or a side's prestige, as a step of the history reaches it.
+struct Place {
+  int side = 1;
+  int slot = -1;            // in the side's table; -1 for the prestige word
+  std::uint32_t pos = 0;    // image position of the record or of the word
+  friend bool operator==(const Place&, const Place&) = default;
+};
+// The first unit record or prestige word, in the file's order, that a byte
+// of `ranges` (ascending, as an undo or redo gives them) lies in, whether the
+// slot holds a unit or not; nothing when none does or the layout does not fit.
+std::optional<Place> PlaceOf(std::span<const std::uint8_t> image, std::uint32_t offset,
+                             std::span<const common::ByteRange> ranges);
 
 }  // namespace savegame

@@ -59,6 +59,7 @@ Flags GetFlags(std::span<const std::uint8_t> image, std::uint32_t record) {
 }
 
 void SetFlags(common::Image& image, std::uint32_t record, Flags flags) {
+  const common::ImageStep step(image);
   SetByte(image, record, kMounted, Bit(flags.mounted));
   SetByte(image, record, kVisibleCopy, Bit(flags.visible));
   SetByte(image, record, kVisible, Bit(flags.visible));
@@ -71,9 +72,10 @@ bool CanMount(std::uint16_t transport) { return transport != 0; }
 std::optional<std::string> Replace(common::Image& image, std::uint32_t record,
                                    std::uint16_t number, std::optional<std::string_view> type) {
   std::optional<std::string> renamed = Name(image.Bytes(), record);
+  if (type) renamed = RenamedFor(image.Bytes(), record, *type);
+  if (!renamed) return std::nullopt;
+  const common::ImageStep step(image);
   if (type) {
-    renamed = RenamedFor(image.Bytes(), record, *type);
-    if (!renamed) return std::nullopt;
     // The prefix stays; the type's name and its terminator follow it.
     std::vector<std::uint8_t> bytes(type->begin(), type->end());
     bytes.push_back(0);

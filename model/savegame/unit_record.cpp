@@ -34,6 +34,7 @@ unsigned GetExperience(std::span<const std::uint8_t> image, std::uint32_t record
 }
 
 void SetExperience(common::Image& image, std::uint32_t record, unsigned value) {
+  const common::ImageStep step(image);
   SetByte(image, record, kExperienceUnits, static_cast<std::uint8_t>(value % 100));
   SetByte(image, record, kExperienceHundreds, static_cast<std::uint8_t>(value / 100));
 }

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "app/location_dialogs.h"
+#include "dialogs/editor/backups_dialog.h"
 #include "dialogs/editor/info_dialog.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/transport_dialog.h"
@@ -30,18 +33,36 @@ using toolkit::Kind;
 // naming the procedures (in an array the program reads) links those files in.
 toolkit::DialogProc const volatile kProcedures[] = {
     &app::NEWDLGPROC,      &app::UNABLEDLGPROC,  &editor::INFODLGPROC, &editor::MAINDLGPROC,
-    &editor::TRANSDLGPROC, &options::OPTDLGPROC, &stats::VIEWDLGPROC,
+    &editor::TRANSDLGPROC, &options::OPTDLGPROC, &stats::VIEWDLGPROC, &editor::BACKUPSDLGPROC,
 };
-constexpr std::array<std::string_view, 7> kTemplates{"NEW",       "UNABLE",  "INFO", "EDITOR",
-                                                     "TRANSPORT", "OPTIONS", "STAT"};
+constexpr std::array<std::string_view, 8> kTemplates{"NEW",       "UNABLE",  "INFO", "EDITOR",
+                                                     "TRANSPORT", "OPTIONS", "STAT", "BACKUPS"};
 
 
 int checked = 0;
+std::filesystem::path shots;  // given: each dialog is also kept as a picture there
+constexpr int kShot = 0x7E00;
 
 // Measures each control of the dialog as it opens, then ends it.
 bool MEASUREDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
-  if (message.type != toolkit::Message::Type::Init) return true;
   HWND window = static_cast<HWND>(toolkit::win32::WindowOf(&dialog));
+  if (message.type == toolkit::Message::Type::Command && message.id == kShot) {
+    // Shown and painted before it is taken: the dialog manager shows a
+    // dialog only once its queue is empty, and paints come after posted
+    // messages.
+    ShowWindow(window, SW_SHOW);
+    for (int i = 0; i < 20; ++i) {
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      MSG pending;
+      while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&pending);
+      Sleep(25);
+    }
+    std::string name(dialog.Tmpl().name);
+    SaveShot(window, shots / (name + ".bmp"));
+    dialog.End(0);
+    return true;
+  }
+  if (message.type != toolkit::Message::Type::Init) return true;
   HDC screen = GetDC(window);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
   ReleaseDC(window, screen);
@@ -85,7 +106,10 @@ bool MEASUREDLGPROC(toolkit::Dialog& dialog, const toolkit::Message& message) {
                            std::to_string(needed_w) + "x" + std::to_string(needed_h) + ", has " +
                            std::to_string(width) + "x" + std::to_string(room.bottom);
   }
-  dialog.End(0);
+  if (shots.empty())
+    dialog.End(0);
+  else
+    dialog.Post(kShot);  // once the window shows
   return true;
 }
 
@@ -97,6 +121,12 @@ TEST(Win32TextFit, EveryTextOfEveryDialogFitsItsControl) {
     if (tmpl != nullptr) toolkit::DialogBoxParam(name, nullptr, MEASUREDLGPROC);
   }
   EXPECT_TRUE(checked > 50) << "the texts of " + std::to_string(checked) + " controls fit";
+  // Run at the scaling the test names (see the CMake list), not Wine's default.
+  if (const char* wanted = std::getenv("MURO_WINE_DPI"); wanted != nullptr) {
+    HDC screen = GetDC(nullptr);
+    EXPECT_TRUE(GetDeviceCaps(screen, LOGPIXELSX) == std::atoi(wanted)) << "the screen's dpi";
+    ReleaseDC(nullptr, screen);
+  }
 }
 
 }  // namespace
@@ -104,5 +134,6 @@ TEST(Win32TextFit, EveryTextOfEveryDialogFitsItsControl) {
 // The dialogs run inside the back end's application, as in the program.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (argc > 1) shots = argv[1];  // a folder for pictures of the dialogs
   return toolkit::win32::RunApplication([] { return RUN_ALL_TESTS(); });
 }

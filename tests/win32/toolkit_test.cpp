@@ -377,6 +377,25 @@ TEST(Win32Toolkit, ACloseRequestWaitsWhileTheProcedureIsInsideAMessageBox) {
       << "the procedure got Cancel after the box returned, once";
 }
 
+// The question whose Yes writes over a file has No as its default button,
+// the one Enter presses.
+TEST(Win32Toolkit, AQuestionWithNoAsItsDefaultButton) {
+  LONG_PTR yes_style = 0, no_style = 0;
+  std::thread user([&] {
+    HWND box = FindOwnDialog(L"Overwrite");
+    if (box == nullptr) return;
+    yes_style = GetWindowLongPtrW(GetDlgItem(box, IDYES), GWL_STYLE);
+    no_style = GetWindowLongPtrW(GetDlgItem(box, IDNO), GWL_STYLE);
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
+  });
+  const int answer = toolkit::MessageBox(nullptr, "Write over it?", "Overwrite",
+                                         toolkit::Icon::Question, toolkit::Buttons::YesNoDefaultNo);
+  user.join();
+  EXPECT_TRUE((no_style & 0x0f) == BS_DEFPUSHBUTTON && (yes_style & 0x0f) == BS_PUSHBUTTON &&
+              answer == toolkit::kIdNo)
+      << "No is the default button: styles " << yes_style << " and " << no_style;
+}
+
 TEST(Win32Toolkit, AFileNameConvertsExactlyAndALoneSurrogateNotAtAll) {
   EXPECT_TRUE(!toolkit::win32::ExactFileName(L"C:\\odd\xD800.sav") &&
               toolkit::win32::ExactFileName(L"C:\\G\u00E9n\u00E9ral\\\U0001F600.sav") ==

@@ -308,36 +308,6 @@ void CheckScaling(HWND window, const toolkit::Template& tmpl) {
              two(base96_y) + ")";
 }
 
-// ---- Screenshots --------------------------------------------------------------
-
-void SaveShot(HWND window, const fs::path& file) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  const DWORD stride = ((static_cast<DWORD>(w) * 3 + 3) & ~3u),
-              size = stride * static_cast<DWORD>(h);
-  const DWORD headers = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  const BITMAPFILEHEADER head{0x4D42, headers + size, 0, 0, headers};
-  if (FILE* out = _wfopen(file.c_str(), L"wb")) {
-    std::fwrite(&head, sizeof head, 1, out);
-    std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
-    std::fwrite(bits, 1, size, out);
-    std::fclose(out);
-  }
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-}
-
 // ---- The run --------------------------------------------------------------------
 
 constexpr int kSide = 1;  // the side the main window lists first
@@ -849,8 +819,12 @@ void RunWithFile(const fs::path& muro) {
   const fs::path sav = folder / L"Sp\u00E9l 1.SAV";
   EXPECT_TRUE(game.Write(sav)) << "saved game written";
 
+  // Started from another folder, as a shortcut's "Start in" does: the
+  // settings beside muro.exe are read, so no first-run dialog comes.
+  fs::create_directories(folder / "elsewhere");
   Program first;
-  EXPECT_TRUE(first.Start(exe, folder, L"\"" + sav.wstring() + L"\"")) << "muro.exe started";
+  EXPECT_TRUE(first.Start(exe, folder / "elsewhere", L"\"" + sav.wstring() + L"\""))
+      << "muro.exe started";
   HWND main = nullptr;
   EXPECT_TRUE(WaitFor([&] {
     return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main);
@@ -863,17 +837,117 @@ void RunWithFile(const fs::path& muro) {
   EXPECT_TRUE(TextOf(main) == L"Sp\u00E9l 1.SAV - Allies")
       << "the caption names the game: " + Narrow(TextOf(main));
 
+  // A second start with another game hands it over: the first loads it.
+  fixtures::SavedGame other;
+  other.Unit(kSide, 0).Name("Nur Einer");
+  const fs::path other_sav = folder / L"Zw\u00E9i.SAV";
+  EXPECT_TRUE(other.Write(other_sav)) << "another saved game written";
   Program second;
-  EXPECT_TRUE(second.Start(exe, folder, L"\"" + sav.wstring() + L"\"")) << "a second start";
+  EXPECT_TRUE(second.Start(exe, folder, L"\"" + other_sav.wstring() + L"\"")) << "a second start";
   EXPECT_TRUE(second.Wait() == 0) << "the second start with a file ends by itself";
   EXPECT_TRUE(first.Wait(0) == -1) << "the first still runs";
+  EXPECT_TRUE(WaitFor([&] { return TextOf(main) == L"Zw\u00E9i.SAV - Allies"; }))
+      << "the first loaded the handed file: " + Narrow(TextOf(main));
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }))
+      << "and lists its one unit";
   Click(main, 1);  // Exit
   EXPECT_TRUE(first.Wait() == 0) << "Exit ends the program";
   fs::remove_all(folder, error);
 }
 
+// The installer's copy, started as "Open with" starts it: the command of the
+// saved games' file type with the game for %1, in the game's folder. It reads
+// its settings from %LOCALAPPDATA%\Muro only (not from the current folder,
+// whose muro.ini names no equipment file), opens the game, and at Exit writes
+// its settings there again, not beside itself; a Save keeps its backup there.
+void RunInstalled() {
+  wchar_t command[2048] = {};
+  DWORD size = sizeof command;
+  ASSERT_TRUE(RegGetValueW(HKEY_CURRENT_USER,
+                           L"Software\\Classes\\Muro.SavedGame\\shell\\open\\command", nullptr,
+                           RRF_RT_REG_SZ, nullptr, command, &size) == ERROR_SUCCESS)
+      << "the file type has an open command";
+  const wchar_t* local_app_data = _wgetenv(L"LOCALAPPDATA");
+  ASSERT_TRUE(local_app_data != nullptr) << "%LOCALAPPDATA% is set";
+  const fs::path installed = fs::path(local_app_data) / "Programs" / "Muro";
+  const fs::path settings = fs::path(local_app_data) / "Muro" / "muro.ini";
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const fs::path folder = fs::path(temp) / (L"muro-inst-" + std::to_wstring(GetCurrentProcessId()));
+  std::error_code error;
+  fs::remove_all(folder, error);
+  fs::create_directories(folder);
+  fs::create_directories(settings.parent_path());
+  const fs::path eqp = folder / "panzequp.eqp";
+  EXPECT_TRUE(fixtures::EquipmentFile().Write(eqp)) << "equipment file written";
+  {
+    std::ofstream ini(settings, std::ios::binary);
+    ini << common::TextFromPath(eqp) << "\r\n"
+        << common::TextFromPath(folder) << "\r\n599 15 255 255 8 5 1 1 1 1 1 1 0 ";
+    std::ofstream stray(folder / "muro.ini", std::ios::binary);
+    stray << "Z:\\no\\such\\panzequp.eqp\r\n";
+  }
+  fixtures::SavedGame game;
+  for (int i = 0; i < 3; ++i) game.Unit(kSide, kSlots[i]).Name(kNames[i]).Strength(kStrengths[i]);
+  const fs::path sav = folder / L"Sp\u00E9l 1.SAV";
+  EXPECT_TRUE(game.Write(sav)) << "saved game written";
+  const std::vector<std::uint8_t> original = fixtures::ReadGameBytes(sav);
+
+  std::wstring line = command;
+  const std::size_t mark = line.find(L"%1");
+  ASSERT_TRUE(mark != std::wstring::npos) << "the command takes the file as %1: " + Narrow(line);
+  line.replace(mark, 2, sav.wstring());
+  EXPECT_TRUE(line.starts_with(L"\"" + (installed / "muro.exe").wstring() + L"\""))
+      << "the command starts the installed muro.exe: " + Narrow(line);
+  Program program;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  program.running = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   folder.c_str(), &startup, &program.info) != 0;
+  ASSERT_TRUE(program.running) << "started by its file type's command";
+  const DWORD pid = program.info.dwProcessId;
+  HWND main = nullptr;
+  EXPECT_TRUE(WaitFor([&] {
+    return (main = FindWindowW(L"Muro", nullptr)) != nullptr && IsWindowVisible(main);
+  })) << "the main window opens";
+  ASSERT_TRUE(main != nullptr);
+  EXPECT_TRUE(FindDialog(pid, L"New Installation or missing \"ini\" file") == nullptr &&
+              FindDialog(pid, L"") == main)
+      << "no first run and no missing equipment file: the settings were found";
+  HWND list = GetDlgItem(main, window_ids::kUnitList);
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 3; }))
+      << "the given game's three units are listed";
+  EXPECT_TRUE(TextOf(main) == L"Sp\u00E9l 1.SAV - Allies")
+      << "the caption names the game: " + Narrow(TextOf(main));
+  SendMessageW(GetDlgItem(main, window_ids::kStrengthField), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(L"77"));
+  Click(main, window_ids::kSaveButton);
+  std::vector<std::uint8_t> expected = original;
+  expected[game.SlotPos(kSide, kSlots[0]) + kStrengthByte] = 77;
+  EXPECT_TRUE(WaitFor([&] { return fixtures::ReadGameBytes(sav) == expected; }))
+      << "Save writes the typed strength";
+  std::vector<fs::path> kept;
+  for (const auto& entry :
+       fs::recursive_directory_iterator(settings.parent_path() / "backups", error))
+    if (entry.is_regular_file()) kept.push_back(entry.path());
+  EXPECT_TRUE(kept.size() == 1 && fixtures::ReadGameBytes(kept[0]) == original)
+      << "Save keeps its backup in %LOCALAPPDATA%\\Muro\\backups";
+  fs::remove(settings);
+  Click(main, 1);  // Exit
+  EXPECT_TRUE(program.Wait() == 0) << "Exit ends the program";
+  std::ifstream in(settings, std::ios::binary);
+  std::string first_line;
+  std::getline(in, first_line);
+  EXPECT_TRUE(first_line == common::TextFromPath(eqp) + "\r")
+      << "Exit wrote the settings to %LOCALAPPDATA%\\Muro\\muro.ini";
+  EXPECT_TRUE(!fs::exists(installed / "muro.ini") && !fs::exists(installed / "backups"))
+      << "nothing beside the installed muro.exe";
+  fs::remove_all(folder, error);
+}
+
 // What the command line names (GoogleTest's flags left out).
 struct Arguments {
+  bool installed = false;
   bool read_only = false;
   fs::path muro;   // or the copy in the read-only folder
   fs::path shots;  // empty: none
@@ -895,6 +969,10 @@ TEST(Win32Program, InAReadOnlyFolderTheSettingsGoToTheLocalApplicationData) {
   RunReadOnly(Given().muro);
 }
 
+TEST(Win32Program, InstalledItOpensAGameByItsFileTypesCommandWithTheSettingsOfTheUser) {
+  RunInstalled();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -907,10 +985,12 @@ int main(int argc, char** argv) {
   if (args.empty()) {
     std::fprintf(stderr,
                  "usage: muro_win32_windows_test <muro.exe> [<screenshot folder>]\n"
-                 "       muro_win32_windows_test --read-only-folder <muro.exe in such a folder>\n");
+                 "       muro_win32_windows_test --read-only-folder <muro.exe in such a folder>\n"
+                 "       muro_win32_windows_test --installed   (the installer's copy)\n");
     return 2;
   }
   Arguments& given = Given();
+  given.installed = args[0] == L"--installed";
   given.read_only = args[0] == L"--read-only-folder" && args.size() > 1;
   if (given.read_only) {
     given.muro = fs::absolute(args[1]);
@@ -920,6 +1000,8 @@ int main(int argc, char** argv) {
   }
   // The command line says which of the two runs.
   if (::testing::GTEST_FLAG(filter) == "*")
-    ::testing::GTEST_FLAG(filter) = given.read_only ? "*ReadOnly*" : "-*ReadOnly*";
+    ::testing::GTEST_FLAG(filter) = given.installed   ? "*Installed*"
+                                    : given.read_only ? "*ReadOnly*"
+                                                      : "-*ReadOnly*:*Installed*";
   return RUN_ALL_TESTS();
 }

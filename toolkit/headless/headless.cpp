@@ -163,9 +163,10 @@ std::optional<HeadlessDialog> Backend::last_closed(std::string_view template_nam
 
 void Backend::SimulateRunningInstance(std::string name) { claimed_.push_back(std::move(name)); }
 
-bool Backend::ClaimSingleInstance(std::string_view name) {
+bool Backend::ClaimSingleInstance(std::string_view name, std::string_view file) {
   if (std::ranges::find(claimed_, name) != claimed_.end()) {
     activations_.emplace_back(name);
+    if (!file.empty()) handed_over_.emplace_back(file);
     return false;
   }
   claimed_.emplace_back(name);
@@ -337,7 +338,8 @@ int Backend::ShowMessage(Dialog* owner, std::string_view text, std::string_view 
   switch (buttons) {
     case Buttons::Ok: has = button == kIdOk; break;
     case Buttons::OkCancel: has = button == kIdOk || button == kIdCancel; break;
-    case Buttons::YesNo: has = button == kIdYes || button == kIdNo; break;
+    case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo: has = button == kIdYes || button == kIdNo; break;
     case Buttons::YesNoCancel: has = button == kIdYes || button == kIdNo || button == kIdCancel; break;
   }
   if (!has)

@@ -151,13 +151,15 @@ class Backend : public toolkit::Backend {
   void SimulateRunningInstance(std::string name);
   // Names whose running instance was asked to raise its window.
   const std::vector<std::string>& activations() const { return activations_; }
+  // The files a start handed over to that running instance, in order.
+  const std::vector<std::string>& handed_over() const { return handed_over_; }
 
   int RunModal(const Template& tmpl, Dialog* owner, DialogProc proc,
                std::intptr_t param) override;
   int ShowMessage(Dialog* owner, std::string_view text, std::string_view caption, Icon icon,
                   Buttons buttons) override;
   std::optional<OpenFileResult> ChooseFile(const OpenFileRequest& request) override;
-  bool ClaimSingleInstance(std::string_view name) override;
+  bool ClaimSingleInstance(std::string_view name, std::string_view file) override;
 
  private:
   friend class HeadlessDialog;
@@ -176,6 +178,7 @@ class Backend : public toolkit::Backend {
   std::map<std::string, HeadlessDialog, std::less<>> closed_;
   std::vector<std::string> claimed_;
   std::vector<std::string> activations_;
+  std::vector<std::string> handed_over_;
 };
 
 }  // namespace toolkit::headless

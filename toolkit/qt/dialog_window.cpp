@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -71,6 +73,34 @@ class AutoRadioButton : public QRadioButton {
  private:
   std::function<void()> check_;
 };
+
+// Qt reports a checkable button as a check box whatever it looks like: a
+// radio button reports its own role, with its check and its click.
+class RadioAccessible : public QAccessibleWidget {
+ public:
+  explicit RadioAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::RadioButton) {}
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.checkable = true;
+    state.checked = Button()->isChecked();
+    return state;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction())
+      Button()->click();
+    else
+      QAccessibleWidget::doAction(name);
+  }
+
+ private:
+  QAbstractButton* Button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+QAccessibleInterface* RadioFactory(const QString& key, QObject* object) {
+  if (key != QLatin1String("QRadioButton") || !object->isWidgetType()) return nullptr;
+  return new RadioAccessible(static_cast<QWidget*>(object));
+}
 
 // An edit's limit in characters: code points, so a letter outside the Basic
 // Multilingual Plane counts once, as the toolkit counts it (maxLength counts
@@ -144,6 +174,8 @@ QWidget* DialogWindow::Create(ControlState& state, BaseUnits base) {
       break;
     }
     case Kind::RadioButton: {
+      static const bool reported = (QAccessible::installFactory(RadioFactory), true);
+      (void)reported;
       // A click checks it and clears the rest of its group.
       auto* radio = new AutoRadioButton(text, this, [this, index] {
         const auto [first, end] = RadioGroup(index);
@@ -197,7 +229,8 @@ QWidget* DialogWindow::Create(ControlState& state, BaseUnits base) {
   if (id != kNoId) widget->setObjectName(QStringLiteral("id%1").arg(id));
   // A field or list is named by its label; the others by their own text.
   const bool labelled = control.kind == Kind::Edit || control.kind == Kind::ListBox;
-  widget->setAccessibleName(labelled ? ToUnicode(AccessibleName(Tmpl(), control)) : text);
+  widget->setAccessibleName(
+      ToUnicode(AccessibleName(Tmpl(), control), labelled ? TextKind::Game : TextKindOf(control)));
   if (control.kind == Kind::Static || control.kind == Kind::GroupBox)
     widget->setFocusPolicy(Qt::NoFocus);
   else
@@ -369,7 +402,7 @@ void DialogWindow::ShowText(ControlState& state) {
       static_cast<QAbstractButton*>(widget)->setText(unicode);
       break;
   }
-  widget->setAccessibleName(unicode);
+  widget->setAccessibleName(ToUnicode(SpokenText(state.text), TextKindOf(*state.control)));
 }
 
 void DialogWindow::ShowLimit(ControlState& state) {
@@ -471,7 +504,7 @@ void DialogWindow::ListInsert(int id, int index, std::string_view line) {
   const int at = InsertIndex(*list, index);
   {
     const QSignalBlocker blocker(ListWidget(*list));
-    ListWidget(*list)->insertItem(at, ToUnicode(line));
+    ListWidget(*list)->insertItem(at, ToUnicode(line, TextKindOf(*list->control)));
   }
   InsertLine(*list, at, line);
   ShowSelection(*list, list->selection);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QDialog>
@@ -36,6 +37,8 @@ class DialogWindow : public QDialog, public DialogCore {
   void ListDelete(int id, int index) override;
   int ListSelection(int id) const override;
   void ListSelect(int id, int index) override;
+  // A file a later start of the program handed over: as if dropped.
+  void HandOver(std::string path) { Dropped(std::move(path)); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "common/file.h"
 
 namespace toolkit::qt {
 namespace {
@@ -37,17 +40,34 @@ std::string PrivateSocketFolder(const char* runtime_dir, const std::string& temp
   return IsPrivateFolder(own) ? own : std::string();
 }
 
-std::string InstanceSocketPath(std::string_view name) {
+std::string CacheSocketFolder(const char* cache_home, const char* home) {
+  std::string cache;
+  if (cache_home != nullptr && cache_home[0] == '/')
+    cache = cache_home;
+  else if (home != nullptr && home[0] == '/')
+    cache = std::string(home) + "/.cache";
+  else
+    return {};
+  if (!common::MakeFolders(cache.c_str())) return {};
+  const std::string own = cache + "/muro";
+  ::mkdir(own.c_str(), 0700);
+  return IsPrivateFolder(own) ? own : std::string();
+}
+
+std::string InstanceSocketPath(std::string_view name, const std::string& temp) {
   std::string file;
   for (const char c : name) {
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                        c == '-' || c == '_';
     file.push_back(plain ? c : '_');
   }
-  // A runtime folder too deep for a socket path gives way to the /tmp one.
-  const char* const runtime_dirs[] = {std::getenv("XDG_RUNTIME_DIR"), nullptr};
-  for (const char* runtime_dir : runtime_dirs) {
-    const std::string folder = PrivateSocketFolder(runtime_dir, "/tmp");
+  // A runtime folder too deep for a socket path gives way to the /tmp one,
+  // and that, when another user took its name, to the user's cache folder.
+  for (int place = 0; place < 3; ++place) {
+    const std::string folder =
+        place == 0 ? PrivateSocketFolder(std::getenv("XDG_RUNTIME_DIR"), temp)
+        : place == 1 ? PrivateSocketFolder(nullptr, temp)
+                     : CacheSocketFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
     if (folder.empty()) continue;
     const std::string path = folder + '/' + file;
     if (path.size() < sizeof(sockaddr_un::sun_path)) return path;
@@ -55,7 +75,37 @@ std::string InstanceSocketPath(std::string_view name) {
   return {};
 }
 
-bool AskToRaise(const std::string& path) {
+std::string OpenRequest(std::string_view file) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string line = "open ";
+  for (const char c : file) {
+    const auto byte = static_cast<unsigned char>(c);
+    line.push_back(kDigits[byte >> 4]);
+    line.push_back(kDigits[byte & 15]);
+  }
+  line.push_back('\n');
+  return line;
+}
+
+std::optional<std::string> OpenRequestFile(std::string_view line) {
+  constexpr std::string_view kLead = "open ";
+  if (!line.starts_with(kLead) || line.size() == kLead.size() || (line.size() - kLead.size()) % 2)
+    return std::nullopt;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string file;
+  for (std::size_t i = kLead.size(); i < line.size(); i += 2) {
+    const int high = digit(line[i]), low = digit(line[i + 1]);
+    if (high < 0 || low < 0 || (high == 0 && low == 0)) return std::nullopt;
+    file.push_back(static_cast<char>(high * 16 + low));
+  }
+  return file;
+}
+
+bool AskToRaise(const std::string& path, std::string_view file) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   const sockaddr_un address = AddressOf(path);
@@ -63,7 +113,9 @@ bool AskToRaise(const std::string& path) {
   // Refused or missing: nobody listens. A full backlog: somebody does, busy.
   const bool running = connected == 0 || errno == EAGAIN;
   if (connected == 0) {
-    (void)!::send(fd, kRaiseRequest.data(), kRaiseRequest.size(), MSG_NOSIGNAL);
+    std::string request(kRaiseRequest);
+    if (!file.empty() && file.size() * 2 + 6 <= kLongestRequest) request += OpenRequest(file);
+    (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   }
   ::close(fd);
   return running;

@@ -3,6 +3,8 @@
 // so another user can neither take, block nor answer the lock.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,20 +16,33 @@ namespace toolkit::qt {
 // used only when it passes the same check. Empty when neither does.
 std::string PrivateSocketFolder(const char* runtime_dir, const std::string& temp);
 
-// The socket path for `name` in the user's private folder ($XDG_RUNTIME_DIR
-// or /tmp); empty when there is no safe folder or the path is too long for a
-// local socket.
-std::string InstanceSocketPath(std::string_view name);
+// The user's cache folder's "muro" ($XDG_CACHE_HOME/muro, else
+// `home`/.cache/muro), made 0700 when missing, when it passes the same check:
+// where the lock goes when another user made the /tmp folder first.
+std::string CacheSocketFolder(const char* cache_home, const char* home);
+
+// The socket path for `name` in the user's private folder ($XDG_RUNTIME_DIR,
+// /tmp or the cache folder); empty when there is no safe folder or the path is too long for a
+// local socket. `temp` is the system's temporary folder.
+std::string InstanceSocketPath(std::string_view name, const std::string& temp = "/tmp");
 
 // Plain local sockets, so that the program needs no network library at its
 // start. AskToRaise: whether a running instance listens at `path`; if so it
 // is sent a request to come forward. It never waits for that instance.
-bool AskToRaise(const std::string& path);
+// With a `file`, it is also asked to open that file (OpenRequest).
+bool AskToRaise(const std::string& path, std::string_view file = {});
 // A socket listening at `path`, in place of a dead instance's; -1 when none
 // can be made.
 int ListenForLaterStarts(const std::string& path);
 
 // What a later start sends.
 inline constexpr std::string_view kRaiseRequest = "raise\n";
+// The line that hands a file over: "open ", the path's bytes in hexadecimal
+// (a path may hold any byte but NUL), a line feed.
+std::string OpenRequest(std::string_view file);
+// The file of such a line (without its line feed); nothing for another line.
+std::optional<std::string> OpenRequestFile(std::string_view line);
+// The longest line a running instance reads.
+inline constexpr std::size_t kLongestRequest = 2 * 4096 + 8;
 
 }  // namespace toolkit::qt

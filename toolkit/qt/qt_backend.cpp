@@ -112,10 +112,12 @@ struct QtBackend::State {
     if (got > 0) {
       peer.received.append(buffer, static_cast<std::size_t>(got));
       for (std::size_t end; (end = peer.received.find('\n')) != std::string::npos;) {
-        if (std::string_view(peer.received).substr(0, end + 1) == kRaiseRequest) Raise(listener.name);
+        const std::string_view line = std::string_view(peer.received).substr(0, end + 1);
+        if (line == kRaiseRequest) Raise(listener.name);
+        if (auto file = OpenRequestFile(line.substr(0, end))) HandOver(listener.name, std::move(*file));
         peer.received.erase(0, end + 1);
       }
-      if (peer.received.size() < 256) return;  // no line is that long
+      if (peer.received.size() < kLongestRequest) return;  // no line is that long
     } else if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
       return;
     }
@@ -139,6 +141,13 @@ struct QtBackend::State {
         BringForward(top);
       return;
     }
+  }
+
+  // A later start's file, to the window carrying `name` as a drop; nothing
+  // while that window is not open yet.
+  void HandOver(const std::string& name, std::string file) {
+    for (DialogWindow* window : open)
+      if (window->Tmpl().window_name == name) return window->HandOver(std::move(file));
   }
 };
 
@@ -165,12 +174,14 @@ int QtBackend::ShowMessage(Dialog* owner, std::string_view text, std::string_vie
   QMessageBox box(BoxIcon(icon), ToUnicode(caption, TextKind::FileName),
                   ToUnicode(text, TextKind::FileName), QMessageBox::NoButton, WindowOf(owner));
   box.setTextFormat(Qt::PlainText);
-  if (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel) {
-    // Yes is the default, as Windows has it; Escape answers Cancel, or No.
+  if (buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ||
+      buttons == Buttons::YesNoCancel) {
+    // Yes is the default, as Windows has it, unless No is asked for; Escape
+    // answers Cancel, or No.
     QPushButton* yes = box.addButton(QMessageBox::Yes);
     QPushButton* no = box.addButton(QMessageBox::No);
-    box.setEscapeButton(buttons == Buttons::YesNo ? no : box.addButton(QMessageBox::Cancel));
-    box.setDefaultButton(yes);
+    box.setEscapeButton(buttons == Buttons::YesNoCancel ? box.addButton(QMessageBox::Cancel) : no);
+    box.setDefaultButton(buttons == Buttons::YesNoDefaultNo ? no : yes);
     box.exec();
     if (box.clickedButton() == yes) return kIdYes;
     if (box.clickedButton() == no) return kIdNo;
@@ -213,13 +224,13 @@ std::optional<OpenFileResult> QtBackend::ChooseFile(const OpenFileRequest& reque
   return OpenFileResult{path, path.size() - name};
 }
 
-bool QtBackend::ClaimSingleInstance(std::string_view name) {
+bool QtBackend::ClaimSingleInstance(std::string_view name, std::string_view file) {
   const std::string path = InstanceSocketPath(name);
   if (path.empty()) {
     std::fputs("muro: no safe place for the single-instance lock; running without it\n", stderr);
     return true;
   }
-  if (AskToRaise(path)) return false;
+  if (AskToRaise(path, file)) return false;
   // Nobody answers: what is left is a dead instance's socket, if anything.
   const int fd = ListenForLaterStarts(path);
   if (fd < 0) return true;  // run alone rather than not at all

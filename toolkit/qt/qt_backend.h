@@ -26,7 +26,7 @@ class QtBackend : public Backend {
   std::optional<OpenFileResult> ChooseFile(const OpenFileRequest& request) override;
   // Through a local socket in the user's private folder (instance_lock.h);
   // with no such folder the program runs without the lock.
-  bool ClaimSingleInstance(std::string_view name) override;
+  bool ClaimSingleInstance(std::string_view name, std::string_view file) override;
 
  private:
   struct State;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "common/scope_exit.h"
@@ -247,6 +248,11 @@ class DialogWindow final : public DialogCore {
  public:
   DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t param, HWND owner)
       : DialogCore(tmpl, proc, param), owner_(owner) {}
+  ~DialogWindow() override {
+    if (fitted_font_ != nullptr) DeleteObject(fitted_font_);
+  }
+  DialogWindow(const DialogWindow&) = delete;
+  DialogWindow& operator=(const DialogWindow&) = delete;
 
   int Run();
   HWND hwnd() const { return hwnd_; }
@@ -279,6 +285,8 @@ class DialogWindow final : public DialogCore {
   void OnDropFiles(HDROP drop);
   void FocusByKey(ControlState& state) override;
   void GiveNames();
+  void FitFont();
+  void GiveName(const ControlState& state);
   void AfterListInput(ControlState& list, bool pressed_on_line, bool double_click);
   void RaiseSelf();
   void Place();
@@ -309,6 +317,10 @@ class DialogWindow final : public DialogCore {
   };
   std::vector<Kept> kept_;
   bool setting_text_ = false;  // a change of ours, not the user's
+  bool names_given_ = false;    // GiveNames ran: a text set later renames its control
+  HFONT fitted_font_ = nullptr;  // FitFont's, when the dialog's own was too wide
+  std::set<void*> named_;       // the controls given a name of ours
+  std::vector<std::string> handed_over_;  // files a later start sent, not yet taken
 };
 
 int DialogWindow::Run() {
@@ -348,6 +360,7 @@ INT_PTR DialogWindow::OnInit() {
                                                           reinterpret_cast<LONG_PTR>(ListProc))));
     }
   }
+  FitFont();
   Place();
   // The dialog manager keeps a default id of its own (IDOK unless told) and
   // frames that button whenever the focus leaves a push button: tell it the
@@ -361,6 +374,89 @@ INT_PTR DialogWindow::OnInit() {
   if (!Owns(GetFocus()))  // the procedure chose none
     if (const ControlState* first = OpeningFocus()) ::SetFocus(WindowOf(*first));
   return FALSE;  // the focus is set
+}
+
+namespace {
+
+// The width of each text in the font, and the dialog base unit across that
+// the dialog manager makes of the font.
+struct Widths {
+  std::vector<int> texts;
+  int base = 0;
+};
+Widths WidthsOf(HDC dc, HFONT font, const std::vector<std::wstring>& texts) {
+  static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  const HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, kLetters, 52, &size);
+  Widths widths{{}, (size.cx / 26 + 1) / 2};
+  for (const std::wstring& text : texts) {
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    widths.texts.push_back(size.cx);
+  }
+  SelectObject(dc, old);
+  return widths;
+}
+
+HFONT FontOfHeight(const LOGFONTW& face, LONG height) {
+  LOGFONTW font = face;
+  font.lfHeight = height;
+  return CreateFontIndirectW(&font);
+}
+
+}  // namespace
+
+// The templates' texts were laid out at 96 dpi. At other scalings the base
+// unit is rounded from the larger font, and a text may come out wider
+// against it than at 96 dpi: then "Anti-aircraft" loses its last letter. The
+// controls keep their places and take the largest font in which no text of
+// the template is wider, in base units, than in the dialog's font at 96 dpi.
+void DialogWindow::FitFont() {
+  const auto dialog_font = reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0));
+  LOGFONTW face{};
+  if (dialog_font == nullptr || GetObjectW(dialog_font, sizeof face, &face) == 0) return;
+  RECT unit{0, 0, 4, 8};
+  if (!MapDialogRect(hwnd_, &unit) || unit.right <= 0 || face.lfHeight >= 0) return;
+  HDC dc = GetDC(hwnd_);
+  if (dc == nullptr) return;
+  const common::ScopeExit release([&] { ReleaseDC(hwnd_, dc); });
+  if (GetDeviceCaps(dc, LOGPIXELSY) == 96) return;
+  std::vector<std::wstring> texts;
+  for (const Control& control : Tmpl().controls) {
+    if (control.kind == Kind::Edit || control.kind == Kind::ListBox) continue;
+    // Each line of a static is laid out alone.
+    const std::wstring text = ToWide(control.text, TextKindOf(control));
+    for (std::size_t from = 0; from < text.size();) {
+      const std::size_t end = std::min(text.find(L'\n', from), text.size());
+      if (end > from) texts.push_back(text.substr(from, end - from));
+      from = end + 1;
+    }
+  }
+  const HFONT at96 = FontOfHeight(face, -MulDiv(Tmpl().points, 96, 72));
+  if (at96 == nullptr) return;
+  const Widths reference = WidthsOf(dc, at96, texts);
+  DeleteObject(at96);
+  if (reference.base <= 0) return;
+  const auto fits = [&](HFONT font) {
+    const Widths widths = WidthsOf(dc, font, texts);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (widths.texts[i] * reference.base > reference.texts[i] * unit.right) return false;
+    return true;
+  };
+  if (fits(dialog_font)) return;
+  // A smaller height, by pixels, down to three quarters of the dialog's.
+  for (LONG height = face.lfHeight + 1; height <= face.lfHeight * 3 / 4; ++height) {
+    HFONT candidate = FontOfHeight(face, height);
+    if (candidate == nullptr) return;
+    if (fits(candidate)) {
+      fitted_font_ = candidate;
+      for (const ControlState& state : controls())
+        if (state.window != nullptr)
+          SendMessageW(WindowOf(state), WM_SETFONT, reinterpret_cast<WPARAM>(candidate), FALSE);
+      return;
+    }
+    DeleteObject(candidate);
+  }
 }
 
 // Asked by a later start, which allowed this process the foreground: restore,
@@ -403,6 +499,14 @@ INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     RaiseSelf();
     return TRUE;
   }
+  if (message == HandOverMessage()) {
+    while (!handed_over_.empty()) {
+      std::string file = std::move(handed_over_.front());
+      handed_over_.erase(handed_over_.begin());
+      Dropped(std::move(file));
+    }
+    return TRUE;
+  }
   switch (message) {
     case WM_COMMAND:
       OnCommand(wparam, lparam);
@@ -426,6 +530,16 @@ INT_PTR DialogWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(wparam));
       return TRUE;
+    case WM_COPYDATA: {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+      if (data == nullptr || data->dwData != HandOverMessage() || data->cbData == 0 ||
+          data->cbData > 32768)
+        return FALSE;
+      handed_over_.emplace_back(static_cast<const char*>(data->lpData), data->cbData);
+      PostMessageW(hwnd_, HandOverMessage(), 0, 0);
+      SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    }
     case kKeyMessage:
       OnKey(wparam, reinterpret_cast<HWND>(lparam));
       return TRUE;
@@ -535,16 +649,26 @@ void DialogWindow::FocusByKey(ControlState& state) {
 }
 
 // Annotated once the window has painted, so that no start waits for COM.
+// Fields and lists by their labels; the others by their own text as it is
+// read, where that differs from what they show ("Experience :").
 void DialogWindow::GiveNames() {
-  IAccPropServices* service = nullptr;
-  for (const ControlState& state : controls()) {
-    const Kind kind = state.control->kind;
-    if ((kind != Kind::Edit && kind != Kind::ListBox) || state.window == nullptr) continue;
-    if (service == nullptr && (service = AnnotationService()) == nullptr) return;
-    const std::wstring name = ToWide(AccessibleName(Tmpl(), *state.control), TextKind::Game);
-    service->SetHwndPropStr(WindowOf(state), static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                            kNameProperty, name.c_str());  // refused: the system's name stays
-  }
+  names_given_ = true;
+  for (const ControlState& state : controls()) GiveName(state);
+}
+
+void DialogWindow::GiveName(const ControlState& state) {
+  if (state.window == nullptr) return;
+  const Kind kind = state.control->kind;
+  const bool labelled = kind == Kind::Edit || kind == Kind::ListBox;
+  const std::string name = labelled ? AccessibleName(Tmpl(), *state.control) : SpokenText(state.text);
+  if (!labelled && name == state.text && !named_.contains(state.window)) return;
+  IAccPropServices* service = AnnotationService();
+  if (service == nullptr) return;
+  const std::wstring wide = ToWide(name, labelled ? TextKind::Game : TextKindOf(*state.control));
+  // Refused: the system's name stays.
+  if (SUCCEEDED(service->SetHwndPropStr(WindowOf(state), static_cast<DWORD>(OBJID_CLIENT),
+                                        CHILDID_SELF, kNameProperty, wide.c_str())))
+    named_.insert(state.window);
 }
 
 LRESULT CALLBACK DialogWindow::ListProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -640,6 +764,7 @@ void DialogWindow::ShowText(ControlState& state) {
   }
   setting_text_ = false;
   if (state.limit != SIZE_MAX) RememberText(state);
+  if (names_given_ && state.control->kind != Kind::Edit) GiveName(state);
 }
 
 // EM_LIMITTEXT counts UTF-16 units: it stops a paste at twice the limit,
@@ -723,7 +848,7 @@ void DialogWindow::ListInsert(int id, int index, std::string_view line) {
   ControlState* list = List(id);
   if (list == nullptr) return;
   const int at = InsertIndex(*list, index);
-  const std::wstring text = ToWide(line, TextKind::Game);
+  const std::wstring text = ToWide(line, TextKindOf(*list->control));
   const LRESULT got = SendMessageW(WindowOf(*list), LB_INSERTSTRING, static_cast<WPARAM>(at),
                                    reinterpret_cast<LPARAM>(text.c_str()));
   if (got < 0) return;  // out of memory: the list stays as it was
@@ -819,6 +944,11 @@ std::wstring DialogFace(std::string_view face) {
 
 unsigned RaiseMessage() {
   static const UINT message = RegisterWindowMessageW(L"Muro.RaiseRunning");
+  return message;
+}
+
+unsigned HandOverMessage() {
+  static const UINT message = RegisterWindowMessageW(L"Muro.OpenFile");
   return message;
 }
 

@@ -33,6 +33,10 @@ std::wstring DialogFace(std::string_view face);
 // front; the window that gets it raises itself, or the modal dialog open
 // over it, which stays on top of it.
 unsigned RaiseMessage();
+// The tag of a later start's WM_COPYDATA that hands over a file (its path's
+// UTF-8 bytes), which the window takes as if it were dropped on it; and the
+// message by which the window takes it once the sender has been answered.
+unsigned HandOverMessage();
 
 // Enter and Escape in our dialogs go to the back end before the dialog
 // manager sees them; installed for the calling thread.

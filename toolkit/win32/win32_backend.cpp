@@ -81,13 +81,23 @@ std::wstring CurrentDirectory() {
 // forward: it may take the foreground from us, and raises itself (or the
 // modal dialog over it) on our message. Nothing here waits for that
 // process, so a busy or hung first start cannot hold this one.
-void RaiseRunning(std::string_view name) {
+void RaiseRunning(std::string_view name, std::string_view file) {
   const HWND window = FindWindowW(WindowClassName(name).c_str(), nullptr);
   if (window == nullptr) return;  // still starting (its first dialog is up): nothing to raise
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   if (process != 0) AllowSetForegroundWindow(process);
   PostMessageW(window, RaiseMessage(), 0, 0);
+  if (file.empty()) return;
+  // The path's own bytes; the window copies them and loads the file later,
+  // so this waits only for the copy.
+  COPYDATASTRUCT data{};
+  data.dwData = HandOverMessage();
+  data.cbData = static_cast<DWORD>(file.size());
+  data.lpData = const_cast<char*>(file.data());
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                      5000, &answer);
 }
 
 }  // namespace
@@ -113,10 +123,11 @@ int Win32Backend::RunModal(const Template& tmpl, Dialog* owner, DialogProc proc,
 
 int Win32Backend::ShowMessage(Dialog* owner, std::string_view text, std::string_view caption,
                               Icon icon, Buttons buttons) {
-  UINT type = BoxIcon(icon) | (buttons == Buttons::OkCancel      ? MB_OKCANCEL
-                               : buttons == Buttons::YesNo       ? MB_YESNO
-                               : buttons == Buttons::YesNoCancel ? MB_YESNOCANCEL
-                                                                 : MB_OK);
+  UINT type = BoxIcon(icon) | (buttons == Buttons::OkCancel         ? MB_OKCANCEL
+                               : buttons == Buttons::YesNo          ? MB_YESNO
+                               : buttons == Buttons::YesNoDefaultNo ? MB_YESNO | MB_DEFBUTTON2
+                               : buttons == Buttons::YesNoCancel    ? MB_YESNOCANCEL
+                                                                    : MB_OK);
   const HWND window = static_cast<HWND>(WindowOf(owner));
   // A box with no window of ours under it (the settings' message after the
   // main window closed) comes to the front rather than behind other windows.
@@ -124,7 +135,8 @@ int Win32Backend::ShowMessage(Dialog* owner, std::string_view text, std::string_
   const int answer = MessageBoxW(window,
                                  ToWide(text, TextKind::FileName).c_str(),
                                  ToWide(caption, TextKind::FileName).c_str(), type);
-  if (buttons == Buttons::YesNo) return answer == IDYES ? kIdYes : kIdNo;
+  if (buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo)
+    return answer == IDYES ? kIdYes : kIdNo;
   if (buttons == Buttons::YesNoCancel)
     return answer == IDYES ? kIdYes : answer == IDNO ? kIdNo : kIdCancel;
   return answer == IDOK ? kIdOk : kIdCancel;
@@ -189,20 +201,20 @@ std::wstring InstanceObjectName(std::string_view name) {
   return object;
 }
 
-bool Win32Backend::ClaimSingleInstance(std::string_view name) {
+bool Win32Backend::ClaimSingleInstance(std::string_view name, std::string_view file) {
   const HANDLE instance = CreateMutexW(nullptr, FALSE, InstanceObjectName(name).c_str());
   const DWORD error = GetLastError();
   if (instance == nullptr) {
     // Denied: the same user's elevated run holds it, so one is running.
     if (error == ERROR_ACCESS_DENIED) {
-      RaiseRunning(name);
+      RaiseRunning(name, file);
       return false;
     }
     return true;  // no object of ours could be made: run without the claim
   }
   if (error == ERROR_ALREADY_EXISTS) {
     CloseHandle(instance);
-    RaiseRunning(name);
+    RaiseRunning(name, file);
     return false;
   }
   state_->instances.push_back(instance);

@@ -31,7 +31,7 @@ class Win32Backend : public Backend {
   int ShowMessage(Dialog* owner, std::string_view text, std::string_view caption, Icon icon,
                   Buttons buttons) override;
   std::optional<OpenFileResult> ChooseFile(const OpenFileRequest& request) override;
-  bool ClaimSingleInstance(std::string_view name) override;
+  bool ClaimSingleInstance(std::string_view name, std::string_view file) override;
 
  private:
   struct State;

@@ -103,7 +103,10 @@ class Verdicts {
   void Within(const char* what, const char* muro, double most) {
     const auto m = results_.Seconds(muro);
     if (!m) return Missing(what);
-    Row(what, Micros(*m), "-", "-", Format("<= %.0f us", most * 1e6), Judge(*m <= most));
+    // The median over the goal, with the interval of its repetitions.
+    const Spread spread = RatioSpread(results_.Runs(muro), {most});
+    Row(what, Micros(*m), "-", WithSpread(spread, "x"), Format("<= %.0f us", most * 1e6),
+        Record(Judge(spread, 1.0, true)));
   }
 
   // A counter of bytes, at most `most` MiB.
@@ -113,7 +116,9 @@ class Verdicts {
     const auto other = results_.Counter(muro, detail_counter);
     if (!bytes || !other) return Missing(what);
     Row(what, Format("%.2f MiB", *bytes / kMiB), Format(detail, *other / kMiB), "-",
-        Format("<= %.0f MiB", most), Judge(*bytes <= most * kMiB));
+        Format("<= %.0f MiB", most),
+        // A count, the same every time: no interval.
+        Record(*bytes <= most * kMiB ? Verdict::kMet : Verdict::kMissed));
   }
 
   void Memory(const PeakMemory& memory) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/location_dialogs.h"
+#include "dialogs/common/changes_dialog.h"
+#include "dialogs/common/changes_dialog_ids.h"
 #include "dialogs/editor/backups_dialog.h"
 #include "dialogs/editor/info_dialog.h"
 #include "dialogs/editor/main_window.h"
@@ -29,6 +31,7 @@ namespace stat_ids = stats::stat_ids;
 toolkit::DialogProc volatile kLinked[] = {
     &editor::MAINDLGPROC, &editor::INFODLGPROC,  &editor::TRANSDLGPROC, &editor::BACKUPSDLGPROC,
     &options::OPTDLGPROC, &stats::VIEWDLGPROC,   &app::NEWDLGPROC,      &app::UNABLEDLGPROC,
+    &dialogs::CHANGESDLGPROC,
 };
 
 std::map<int, std::string> NamesOf(const toolkit::Template& tmpl) {
@@ -55,8 +58,8 @@ TEST(AccessibleNames, EveryControlOfEveryTemplateIsNamedWithoutItsColonOrDoubled
       EXPECT_EQ(name.find('\n'), std::string::npos) << name;
     }
   }
-  EXPECT_EQ(seen, (std::set<std::string>{"BACKUPS", "EDITOR", "INFO", "NEW", "OPTIONS", "STAT",
-                                         "TRANSPORT", "UNABLE"}));
+  EXPECT_EQ(seen, (std::set<std::string>{"BACKUPS", "CHANGES", "EDITOR", "INFO", "NEW", "OPTIONS",
+                                         "STAT", "TRANSPORT", "UNABLE"}));
 }
 
 TEST(AccessibleNames, TheMainWindowsFieldsAndListsAreNamedByTheirLabels) {

@@ -21,6 +21,7 @@
 #include "app/location_dialogs.h"
 #include "app/location_dialogs_ids.h"
 #include "common/bytes.h"
+#include "dialogs/common/changes_dialog_ids.h"
 #include "dialogs/editor/backups_dialog_ids.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog_ids.h"
@@ -359,6 +360,35 @@ TEST_F(DialogsQt, ASavedGameIsRestoredFromTheBackupsDialogAndShownAfresh) {
 
   editor::MainDlg(nullptr);
   EXPECT_EQ(fixtures::ReadGameBytes(game_path_), game_.Bytes());
+}
+
+TEST_F(DialogsQt, TheChangesDialogListsTheChangeAndItsUndoShowsTheValueAgain) {
+  LoadGame();
+  user.On("editor", [](QDialog& w) {
+        qt_test::ClickLine(w, window_ids::kUnitList, 1);
+        qt_test::Type(w, window_ids::kStrengthField, "7");
+        qt_test::Click(w, window_ids::kChangesButton);
+      })
+      .On("changes", [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Changes");
+        auto* name = qt_test::Control<QLabel>(d, dialogs::changes_ids::kName);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), "Changes to game01.sav not yet saved:");
+        auto* list = qt_test::Control<QListWidget>(d, dialogs::changes_ids::kList);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->item(0)->text(), "Allies 1 3 Type 002: Strength 10 -> 7");
+        qt_test::Click(d, dialogs::changes_ids::kUndo);
+        EXPECT_EQ(list->count(), 0);
+        qt_test::Click(d, toolkit::kIdCancel);
+      })
+      .On("editor", [](QDialog& w) {
+        EXPECT_EQ(FieldText(w, window_ids::kStrengthField), "10");
+        EXPECT_FALSE(editor::DStr.Unsaved());
+        qt_test::Click(w, window_ids::kExitButton);
+      });
+
+  editor::MainDlg(nullptr);
 }
 
 // ---- The keyboard alone ------------------------------------------------------

@@ -116,6 +116,7 @@ TEST_F(MainWindow, BeforeAGameIsLoadedTheGatedCommandsDoNothing) {
   Run({user::Click(kSaveButton), user::Click(kSideButton), user::Click(kMaxButton),
        user::Click(kMaxAllButton), user::Click(kDeleteButton), user::Click(kReplaceButton),
        user::DoubleClick(kReplaceList, 0), user::Click(kChangeButton), user::Click(kInfoButton),
+       user::Click(kChangesButton),
        Check([](HeadlessDialog& d) {
          EXPECT_EQ(d.Caption(), "Axis");
          EXPECT_EQ(d.Text(kSideButton), "Axis >>");

@@ -21,6 +21,7 @@
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "model/backups/store.h"
+#include "model/changes/change.h"
 #include "model/equipment/catalogue.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
@@ -61,9 +62,16 @@ std::string Question(const std::string& name) {
          "over it? Its present content is kept as a backup.";
 }
 
-std::string RestoreQuestion(const std::string& name, const std::string& time) {
-  return "Restore " + name + " as it was on " + time +
-         "? Its present content is kept as a backup first, and changes not yet saved are lost.";
+// The question, then what the restore would change (`changes`, one a line).
+std::string RestoreQuestion(const std::string& name, const std::string& time,
+                            const std::vector<std::string>& changes) {
+  std::string text = "Restore " + name + " as it was on " + time +
+                     "? Its present content is kept as a backup first, and changes not yet saved "
+                     "are lost.\n\n";
+  if (changes.empty()) return text + "It is the same as the present file.";
+  text += "It would change:";
+  for (const std::string& change : changes) text += "\n" + change;
+  return text;
 }
 
 // Leaves no fault set for the next test, however this one ends.
@@ -381,11 +389,15 @@ TEST_F(SafeSave, TheListShowsBothFilesNewestFirstAndLeavesWithoutAChange) {
           user::Click(kExitButton), user::Answer(toolkit::kIdNo)});
   editor::MainDlg(nullptr);
   ASSERT_EQ(backend.messages().size(), 3u);  // and the question at Exit
-  EXPECT_EQ(backend.messages()[0].text, RestoreQuestion("GAME01.SAV", "2026-12-23 09:00:00"));
+  // The backups differ from the file in its last byte, which no value explains.
+  const std::vector<std::string> other{"1 other byte at " + std::to_string(original_.size() - 1)};
+  EXPECT_EQ(backend.messages()[0].text,
+            RestoreQuestion("GAME01.SAV", "2026-12-23 09:00:00", other));
   EXPECT_EQ(backend.messages()[0].caption, "Restore");
   EXPECT_EQ(backend.messages()[0].buttons, toolkit::Buttons::YesNo);
   EXPECT_EQ(backend.messages()[0].owner, "BACKUPS");
-  EXPECT_EQ(backend.messages()[1].text, RestoreQuestion("GAME01.SAV", "2026-12-24 10:15:00"));
+  EXPECT_EQ(backend.messages()[1].text,
+            RestoreQuestion("GAME01.SAV", "2026-12-24 10:15:00", other));
   EXPECT_TRUE(SameBytes(ReadBytes(game_path_), original_));
   EXPECT_TRUE(SameBytes(ReadBytes(eqp()), eqp_before));
   EXPECT_EQ(GameBackups().size(), 2u);
@@ -487,7 +499,10 @@ TEST_F(SafeSave, RestoringTheEquipmentFileReadsTheCatalogueAgainAndShowsIt) {
          EXPECT_EQ(d.Text(kStrengthField), "2");  // the game's fields are not read again
        })},
       true);
-  EXPECT_EQ(backend.messages()[0].text, RestoreQuestion("panzequp.eqp", "2026-12-24 10:15:00"));
+  EXPECT_EQ(backend.messages()[0].text,
+            RestoreQuestion("panzequp.eqp", "2026-12-24 10:15:00",
+                            {"Type 1 Renamed 1: name Type 001 \u2192 Renamed 1",
+                             "Type 5 Renamed 5: name Type 005 \u2192 Renamed 5"}));
   EXPECT_TRUE(SameBytes(ReadBytes(eqp()), renamed.Bytes()));
   EXPECT_EQ(stats::eqpStr[4], "Renamed 5");
   const auto listed = backups::List(root(), eqp());
@@ -515,6 +530,58 @@ TEST_F(SafeSave, WhatTheStatisticsEditorSavedIsRestoredByTheBackupsAndShownThere
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_TRUE(SameBytes(ReadBytes(listed[0].path), saved));
   EXPECT_TRUE(SameBytes(ReadBytes(listed[1].path), before));
+}
+
+TEST_F(SafeSave, TheRestoreQuestionListsUpToEightChangesThenHowManyMore) {
+  // Backups of the game with the first n of these values of "1 Alpha"
+  // changed, in the record's order.
+  struct Value {
+    void (*set)(fixtures::UnitBuilder&);
+    const char* line;
+  };
+  const Value values[] = {
+      {[](fixtures::UnitBuilder& u) { u.X(20); }, "X-Coord 10 \u2192 20"},
+      {[](fixtures::UnitBuilder& u) { u.Y(21); }, "Y-Coord 12 \u2192 21"},
+      {[](fixtures::UnitBuilder& u) { u.Strength(5); }, "Strength 11 \u2192 5"},
+      {[](fixtures::UnitBuilder& u) { u.Fuel(41); }, "Fuel 40 \u2192 41"},
+      {[](fixtures::UnitBuilder& u) { u.Ammo(9); }, "Ammo 8 \u2192 9"},
+      {[](fixtures::UnitBuilder& u) { u.Entrenchment(2); }, "Ent 1 \u2192 2"},
+      {[](fixtures::UnitBuilder& u) { u.Experience(60); }, "Experience 50 \u2192 60"},
+      {[](fixtures::UnitBuilder& u) { u.Moves(4); }, "Move 3 \u2192 4"},
+      {[](fixtures::UnitBuilder& u) { u.HasMoved(1); }, "has moved 0 \u2192 1"},
+      {[](fixtures::UnitBuilder& u) { u.Kills(3); }, "kills 0 \u2192 3"},
+  };
+  std::vector<std::string> eight;
+  for (std::size_t v = 0; v < 8; ++v)
+    eight.push_back(std::string("Allies 0 1 Alpha: ") + values[v].line);
+  const auto with = [&](const char* more) {
+    std::vector<std::string> lines = eight;
+    lines.push_back(more);
+    return lines;
+  };
+  const std::vector<std::pair<std::size_t, std::vector<std::string>>> cases = {
+      {0, {}}, {8, eight}, {9, with("and 1 more")}, {10, with("and 2 more")}};
+  toolkit::headless::Script steps{user::Click(kBackupsButton)};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SavedGame backup = Game();
+    for (std::size_t v = 0; v < cases[i].first; ++v) values[v].set(backup.Unit(1, 0));
+    ASSERT_TRUE(backups::MakeBackup(root(), game(), backup.Bytes(),
+                                    At(2026, 12, 24, 10, 0, static_cast<int>(i)))
+                    .ok());
+    // Newest first: the case made last is at the top.
+    steps.push_back(user::Select(backups_ids::kList, static_cast<int>(cases.size() - 1 - i)));
+    steps.push_back(user::Click(backups_ids::kRestore));
+    steps.push_back(user::Answer(toolkit::kIdNo));
+  }
+  steps.push_back(user::Click(toolkit::kIdCancel));
+  Run(std::move(steps));
+  ASSERT_EQ(backend.messages().size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(backend.messages()[i].text,
+              RestoreQuestion("GAME01.SAV", "2026-12-24 10:00:0" + std::to_string(i),
+                              cases[i].second))
+        << cases[i].first << " values changed";
+  EXPECT_TRUE(SameBytes(ReadBytes(game_path_), original_));
 }
 
 }  // namespace

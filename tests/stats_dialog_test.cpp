@@ -134,7 +134,8 @@ TEST_F(StatsDialog, TemplateStatHasTheControlsInTheirOrderAndPlaces) {
   EXPECT_EQ(stat->frame, toolkit::frame::kCaption | toolkit::frame::kModalFrame);
 
   // Class buttons row by row (left column class 0 to 8, right column 9 to 16
-  // and "All"), the list, Save, the group, each field after its label, Exit.
+  // and "All"), the list, Save, the group, each field after its label, Exit,
+  // and Changes in the room beside Exit.
   using toolkit::Kind;
   using toolkit::kNoId;
   using namespace toolkit::style;
@@ -193,6 +194,7 @@ TEST_F(StatsDialog, TemplateStatHasTheControlsInTheirOrderAndPlaces) {
       {kTarget, Kind::Edit, "", {316, 164, 26, 12}, kBorder | kTabStop | kReadOnly},
       {kSave, Kind::DefPushButton, "Save", {118, 192, 50, 14}, kTabStop},
       {kExit, Kind::PushButton, "Exit", {185, 192, 50, 14}, kTabStop},
+      {kChanges, Kind::PushButton, "Changes", {252, 192, 50, 14}, kTabStop},
   };
   ExpectControls(*stat, kExpected);
   // The buttons name the classes as the catalogue does.

@@ -7,6 +7,8 @@
 
 #include "app/location_dialogs.h"
 #include "app/location_dialogs_ids.h"
+#include "dialogs/common/changes_dialog.h"
+#include "dialogs/common/changes_dialog_ids.h"
 #include "dialogs/editor/backups_dialog.h"
 #include "dialogs/editor/backups_dialog_ids.h"
 #include "dialogs/editor/info_dialog.h"
@@ -34,6 +36,7 @@ namespace user = toolkit::headless::user;
 toolkit::DialogProc volatile kLinked[] = {
     &editor::MAINDLGPROC, &editor::INFODLGPROC,  &editor::TRANSDLGPROC, &editor::BACKUPSDLGPROC,
     &options::OPTDLGPROC, &stats::VIEWDLGPROC,   &app::NEWDLGPROC,      &app::UNABLEDLGPROC,
+    &dialogs::CHANGESDLGPROC,
 };
 
 // The template alone, without its dialog's state: only Escape ends it.
@@ -61,10 +64,10 @@ TEST_F(TabOrder, EveryTemplateIsReadByColumnsAndGroupsThenItsButtons) {
         w::kMaxAllButton, w::kMaxButton, w::kInfoButton, w::kDeleteButton, w::kTransportField,
         w::kChangeButton, w::kFirstClass, w::kReplaceButton, w::kReplaceList, w::kLoadButton,
         w::kSaveButton, w::kExitButton, w::kOptionsButton, w::kStatsButton, w::kBackupsButton,
-        w::kSideButton}},
+        w::kChangesButton, w::kSideButton}},
       {"STAT",
        {s::kFirstClass, s::kList, s::kDate, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113,
-        114, 115, 116, s::kTarget, s::kSave, s::kExit}},
+        114, 115, 116, s::kTarget, s::kSave, s::kExit, s::kChanges}},
       {"OPTIONS",
        {o::kFirstFlag, o::kFirstValue, 110, 103, 111, 104, 112, 105, 113, 106, 114, 107, o::kUnmoved,
         o::kBrowse, kIdOk, kIdCancel}},
@@ -73,6 +76,8 @@ TEST_F(TabOrder, EveryTemplateIsReadByColumnsAndGroupsThenItsButtons) {
       {"TRANSPORT", {editor::transport_ids::kFirstClass, editor::transport_ids::kList, kIdOk,
                      kIdCancel}},
       {"BACKUPS", {editor::backups_ids::kList, editor::backups_ids::kRestore, kIdCancel}},
+      {"CHANGES", {dialogs::changes_ids::kList, dialogs::changes_ids::kUndo,
+                   dialogs::changes_ids::kRedo, dialogs::changes_ids::kUndoAll, kIdCancel}},
       {"NEW", {app::new_ids::kBrowse, kIdOk, kIdCancel}},
       {"UNABLE", {app::unable_ids::kPath, app::unable_ids::kBrowse, kIdOk, kIdCancel}},
   };

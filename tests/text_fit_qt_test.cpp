@@ -17,6 +17,7 @@
 #include <QTextLayout>
 
 #include "app/location_dialogs.h"
+#include "dialogs/common/changes_dialog.h"
 #include "dialogs/editor/info_dialog.h"
 #include "dialogs/editor/main_window.h"
 #include "dialogs/editor/transport_dialog.h"
@@ -35,9 +36,10 @@ using toolkit::Kind;
 [[maybe_unused]] constexpr std::array kProcedures{
     &app::NEWDLGPROC,          &app::UNABLEDLGPROC,  &editor::INFODLGPROC, &editor::MAINDLGPROC,
     &editor::TRANSDLGPROC,     &options::OPTDLGPROC, &stats::VIEWDLGPROC,
+    &dialogs::CHANGESDLGPROC,
 };
-constexpr std::array<std::string_view, 8> kTemplates{"NEW",       "UNABLE",  "INFO", "EDITOR",
-                                                     "TRANSPORT", "OPTIONS", "STAT", "BACKUPS"};
+constexpr std::array<std::string_view, 9> kTemplates{
+    "NEW", "UNABLE", "INFO", "EDITOR", "TRANSPORT", "OPTIONS", "STAT", "BACKUPS", "CHANGES"};
 
 bool Ignore(toolkit::Dialog&, const toolkit::Message&) { return false; }
 

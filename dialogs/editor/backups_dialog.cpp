@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "messages/save_failure.h"
 #include "model/backups/store.h"
 #include "model/equipment/catalogue.h"
+#include "model/equipment/diff.h"
 #include "model/savegame/game.h"
 #include "settings/settings.h"
 
@@ -45,6 +47,8 @@ constexpr toolkit::Template kBackups{
 };
 
 const bool registered = toolkit::RegisterTemplate(kBackups);
+
+constexpr std::size_t kShownChanges = 8;  // lines of the restore question
 
 struct Line {
   Restored file;  // Game or Equipment
@@ -98,14 +102,22 @@ void Fill(toolkit::Dialog& dialog) {
     dialog.ListSelect(kList, 0);
 }
 
+// The largest file of each kind read.
+std::uint64_t MaxSize(Restored file) {
+  return file == Restored::Game ? UINT32_MAX : equipment::kMaxFileSize;
+}
+
+// The backup read whole and checked.
+backups::BackupRead ReadOf(const Line& line) {
+  if (line.backup.damaged) return {backups::BackupState::Damaged, {}};
+  return backups::ReadBackup(line.backup.path, MaxSize(line.file));
+}
+
 // Why a backup is not put back: damaged, unreadable, or not of the file's
 // kind; empty when it may be.
-std::string RefusalOf(const Line& line) {
+std::string RefusalOf(const Line& line, const backups::BackupRead& read) {
   const std::string name(common::FileNameOf(PathOf(line.file)));
   const bool game = line.file == Restored::Game;
-  const backups::BackupRead read =
-      line.backup.damaged ? backups::BackupRead{backups::BackupState::Damaged, {}}
-                          : backups::ReadBackup(line.backup.path, game ? UINT32_MAX : equipment::kMaxFileSize);
   switch (read.state) {
     case backups::BackupState::Damaged:
       return "This backup of " + name + " is damaged, so it cannot be restored.";
@@ -121,19 +133,38 @@ std::string RefusalOf(const Line& line) {
   return {};
 }
 
+// What putting `restored` back would change in the file as it is on disk,
+// as the changes dialog lists it: up to kShownChanges lines, then how many
+// more. Nothing when the file cannot be read.
+std::string WhatItWouldChange(Restored file, std::span<const std::uint8_t> restored) {
+  std::vector<std::uint8_t> present;
+  if (!common::ReadWholeFile(PathOf(file).c_str(), present, MaxSize(file))) return {};
+  const std::vector<changes::Change> list = file == Restored::Game
+                                                ? GameChanges(present, restored)
+                                                : equipment::CompareEquipment(present, restored);
+  if (list.empty()) return "\n\nIt is the same as the present file.";
+  std::string text = "\n\nIt would change:";
+  const std::size_t shown = std::min(list.size(), kShownChanges);
+  for (std::size_t i = 0; i < shown; ++i) text += "\n" + changes::Line(list[i], changes::kUtf8);
+  if (list.size() > shown) text += "\nand " + std::to_string(list.size() - shown) + " more";
+  return text;
+}
+
 void OnRestore(toolkit::Dialog& dialog) {
   const int index = dialog.ListSelection(kList);
   if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) return;
   const Line line = lines[static_cast<std::size_t>(index)];
   const std::string name(common::FileNameOf(PathOf(line.file)));
-  if (const std::string refusal = RefusalOf(line); !refusal.empty()) {
+  const backups::BackupRead read = ReadOf(line);
+  if (const std::string refusal = RefusalOf(line, read); !refusal.empty()) {
     toolkit::MessageBox(&dialog, refusal, "Restore", toolkit::Icon::Exclamation);
     return;
   }
   const std::string question = "Restore " + name + " as it was on " +
                                backups::TimeText(line.backup.time) +
                                "? Its present content is kept as a backup first, and changes "
-                               "not yet saved are lost.";
+                               "not yet saved are lost." +
+                               WhatItWouldChange(line.file, read.bytes);
   if (toolkit::MessageBox(&dialog, question, "Restore", toolkit::Icon::Question,
                           toolkit::Buttons::YesNo) != toolkit::kIdYes)
     return;

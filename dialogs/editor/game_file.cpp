@@ -191,11 +191,17 @@ bool UndoAllGame() {
 
 bool GameUnsaved() { return !DStr.Empty() && DStr.Unsaved(); }
 
+std::vector<changes::Change> GameChanges(std::span<const std::uint8_t> before,
+                                         std::span<const std::uint8_t> after) {
+  savegame::NameOf name_of;
+  if (stats::EQP)
+    name_of = [](std::uint16_t number) { return std::string(stats::TransportName(number)); };
+  return savegame::CompareGames(before, after, name_of);
+}
+
 std::vector<changes::Change> GameChanges() {
   if (DStr.Empty()) return {};
-  savegame::NameOf name_of;
-  if (stats::EQP) name_of = [](std::uint16_t number) { return std::string(stats::TransportName(number)); };
-  return savegame::CompareGames(DStr.SavedBytes(), DStr.Bytes(), name_of);
+  return GameChanges(DStr.SavedBytes(), DStr.Bytes());
 }
 
 }  // namespace editor

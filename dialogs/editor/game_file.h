@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +61,10 @@ void Add2List(toolkit::Dialog& window, int side);
 // Image position of side `side`'s prestige word in the game held; without
 // a game, UINT32_MAX, which no image reaches.
 std::uint32_t PrestigePos(int side);
+// What differs between two images of a saved game, in the file's order,
+// equipment named from the catalogue when there is one.
+std::vector<changes::Change> GameChanges(std::span<const std::uint8_t> before,
+                                         std::span<const std::uint8_t> after);
 // Drops the image (Exit).
 void ReleaseImage();
 

@@ -9,6 +9,7 @@
 
 #include "common/file.h"
 #include "common/image.h"
+#include "dialogs/common/changes_dialog.h"
 #include "dialogs/common/unsaved.h"
 #include "dialogs/editor/backups_dialog.h"
 #include "dialogs/editor/game_file.h"
@@ -21,6 +22,7 @@
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/catalogue.h"
+#include "model/savegame/diff.h"
 #include "model/savegame/game.h"
 #include "model/savegame/unit_record.h"
 
@@ -92,6 +94,8 @@ constexpr std::array kEditorControls{
     Control{kOptionsButton, Kind::PushButton, "Options", {134, 215, 38, 14}, kButton},
     Control{kStatsButton, Kind::PushButton, "Edit Stats", {177, 215, 38, 14}, kButton},
     Control{kBackupsButton, Kind::PushButton, "Backups", {220, 215, 38, 14}, kButton},
+    // 33 units: any narrower, Qt's button margins cut the text.
+    Control{kChangesButton, Kind::PushButton, "Changes", {260, 215, 33, 14}, kButton},
     Control{kSideButton, Kind::PushButton, "Axis >>", {294, 215, 38, 14}, kButton},
 };
 
@@ -225,16 +229,20 @@ void LoadGivenFlow(toolkit::Dialog& window, const toolkit::OpenFileResult& file)
 
 std::optional<toolkit::OpenFileResult> given_file;  // for the window opening
 
+// Line `line` of the unit list shown, after the fields were stored into the
+// unit shown until now; false, with nothing changed, when a value is refused.
+bool ShowListed(toolkit::Dialog& window, int line) {
+  if (!StoreUnit(window, kUnitFields)) return false;
+  if (line < 0) return true;  // nothing selected: the store is all
+  window.ListSelect(kUnitList, line);
+  MakeCurrent(line);
+  ShowUnit(window);
+  return true;
+}
+
 void SelectionFlow(toolkit::Dialog& window) {
   if (!HasCurrentUnit(window)) return;
-  if (!StoreUnit(window, kUnitFields)) {
-    window.ListSelect(kUnitList, curSel);
-    return;
-  }
-  const int selected = window.ListSelection(kUnitList);
-  if (selected < 0) return;
-  MakeCurrent(selected);
-  ShowUnit(window);
+  if (!ShowListed(window, window.ListSelection(kUnitList))) window.ListSelect(kUnitList, curSel);
 }
 
 bool SaveFlow(toolkit::Dialog& window) { return StoreAndCheck(window) && Save(&window); }
@@ -278,6 +286,51 @@ void BackupsFlow(toolkit::Dialog& window) {
       break;
     case Restored::Nothing: break;
   }
+}
+
+// ---- Undo, redo and the changes dialog --------------------------------------
+
+// The change's side and unit shown, with the checks of a side switch and a
+// selection; a refused check leaves the window as it was.
+void SelectChange(toolkit::Dialog& window, const changes::Change& change) {
+  int side = -1;
+  if (change.where == savegame::kSide1Caption) side = 1;
+  if (change.where == savegame::kSide0Caption) side = 0;
+  if (side < 0) return;  // bytes that no unit or side explains
+  if (side != AXIS && !SwitchSide(window)) return;
+  if (change.slot < 0) return;  // the side's prestige: the side shows it
+  const int count = window.ListCount(kUnitList);
+  for (int line = 0; line < count; ++line) {
+    if (PosArr[static_cast<std::size_t>(line)] != change.record) continue;
+    if (line != curSel) ShowListed(window, line);
+    return;
+  }
+}
+
+// The changes dialog's host: this window and its game.
+class GameHost final : public dialogs::ChangesHost {
+ public:
+  explicit GameHost(toolkit::Dialog& window) : window_(window) {}
+  std::string FileName() const override { return std::string(common::FileNameOf(szFileName.view())); }
+  std::vector<changes::Change> List() const override { return GameChanges(); }
+  void Undo() override { editor::UndoStep(window_); }
+  void Redo() override { editor::RedoStep(window_); }
+  void UndoAll() override { editor::UndoAll(window_); }
+  void Select(const changes::Change& change) override { SelectChange(window_, change); }
+
+ private:
+  toolkit::Dialog& window_;
+};
+
+// The fields stored as Save stores them, so the list holds what was typed;
+// a refused value stops it.
+void ChangesFlow(toolkit::Dialog& window) {
+  {
+    const common::ImageStep step(DStr);
+    if (!StoreUnit(window, kAllFields)) return;
+  }
+  GameHost host(window);
+  dialogs::ChangesDlg(&window, host);
 }
 
 // The commands on the unit shown; false for any other id.
@@ -362,6 +415,9 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
     case kBackupsButton:
       if (clicked) BackupsFlow(window);
       return true;
+    case kChangesButton:
+      if (clicked && loaded) ChangesFlow(window);
+      return true;
     case kOpenGiven:
       if (given_file) LoadGivenFlow(window, *std::exchange(given_file, std::nullopt));
       return true;
@@ -391,6 +447,7 @@ namespace {
 // side; after a step of the whole content, or of bytes of no unit, the unit
 // shown, listed afresh. False when the side could not be shown.
 bool ShowChange(toolkit::Dialog& window, const common::StepResult& step) {
+  SetCoordinateLimits();  // a restore may bring another map's
   const std::optional<savegame::Place> place =
       step.whole ? std::nullopt : savegame::PlaceOf(DStr.Bytes(), Offset, step.ranges);
   if (place && place->side != AXIS && !SwitchSide(window)) return false;
@@ -423,6 +480,7 @@ bool RedoStep(toolkit::Dialog& window) { return TakeStep(window, false); }
 
 bool UndoAll(toolkit::Dialog& window) {
   if (!LOAD || DStr.Empty() || !StoreTyped(window) || !UndoAllGame()) return false;
+  SetCoordinateLimits();
   ShowUnitAt(window, curPos);
   return true;
 }

@@ -32,6 +32,7 @@ inline constexpr int kInfoButton = 134;
 inline constexpr int kStatsButton = 135;
 inline constexpr int kLoadButton = 140;
 inline constexpr int kBackupsButton = 141;
+inline constexpr int kChangesButton = 142;
 
 // Commands of the window's own, which no control has: sent by keys.
 inline constexpr int kUndoCommand = 0x7F01;  // Ctrl+Z

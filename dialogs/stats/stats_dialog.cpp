@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file.h"
 #include "common/number.h"
+#include "dialogs/common/changes_dialog.h"
 #include "dialogs/common/error_box.h"
 #include "dialogs/common/unsaved.h"
 #include "dialogs/stats/catalogue.h"
@@ -14,6 +16,7 @@
 #include "dialogs/stats/equipment_file.h"
 #include "dialogs/stats/stats_dialog_ids.h"
 #include "model/equipment/catalogue.h"
+#include "model/equipment/diff.h"
 #include "model/equipment/statistics.h"
 #include "settings/settings.h"
 
@@ -98,6 +101,7 @@ constexpr std::array kStatControls{
     Control{kTarget, Kind::Edit, "", {316, 164, 26, 12}, kField | st::kReadOnly},
     Control{kSave, Kind::DefPushButton, "Save", {118, 192, 50, 14}, st::kTabStop},
     Control{kExit, Kind::PushButton, "Exit", {185, 192, 50, 14}, st::kTabStop},
+    Control{kChanges, Kind::PushButton, "Changes", {252, 192, 50, 14}, st::kTabStop},
 };
 
 constexpr std::array kStatKeys{
@@ -207,26 +211,50 @@ void OnExit(Dialog& dialog) {
   dialog.End(1);
 }
 
-// Shows the equipment type a step reached: its class shown unless the list
-// shows it already, its line selected, its values; without one, the record
-// shown again.
-void ShowChange(Dialog& dialog, const std::vector<common::ByteRange>& ranges) {
-  if (const std::optional<int> changed = equipment::TypeOf(ranges)) {
-    const std::string_view name = eqpStr[static_cast<std::size_t>(*changed)].view();
-    const int shown = CheckR(dialog, kFirstClass, kLastClass);
-    const int code = eqpClass[static_cast<std::size_t>(*changed)];
-    if (shown != kAllClasses - kFirstClass && shown != code && kFirstClass + code < kAllClasses) {
-      dialog.CheckRadio(kFirstClass, kLastClass, kFirstClass + code);
-      GetViewList(dialog, kList, code);
-    }
-    for (int line = 0; line < dialog.ListCount(kList); ++line)
-      if (dialog.ListLine(kList, line) == name) {
-        dialog.ListSelect(kList, line);
-        sI = static_cast<std::int16_t>(line);
-        break;
-      }
+// ---- Undo, redo and the changes dialog --------------------------------------
+
+// The list line that shows catalogue entry `index`, or -1.
+int LineOf(const Dialog& dialog, int index) {
+  const int count = dialog.ListCount(kList);
+  for (int line = 0; line < count; ++line)
+    if (FindEqp(dialog.ListLine(kList, line)) == index) return line;
+  return -1;
+}
+
+// Catalogue entry `index` selected, its class's list chosen when the list
+// shown lacks it, and its values shown.
+void ShowType(Dialog& dialog, int index) {
+  int line = LineOf(dialog, index);
+  if (line < 0) {
+    const int code = eqpClass[static_cast<std::size_t>(index)];
+    const int filter = code < kAll ? code : kAll;
+    dialog.CheckRadio(kFirstClass, kLastClass, kFirstClass + filter);
+    GetViewList(dialog, kList, filter);
+    line = LineOf(dialog, index);
+  }
+  if (line >= 0) {
+    dialog.ListSelect(kList, line);
+    sI = static_cast<std::int16_t>(line);
   }
   statPos = ShowStats(dialog);
+}
+
+// The equipment type a step reached, shown; without one, the record shown
+// again.
+void ShowChange(Dialog& dialog, const std::vector<common::ByteRange>& ranges) {
+  if (const std::optional<int> changed = equipment::TypeOf(ranges))
+    ShowType(dialog, *changed);
+  else
+    statPos = ShowStats(dialog);
+}
+
+// The change's type shown, after the values shown were stored; a refused
+// value leaves the dialog as it was.
+void SelectType(Dialog& dialog, const changes::Change& change) {
+  if (change.where != equipment::kTypeWhere || change.slot < 1 || change.slot > equipment::kTypes)
+    return;
+  if (!SaveStats(dialog, statPos)) return;
+  ShowType(dialog, change.slot - 1);  // types are numbered from 1
 }
 
 // Values typed and not stored, stored first; false when one is refused.
@@ -240,6 +268,34 @@ bool TakeStep(Dialog& dialog, bool back) {
   if (!step.done) return false;
   ShowChange(dialog, step.ranges);
   return true;
+}
+
+// The changes dialog's host: this dialog and its equipment file.
+class StatHost final : public dialogs::ChangesHost {
+ public:
+  explicit StatHost(Dialog& dialog) : dialog_(dialog) {}
+  std::string FileName() const override {
+    return std::string(common::FileNameOf(settings::szEqpName.view()));
+  }
+  std::vector<changes::Change> List() const override { return EqpChanges(); }
+  void Undo() override { stats::UndoStep(dialog_); }
+  void Redo() override { stats::RedoStep(dialog_); }
+  void UndoAll() override { stats::UndoAll(dialog_); }
+  void Select(const changes::Change& change) override { SelectType(dialog_, change); }
+
+ private:
+  Dialog& dialog_;
+};
+
+// The values shown stored as a change of line stores them, so the list
+// holds what was typed; a refused value stops it.
+void OnChanges(Dialog& dialog) {
+  {
+    const common::ImageStep step = EqpStep();
+    if (!SaveStats(dialog, statPos)) return;
+  }
+  StatHost host(dialog);
+  dialogs::ChangesDlg(&dialog, host);
 }
 
 }  // namespace
@@ -271,6 +327,10 @@ bool VIEWDLGPROC(Dialog& dialog, const toolkit::Message& message) {
   }
   if (id == kUndoCommand || id == kRedoCommand) {
     TakeStep(dialog, id == kUndoCommand);
+    return true;
+  }
+  if (id == kChanges) {
+    OnChanges(dialog);
     return true;
   }
   return false;

@@ -21,6 +21,7 @@ inline constexpr int kTarget = 117;  // "Tt", read only
 inline constexpr int kGroup = 119;
 inline constexpr int kFirstClass = 120;  // a button's class code is its id minus this
 inline constexpr int kLastClass = 137;   // "All"
+inline constexpr int kChanges = 138;
 inline constexpr int kInfantry = kFirstClass;
 inline constexpr int kTank = kFirstClass + 1;
 inline constexpr int kSubmarine = kFirstClass + 11;

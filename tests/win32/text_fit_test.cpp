@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/location_dialogs.h"
+#include "dialogs/common/changes_dialog.h"
 #include "dialogs/editor/backups_dialog.h"
 #include "dialogs/editor/info_dialog.h"
 #include "dialogs/editor/main_window.h"
@@ -34,9 +35,10 @@ using toolkit::Kind;
 toolkit::DialogProc const volatile kProcedures[] = {
     &app::NEWDLGPROC,      &app::UNABLEDLGPROC,  &editor::INFODLGPROC, &editor::MAINDLGPROC,
     &editor::TRANSDLGPROC, &options::OPTDLGPROC, &stats::VIEWDLGPROC, &editor::BACKUPSDLGPROC,
+    &dialogs::CHANGESDLGPROC,
 };
-constexpr std::array<std::string_view, 8> kTemplates{"NEW",       "UNABLE",  "INFO", "EDITOR",
-                                                     "TRANSPORT", "OPTIONS", "STAT", "BACKUPS"};
+constexpr std::array<std::string_view, 9> kTemplates{
+    "NEW", "UNABLE", "INFO", "EDITOR", "TRANSPORT", "OPTIONS", "STAT", "BACKUPS", "CHANGES"};
 
 
 int checked = 0;

@@ -24,6 +24,7 @@
 
 #include "common/bytes.h"
 #include "common/file.h"
+#include "dialogs/common/changes_dialog_ids.h"
 #include "dialogs/editor/backups_dialog_ids.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/main_window.h"
@@ -470,6 +471,33 @@ void RunProgram(const fs::path& muro, const fs::path& shots) {
   for (const auto& entry : fs::recursive_directory_iterator(folder / "backups", error))
     if (entry.is_regular_file()) kept.push_back(entry.path());
   EXPECT_TRUE(kept.size() == 2) << "the saved content was kept as a backup before the restore";
+
+  // ---- The changes dialog lists a stored value and undoes it.
+  SendMessageW(strength, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"33"));
+  Click(main, window_ids::kChangesButton);
+  HWND changes = WaitForDialog(pid, L"Changes");
+  EXPECT_TRUE(changes != nullptr) << "Changes opens its dialog";
+  if (changes != nullptr) {
+    EXPECT_TRUE(TextOf(GetDlgItem(changes, dialogs::changes_ids::kName)) ==
+                L"Changes to game.sav not yet saved:")
+        << Narrow(TextOf(GetDlgItem(changes, dialogs::changes_ids::kName)));
+    HWND lines = GetDlgItem(changes, dialogs::changes_ids::kList);
+    EXPECT_TRUE(SendMessageW(lines, LB_GETCOUNT, 0, 0) == 1 &&
+                ListLine(lines, 0).ends_with(L": Strength 10 -> 33"))
+        << "the typed strength is stored and listed: " + Narrow(ListLine(lines, 0));
+    if (!shots.empty()) {
+      std::this_thread::sleep_for(500ms);
+      SaveShot(changes, shots / "changes.bmp");
+    }
+    Click(changes, dialogs::changes_ids::kUndo);
+    EXPECT_TRUE(WaitFor([&] { return SendMessageW(lines, LB_GETCOUNT, 0, 0) == 0; }))
+        << "Undo takes the change back and the list follows";
+    Click(changes, IDCANCEL);
+    EXPECT_TRUE(WaitFor([&] { return Gone(changes); })) << "Close ends the dialog";
+  }
+  EXPECT_TRUE(WaitFor([&] { return TextOf(strength) == L"10"; }))
+      << "the main window shows the value undone: " + Narrow(TextOf(strength));
+  EXPECT_TRUE(fixtures::ReadGameBytes(sav) == original) << "nothing was saved";
 
   if (!shots.empty()) {
     Click(main, 132);  // Options

@@ -138,10 +138,16 @@ void BM_SaveWithBackup(benchmark::State& state) {
     state.SkipWithError("cannot set up the file and its store");
     return;
   }
+  // Two contents in turn: a Save of what the file already holds writes
+  // nothing, and a backup equal to the newest is not made again.
+  std::vector<std::uint8_t> other = s->image;
+  other.back() ^= 1;
+  bool flip = true;
   for (auto _ : state) {
     known.written_by_us = false;  // as after a Load: the first Save backs it up
-    backups::SaveResult saved =
-        backups::Save(s->file.string(), s->image, std::move(known), s->root.string());
+    backups::SaveResult saved = backups::Save(s->file.string(), flip ? other : s->image,
+                                              std::move(known), s->root.string());
+    flip = !flip;
     if (!saved.ok() || saved.backup_path.empty()) {
       state.SkipWithError("Save failed or made no backup");
       break;
@@ -180,9 +186,14 @@ void BM_SaveWithoutBackup(benchmark::State& state) {
   // One Save of our own first; after it the file is ours, so no backup.
   backups::SaveResult first = backups::Save(s->file.string(), s->image, std::move(known), s->root.string());
   known = std::move(first.known);
+  // Two contents in turn, as a Save of what the file holds writes nothing.
+  std::vector<std::uint8_t> other = s->image;
+  other.back() ^= 1;
+  bool flip = true;
   for (auto _ : state) {
-    backups::SaveResult saved =
-        backups::Save(s->file.string(), s->image, std::move(known), s->root.string());
+    backups::SaveResult saved = backups::Save(s->file.string(), flip ? other : s->image,
+                                              std::move(known), s->root.string());
+    flip = !flip;
     if (!saved.ok() || !saved.backup_path.empty()) {
       state.SkipWithError("Save failed or made a backup");
       break;

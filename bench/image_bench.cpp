@@ -132,6 +132,8 @@ void BM_Save(benchmark::State& state) {
         return;
       }
       for (auto _ : state) {
+        // One byte changed each time: a Save of what the file holds writes nothing.
+        editor::DStr.SetByte(editor::DStr.Size() - 1, editor::DStr.Byte(editor::DStr.Size() - 1) ^ 1);
         if (editor::Save(nullptr) != 1) {
           state.SkipWithError("Save failed");
           break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace backups {
 namespace {
@@ -19,7 +20,11 @@ std::uint64_t Mix(std::uint64_t lane, std::uint64_t word) {
 std::uint64_t Word(const std::uint8_t* bytes) {
   // Low byte first on every system: backup names record the digest.
   std::uint64_t word = 0;
-  for (int i = 7; i >= 0; --i) word = word << 8 | bytes[i];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, bytes, sizeof word);  // one load, where the loop below is eight
+  } else {
+    for (int i = 7; i >= 0; --i) word = word << 8 | bytes[i];
+  }
   return word;
 }
 

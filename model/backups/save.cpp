@@ -169,8 +169,9 @@ SaveResult Save(const std::string& path, std::span<const std::uint8_t> image, Kn
     return true;
   };
   if (stamp.length == image.size()) {
+    // Just checked to hold what is known: the digests tell it without a read.
     bool same = known_is_image && checked == DiskState::Same;
-    if (!same) {
+    if (checked != DiskState::Same) {
       if (!read_present()) return fail(Failure::Unreadable);
       same = std::ranges::equal(*present, image);
     }

@@ -50,11 +50,13 @@ class ChangesDialog : public EditorTest {
     ASSERT_TRUE(Game().Write(path_));
     original_ = Game().Bytes();
   }
-  // Runs the main window: Load, the steps, Exit.
-  void Run(toolkit::headless::Script steps) {
+  // Runs the main window: Load, the steps, Exit, which asks first when the
+  // steps left the game `changed` and is told No.
+  void Run(toolkit::headless::Script steps, bool changed = false) {
     toolkit::headless::Script script{user::Click(kLoadButton), user::Choose(path_.string())};
     std::ranges::move(steps, std::back_inserter(script));
     script.push_back(user::Click(kExitButton));
+    if (changed) script.push_back(user::Answer(toolkit::kIdNo));
     Script(std::move(script));
     editor::MainDlg(nullptr);
   }
@@ -140,13 +142,14 @@ TEST_F(ChangesDialog, ListsEachValueThatDiffersFromTheFileInTheFilesOrder) {
     }));
     steps.push_back(ExpectLines(c.lines));
     steps.push_back(user::Click(toolkit::kIdCancel));
-    Run(std::move(steps));
+    Run(std::move(steps), true);
   }
 }
 
 TEST_F(ChangesDialog, AValueTheStoreRefusesKeepsTheDialogShut) {
-  Run({user::Type(kFuelField, "-1"), user::Click(kChangesButton), user::Answer(toolkit::kIdOk)});
-  ASSERT_EQ(backend.messages().size(), 1u);
+  Run({user::Type(kFuelField, "-1"), user::Click(kChangesButton), user::Answer(toolkit::kIdOk)},
+      true);
+  ASSERT_EQ(backend.messages().size(), 2u);  // and the question at Exit
   EXPECT_EQ(backend.messages()[0].text, "Illegal Value!");
   EXPECT_EQ(std::ranges::count(backend.opened(), "CHANGES"), 0);
 }
@@ -171,18 +174,21 @@ TEST_F(ChangesDialog, UndoRedoAndUndoAllActOnTheGameAndTheListFollows) {
        unsaved(false), user::Click(changes_ids::kUndo), ExpectLines({}),
        user::Click(changes_ids::kRedo), ExpectLines({both[0]}),
        user::Click(toolkit::kIdCancel),
-       // The window shows what the steps left: Bravo's ammunition as on disk.
+       // The window shows the unit the last step reached: Alpha's fuel.
        user::Inspect([](HeadlessDialog& d) {
-         EXPECT_EQ(d.ListSelection(kUnitList), 1);
-         EXPECT_EQ(d.Text(kAmmoField), "8");
+         EXPECT_EQ(d.ListSelection(kUnitList), 0);
+         EXPECT_EQ(d.Text(kFuelField), "60");
        }),
+       user::Select(kUnitList, 1),
+       user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kAmmoField), "8"); }),
        user::Select(kUnitList, 0),
        user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kFuelField), "60"); }),
        // What Save writes is the file's: nothing is left to list.
        user::Click(kSaveButton), unsaved(false), user::Click(kChangesButton), ExpectLines({}),
        user::Click(changes_ids::kUndo), ExpectLines({"Allies 0 1 Alpha: Fuel 60 -> 40"}),
        user::Click(toolkit::kIdCancel),
-       user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kFuelField), "40"); })});
+       user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kFuelField), "40"); })},
+      true);
 }
 
 // ---- A double click shows the unit or type -------------------------------------
@@ -216,7 +222,8 @@ TEST_F(ChangesDialog, ADoubleClickShowsTheLinesUnitOnItsSide) {
        user::Inspect([](HeadlessDialog& d) {
          EXPECT_EQ(d.Caption(), "GAME01.SAV - Axis");
          EXPECT_EQ(d.Text(kPrestigeField), "99");
-       })});
+       })},
+      true);
 }
 
 // ---- Over the statistics editor ------------------------------------------------

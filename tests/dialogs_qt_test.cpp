@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -100,6 +101,17 @@ class DialogsQt : public qt_test::QtTest {
 
   std::uint32_t Slot(int index) const { return game_.SlotPos(1, index); }
 
+  // The question that Exit asks with changes not saved, answered `button`.
+  void AnswerTheQuestion(int button) {
+    user.AnswerMessageBox(button, [](QMessageBox& box) {
+      EXPECT_EQ(box.text(), "Save the changes to game01.sav?");
+      EXPECT_EQ(box.windowTitle(), "Save");
+      EXPECT_EQ(box.buttons().size(), 3);
+      EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Yes));
+    });
+  }
+  void ExitDropsTheChanges() { AnswerTheQuestion(toolkit::kIdNo); }
+
   TempDir root_;
   BackupsInside backups_{root_};
   EquipmentFile eqp_;
@@ -107,6 +119,52 @@ class DialogsQt : public qt_test::QtTest {
   SavedGame game_;
   std::string game_path_;
 };
+
+// The window manager's close, as the title bar's button or Alt+F4 ask for
+// it: Exit, asking first; Cancel keeps the window, Yes saves and closes.
+TEST_F(DialogsQt, TheWindowManagersCloseActsAsExitAndAsksFirstWhenThereAreChanges) {
+  LoadGame();
+  user.On("editor", [](QDialog& w) {
+        EXPECT_TRUE(w.windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+        qt_test::Type(w, window_ids::kStrengthField, "77");
+        w.close();
+      });
+  AnswerTheQuestion(toolkit::kIdCancel);
+  user.On("editor", [](QDialog& w) {
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(FieldText(w, window_ids::kStrengthField), "77");
+    w.close();
+  });
+  AnswerTheQuestion(toolkit::kIdYes);
+  EXPECT_EQ(editor::MainDlg(nullptr), 0);
+  EXPECT_EQ(user.steps_left(), 0u);
+  std::vector<std::uint8_t> expected = game_.Bytes();
+  expected[Slot(0) + unit::kStrength] = 77;
+  EXPECT_EQ(fixtures::ReadGameBytes(game_path_), expected);
+}
+
+// Ctrl+Z in a field is the window's undo, not the field's own: the typed
+// value is stored, then undone; Ctrl+Shift+Z and Ctrl+Y redo it.
+TEST_F(DialogsQt, UndoAndRedoKeysReachTheWindowFromAField) {
+  LoadGame();
+  user.On("editor", [this](QDialog& w) {
+    const std::uint8_t before = game_.Bytes()[Slot(0) + unit::kStrength];
+    qt_test::Type(w, window_ids::kStrengthField, "77");
+    qt_test::Press(w, window_ids::kStrengthField, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(FieldText(w, window_ids::kStrengthField), QString::number(before));
+    qt_test::Press(w, window_ids::kStrengthField, Qt::Key_Z,
+                   Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(FieldText(w, window_ids::kStrengthField), "77");
+    qt_test::Press(w, window_ids::kStrengthField, Qt::Key_Z, Qt::ControlModifier);
+    qt_test::Press(w, window_ids::kUnitList, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(editor::DStr.Byte(Slot(0) + unit::kStrength), 77);
+    qt_test::Click(w, window_ids::kExitButton);
+  });
+  ExitDropsTheChanges();
+  editor::MainDlg(nullptr);
+  EXPECT_EQ(user.steps_left(), 0u);
+}
 
 TEST_F(DialogsQt, AValueTypedForAClickedUnitIsInTheFileAfterAClickOnSave) {
   LoadGame();
@@ -138,6 +196,7 @@ TEST_F(DialogsQt, AClickOnTheUnitShownStoresAndShowsItAtOnce) {
     EXPECT_EQ(FieldText(w, window_ids::kStrengthField), "12");
     qt_test::Click(w, window_ids::kExitButton);
   });
+  ExitDropsTheChanges();
   editor::MainDlg(nullptr);
 }
 
@@ -173,7 +232,8 @@ TEST_P(ArrowAfterABadValue, ShowsIllegalValueOnce) {
         EXPECT_EQ(qt_test::Handle(d)->ListSelection(c.list), 0);
         EXPECT_EQ(qt_test::Handle(d)->Focus(), c.field);
         qt_test::Click(d, c.opener != 0 ? stat_ids::kExit : window_ids::kExitButton);
-      });
+      })
+      .AnswerMessageBox(toolkit::kIdNo);  // the bad value is still typed
   if (c.opener != 0)
     user.On("editor", [](QDialog& w) { qt_test::Click(w, window_ids::kExitButton); });
   editor::MainDlg(nullptr);
@@ -201,6 +261,7 @@ TEST_F(DialogsQt, InfoOpenedByAClickClearsTheHasMovedFlagInTheImage) {
         EXPECT_EQ(editor::DStr.Byte(Slot(0) + unit::kHasMovedCopy), 0);
         qt_test::Click(w, window_ids::kExitButton);
       });
+  ExitDropsTheChanges();
 
   editor::MainDlg(nullptr);
 }
@@ -222,6 +283,7 @@ TEST_F(DialogsQt, ChangeOpenedByAClickGivesTheUnitTheTransportPicked) {
                   QString::fromStdString(EquipmentFile::DefaultName(17)));
         qt_test::Click(w, window_ids::kExitButton);
       });
+  ExitDropsTheChanges();
 
   editor::MainDlg(nullptr);
 }

@@ -44,9 +44,11 @@ class MainWindow : public EditorTest {
     EXPECT_TRUE(game.Write(path));
     return path.string();
   }
-  // Runs the window over the steps, then presses "Exit".
-  int Run(toolkit::headless::Script steps) {
+  // Runs the window over the steps, then presses "Exit", which asks first
+  // when the steps `changed` the game, and is told No.
+  int Run(toolkit::headless::Script steps, bool changed = false) {
     steps.push_back(user::Click(kExitButton));
+    if (changed) steps.push_back(user::Answer(toolkit::kIdNo));
     Script(std::move(steps));
     return MainDlg(nullptr);
   }
@@ -101,7 +103,9 @@ TEST_F(MainWindow, TheTemplateHasNoDefaultButtonAndCarriesTheNameASecondStartFin
   EXPECT_EQ(editor->caption, "Axis");
   EXPECT_EQ(editor->rect.w, 337);
   EXPECT_EQ(editor->rect.h, 231);
-  EXPECT_EQ(editor->frame & toolkit::frame::kSystemMenu, 0u);
+  // A system menu with Minimize and Close, which acts as "Exit".
+  constexpr unsigned kCloseBoxes = toolkit::frame::kSystemMenu | toolkit::frame::kMinimizeBox;
+  EXPECT_EQ(editor->frame & kCloseBoxes, kCloseBoxes);
   for (const toolkit::Control& control : editor->controls)
     EXPECT_NE(control.kind, toolkit::Kind::DefPushButton) << control.text;
   ASSERT_NE(toolkit::FindControl(*editor, kExitButton), nullptr);
@@ -162,8 +166,9 @@ TEST_F(MainWindow, ABadValueAndAClickOnAnotherUnitKeepTheUnitShownAndItsBytes) {
          EXPECT_EQ(d.Focus(), kStrengthField);
          EXPECT_EQ(d.Text(kXField), "17");  // still the first unit
          EXPECT_EQ(Held(), game.Bytes());
-       })});
-  ASSERT_EQ(backend.messages().size(), 1u);
+       })},
+      true);
+  ASSERT_EQ(backend.messages().size(), 2u);  // and the question at Exit
   const auto& shown = backend.messages()[0];
   EXPECT_EQ(shown.owner, "EDITOR");
   EXPECT_EQ(shown.text, "Illegal Value!");
@@ -181,7 +186,8 @@ TEST_F(MainWindow, ATypedMoveIsStoredByASelectionAndBySave) {
          EXPECT_EQ(DStr.Byte(alpha + kMovesByte), 7);
          EXPECT_EQ(d.Text(kXField), "30");  // "2 Bravo" is shown now
          EXPECT_EQ(curPos, game.SlotPos(1, 3));
-       })});
+       })},
+      true);
   EXPECT_EQ(fixtures::ReadGameBytes(path), game.Bytes()) << "selecting does not save";
 
   Bytes expected = game.Bytes();
@@ -204,8 +210,9 @@ TEST_F(MainWindow, AClickOnTheUnitShownStoresItsFieldsAtOnce) {
        Check([&](HeadlessDialog& d) {
          EXPECT_EQ(DStr.Byte(alpha + unit::kStrength), 12);
          EXPECT_EQ(d.Focus(), kStrengthField);
-       })});
-  ASSERT_EQ(backend.messages().size(), 1u);
+       })},
+      true);
+  ASSERT_EQ(backend.messages().size(), 2u);  // and the question at Exit
   EXPECT_EQ(backend.messages()[0].text, "Illegal Value!");
 }
 
@@ -238,8 +245,9 @@ TEST_P(PositionCheck, SelectsAndShowsTheUnitOutOfLimitsAndDoesNothingElse) {
        // The reported unit is the current one: the correction is stored into it.
        user::Type(c.field, "9"), user::Click(c.command), Check([&](HeadlessDialog&) {
          EXPECT_EQ(DStr.Byte(bravo + c.byte), 9);
-       })});
-  ASSERT_EQ(backend.messages().size(), 1u);
+       })},
+      c.command == kSideButton);  // a Save leaves nothing unsaved
+  ASSERT_EQ(backend.messages().size(), c.command == kSideButton ? 2u : 1u);
   EXPECT_EQ(backend.messages()[0].text, "Illegal Value!\n");
   EXPECT_EQ(backend.messages()[0].owner, "EDITOR");
 }
@@ -273,7 +281,8 @@ TEST_F(MainWindow, SwitchingSidesTwiceShowsTheFirstSideRebuiltFromTheImage) {
        }),
        user::Select(kUnitList, 1), Check([](HeadlessDialog& d) {
          EXPECT_EQ(d.Text(kMovesField), "9");  // stored before the first switch
-       })});
+       })},
+      true);
 }
 
 TEST_F(MainWindow, ASideWithoutUnitsHasNoCurrentUnitAndStoresOnlyItsPrestige) {
@@ -318,8 +327,9 @@ TEST_F(MainWindow, ASideWithoutUnitsStillRefusesABadPrestige) {
          EXPECT_EQ(d.Focus(), kPrestigeField);
          EXPECT_EQ(d.Caption(), "GAME01.SAV - Allies");
          EXPECT_EQ(Held(), game.Bytes());
-       })});
-  EXPECT_EQ(backend.messages().size(), 2u);
+       })},
+      true);
+  EXPECT_EQ(backend.messages().size(), 3u);  // and the question at Exit
 }
 
 TEST_F(MainWindow, SaveWithoutChangesRewritesTheFileByteForByte) {
@@ -334,18 +344,19 @@ TEST_F(MainWindow, SaveWithoutChangesRewritesTheFileByteForByte) {
   EXPECT_EQ(fixtures::ReadGameBytes(path), original);
 }
 
-TEST_F(MainWindow, EscapeCloseAndEnterLeaveTheWindowOpenAndUnchanged) {
+TEST_F(MainWindow, EscapeEnterAndACancelledCloseLeaveTheWindowOpenAndUnchanged) {
   const SavedGame game = TwoSides();
   const std::string path = Write(game);
   EXPECT_EQ(Run({user::Click(kLoadButton), user::Choose(path), user::Type(kMovesField, "5"),
                  user::Press(Key::Enter), user::Press(Key::Escape), user::Close(),
-                 Check([&](HeadlessDialog& d) {
+                 user::Answer(toolkit::kIdCancel), Check([&](HeadlessDialog& d) {
                    EXPECT_FALSE(d.ended());
                    EXPECT_EQ(d.Text(kMovesField), "5");
                    EXPECT_EQ(Held(), game.Bytes());
-                 })}),
+                 })},
+                true),
             0);
-  EXPECT_TRUE(backend.messages().empty());
+  ASSERT_EQ(backend.messages().size(), 2u);  // the close request's question, and Exit's
   EXPECT_EQ(backend.opened(), std::vector<std::string>{"EDITOR"});
 }
 
@@ -353,7 +364,8 @@ TEST_F(MainWindow, ExitReleasesTheGameWithoutSaving) {
   const SavedGame game = TwoSides();
   const std::string path = Write(game);
   EXPECT_EQ(Run({user::Click(kLoadButton), user::Choose(path), user::Type(kMovesField, "5"),
-                 user::Click(kSaveButton), user::Type(kMovesField, "6")}),
+                 user::Click(kSaveButton), user::Type(kMovesField, "6")},
+                true),
             0);
   EXPECT_TRUE(DStr.Empty());
   EXPECT_EQ(fixtures::ReadGameBytes(path)[game.SlotPos(1, 0) + kMovesByte], 5);
@@ -392,8 +404,9 @@ TEST_F(MainWindow, CoordinateLimitsFollowTheByteOfEachGameLoaded) {
        user::Click(kLoadButton), user::Choose(strict_path), user::Type(kXField, "255"),
        user::Click(kSaveButton), user::Answer(), Check([](HeadlessDialog& d) {
          EXPECT_EQ(d.Focus(), kXField);
-       })});
-  EXPECT_EQ(backend.messages().size(), 2u);
+       })},
+      true);
+  EXPECT_EQ(backend.messages().size(), 3u);  // and the question at Exit
   EXPECT_EQ(fixtures::ReadGameBytes(relaxed_path)[alpha + kXByte], 255);
   EXPECT_EQ(fixtures::ReadGameBytes(strict_path), strict.Bytes());
 }
@@ -443,7 +456,8 @@ TEST_F(MainWindow, AnAcceptedTransportIsShownWithoutTouchingTheOtherFields) {
          EXPECT_EQ(d.Text(kTransportField), "Type 018");
          EXPECT_EQ(d.Text(kMovesField), "77");
          EXPECT_EQ(DStr.Byte(alpha + 23), 18);
-       })});
+       })},
+      true);
 }
 
 // ---- Files from outside the chooser: dropped, or named on the command line --------
@@ -504,12 +518,14 @@ TEST_F(MainWindow, AFileDroppedWhileAMessageBoxIsOpenLoadsOnceItIsAnswered) {
   const std::string later = Write(second, "LATER.SAV");
   Run({user::Click(kLoadButton), user::Choose(path), user::Type(kStrengthField, "300"),
        user::Select(kUnitList, 1), user::Drop(later), user::Answer(),
+       user::Answer(toolkit::kIdNo),  // the value typed would be lost
        Check([](HeadlessDialog& d) {
          EXPECT_EQ(d.Caption(), "LATER.SAV - Allies");
          EXPECT_EQ(d.Lines(kUnitList), std::vector<std::string>{"9 Zulu"});
        })});
-  ASSERT_EQ(backend.messages().size(), 1u);
+  ASSERT_EQ(backend.messages().size(), 2u);
   EXPECT_EQ(backend.messages()[0].text, "Illegal Value!");
+  EXPECT_EQ(backend.messages()[1].text, "Save the changes to GAME01.SAV?");
 }
 
 TEST_F(MainWindow, AFileGivenAtTheOpeningLoadsOnceTheWindowShows) {

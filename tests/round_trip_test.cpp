@@ -412,12 +412,15 @@ class RoundTripFiles : public EditorTest {
   }
 
   // Writes the game, then runs the main window: Load, the steps, Exit.
-  void RunGame(const Game& game, Steps steps) {
+  // Loads the game, runs the steps and presses "Exit", which asks first when
+  // the steps left it `changed`, and is told No.
+  void RunGame(const Game& game, Steps steps, bool changed = false) {
     ResetGame();
     ASSERT_TRUE(fixtures::WriteGameBytes(game_path_, game.bytes));
     Steps script{user::Click(kLoadButton), user::Choose(game_path_.string())};
     script.insert(script.end(), steps.begin(), steps.end());
     script.push_back(user::Click(kExitButton));
+    if (changed) script.push_back(user::Answer(toolkit::kIdNo));
     Script(std::move(script));
     editor::MainDlg(nullptr);
   }
@@ -436,8 +439,10 @@ class RoundTripFiles : public EditorTest {
   }
 
   // Runs the statistics editor over the steps, then Exit.
-  void RunStats(Steps steps) {
+  // Runs STAT over the steps and presses "Exit", told No when it asks.
+  void RunStats(Steps steps, bool changed = false) {
     steps.push_back(user::Click(stat_ids::kExit));
+    if (changed) steps.push_back(user::Answer(toolkit::kIdNo));
     Script(std::move(steps));
     stats::View(nullptr);
   }
@@ -531,7 +536,7 @@ TEST_P(RoundTrip, ExitAfterEditsOfEveryKindLeavesTheFileUntouched) {
     steps.push_back(user::Click(kSideButton));
     steps.push_back(
         user::Inspect([&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(Held(), edited)); }));
-    RunGame(game, steps);
+    RunGame(game, steps, edited != game.bytes);
     ASSERT_TRUE(SameBytes(GameFile(), game.bytes));
     EXPECT_TRUE(editor::DStr.Empty()) << "Exit releases the image";
   }
@@ -630,7 +635,7 @@ TEST_P(RoundTrip, ExitOrACancelledSaveInTheStatisticsLeavesTheFileUntouched) {
     }
     steps.push_back(user::Inspect(
         [&](HeadlessDialog&) { EXPECT_TRUE(SameBytes(stats::eqpImage.Bytes(), edited)); }));
-    RunStats(steps);
+    RunStats(steps, edited != file.Bytes());
     ASSERT_TRUE(SameBytes(EquipmentBytes(), file.Bytes()));
   }
 }

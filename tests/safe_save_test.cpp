@@ -101,12 +101,14 @@ class SafeSave : public EditorTest {
   std::string game() const { return game_path_.string(); }
   std::string eqp() const { return (dir_ / "panzequp.eqp").string(); }
 
-  // Runs the main window: Load, the steps, Exit.
-  void Run(toolkit::headless::Script steps) {
+  // Runs the main window: Load, the steps, Exit, which asks first when the
+  // steps left the game `changed` and is told No.
+  void Run(toolkit::headless::Script steps, bool changed = false) {
     toolkit::headless::Script script{user::Click(kLoadButton), user::Choose(game())};
     script.insert(script.end(), std::make_move_iterator(steps.begin()),
                   std::make_move_iterator(steps.end()));
     script.push_back(user::Click(kExitButton));
+    if (changed) script.push_back(user::Answer(toolkit::kIdNo));
     Script(std::move(script));
     editor::MainDlg(nullptr);
   }
@@ -155,8 +157,8 @@ TEST_F(SafeSave, AFileChangedOnDiskIsSavedOverOnlyAfterYesAndBackedUpFirst) {
     EXPECT_NE(Held(), original_);
     edited = Held();
   }));
-  Run(std::move(steps));
-  ASSERT_EQ(backend.messages().size(), 1u);
+  Run(std::move(steps), true);
+  ASSERT_EQ(backend.messages().size(), 2u);  // and the question at Exit
   EXPECT_EQ(backend.messages()[0].text, Question("GAME01.SAV"));
   EXPECT_EQ(backend.messages()[0].caption, "Save");
   EXPECT_EQ(backend.messages()[0].buttons, toolkit::Buttons::YesNoDefaultNo);
@@ -188,8 +190,8 @@ TEST_F(SafeSave, ABackupFolderThatCannotBeWrittenRefusesTheSave) {
   steps.push_back(user::Click(kSaveButton));
   steps.push_back(user::Answer());
   steps.push_back(Disk([&] { EXPECT_NE(Held(), original_); }));
-  Run(std::move(steps));
-  ASSERT_EQ(backend.messages().size(), 1u);
+  Run(std::move(steps), true);
+  ASSERT_EQ(backend.messages().size(), 2u);  // and the question at Exit
   const auto& box = backend.messages()[0];
   EXPECT_EQ(box.text, "A backup of GAME01.SAV could not be written to " +
                           backups::FolderFor(root(), game()) + ", so GAME01.SAV was not saved.");
@@ -251,9 +253,9 @@ TEST_F(SafeSave, AWriteThatStopsPartwaySaysWhereThePreviousContentIs) {
   }));
   steps.push_back(user::Click(kSaveButton));
   steps.push_back(user::Answer());
-  Run(std::move(steps));
+  Run(std::move(steps), true);  // the last save failed: Exit asks
   const auto& shown = backend.messages();
-  ASSERT_EQ(shown.size(), 7u);
+  ASSERT_EQ(shown.size(), 8u);
   EXPECT_EQ(shown[0].text, "GAME01.SAV could not be saved completely. Its previous content is in " +
                                first_backup + ".");
   EXPECT_EQ(shown[0].caption, "Error");
@@ -305,9 +307,12 @@ TEST_F(SafeSave, TheStatisticsEditorBacksUpTheEquipmentFileAndAsksWhenItChanged)
   Put(backups_.root(), {'x'});
   const Bytes kept = ReadBytes(eqp());
   Script({user::Type(stat_ids::kVal, "79"), user::Click(stat_ids::kSave),
-          user::Answer(toolkit::kIdOk), user::Answer(), user::Click(stat_ids::kExit)});
+          user::Answer(toolkit::kIdOk), user::Answer(), user::Click(stat_ids::kExit),
+          user::Answer(toolkit::kIdNo)});
   stats::View(nullptr);
-  EXPECT_EQ(backend.messages().back().text,
+  ASSERT_GE(backend.messages().size(), 2u);
+  EXPECT_EQ(backend.messages().back().text, "Save the changes to panzequp.eqp?");
+  EXPECT_EQ(backend.messages()[backend.messages().size() - 2].text,
             "A backup of panzequp.eqp could not be written to " + backups::FolderFor(root(), eqp()) +
                 ", so panzequp.eqp was not saved.");
   EXPECT_TRUE(SameBytes(ReadBytes(eqp()), kept));
@@ -381,9 +386,9 @@ TEST_F(SafeSave, TheListShowsBothFilesNewestFirstAndLeavesWithoutAChange) {
           user::DoubleClick(backups_ids::kList, 3), user::Answer(toolkit::kIdNo),
           user::Click(toolkit::kIdCancel),
           user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Text(kStrengthField), "3"); }),
-          user::Click(kExitButton)});
+          user::Click(kExitButton), user::Answer(toolkit::kIdNo)});
   editor::MainDlg(nullptr);
-  ASSERT_EQ(backend.messages().size(), 2u);
+  ASSERT_EQ(backend.messages().size(), 3u);  // and the question at Exit
   // The backups differ from the file in its last byte, which no value explains.
   const std::vector<std::string> other{"1 other byte at " + std::to_string(original_.size() - 1)};
   EXPECT_EQ(backend.messages()[0].text,
@@ -492,7 +497,8 @@ TEST_F(SafeSave, RestoringTheEquipmentFileReadsTheCatalogueAgainAndShowsIt) {
          EXPECT_EQ(d.Text(kTransportField), "Renamed 5");
          EXPECT_EQ(d.ListLine(kReplaceList, 0), "Renamed 1");
          EXPECT_EQ(d.Text(kStrengthField), "2");  // the game's fields are not read again
-       })});
+       })},
+      true);
   EXPECT_EQ(backend.messages()[0].text,
             RestoreQuestion("panzequp.eqp", "2026-12-24 10:15:00",
                             {"Type 1 Renamed 1: name Type 001 \u2192 Renamed 1",

@@ -50,6 +50,7 @@ struct Edit {
   std::string csv;
   int exit_code;  // muro-cli's
   bool changes;   // whether the file changes at all
+  bool asks_at_exit = false;  // a value is left typed, so Exit asks first (told No)
 };
 
 // The steps, then Save.
@@ -88,7 +89,7 @@ const Edit kEdits[] = {
      {"import"}, "side,slot,experience,fuel,x\nallies,0,345,42,12\n", 0, true},
     {"AValueBeyondItsLimit",  // Save refuses it; Exit leaves the file alone
      {user::Type(kMovesField, "255"), user::Click(kSaveButton), user::Answer()},
-     {"import"}, "side,slot,moves\nallies,0,255\n", 1, false},
+     {"import"}, "side,slot,moves\nallies,0,255\n", 1, false, true},
     {"Prestige", Saved({user::Type(kPrestigeField, "1234")}), {"prestige", "allies", "1234"}, "",
      0, true},
     {"Delete", Saved({user::Select(kUnitList, 1), user::Click(kDeleteButton)}),
@@ -118,6 +119,7 @@ TEST_P(SameEdits, TheDialogsAndMuroCliWriteTheSameBytes) {
   Steps steps{user::Click(kLoadButton), user::Choose(by_dialogs.string())};
   steps.insert(steps.end(), edit.steps.begin(), edit.steps.end());
   steps.push_back(user::Click(kExitButton));
+  if (edit.asks_at_exit) steps.push_back(user::Answer(toolkit::kIdNo));
   Script(std::move(steps));
   EXPECT_EQ(editor::MainDlg(nullptr), 0);
 

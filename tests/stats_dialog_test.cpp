@@ -291,7 +291,7 @@ TEST_F(StatsDialog, ClickingTheCheckedClassButtonStoresRefillsAndShowsTheFirstLi
             ExpectShows(d, file, 0);
             EXPECT_EQ(eqpImage.Byte(RecordPos(Index(0, 3)) + std::size_t(Stat::Val)), 77);
           }),
-          user::Click(kExit)});
+          user::Click(kExit), user::Answer(toolkit::kIdNo)});
   Open();
 }
 
@@ -359,7 +359,7 @@ TEST_P(DateField, IsStoredOnlyWithAMonthOf1To12AndAYearOf30To45) {
   } else {
     Script({user::Type(kDate, c.typed), user::Click(kSave), user::Answer(),
             user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), kDate); }),
-            user::Click(kExit)});
+            user::Click(kExit), user::Answer(toolkit::kIdNo)});
   }
   Open();
   EXPECT_TRUE(SameBytes(OnDisk(), expected.Bytes()));
@@ -397,7 +397,7 @@ TEST_P(StatisticField, IsStoredAsItsLeadingNumberWhenThatIs0To255) {
   } else {
     Script({user::Type(kVal, c.typed), user::Click(kSave), user::Answer(),
             user::Inspect([](HeadlessDialog& d) { EXPECT_EQ(d.Focus(), kVal); }),
-            user::Click(kExit)});
+            user::Click(kExit), user::Answer(toolkit::kIdNo)});
   }
   Open();
   EXPECT_TRUE(SameBytes(OnDisk(), expected.Bytes()));
@@ -469,7 +469,7 @@ TEST_F(StatsDialog, AStoredMonthOfZeroHoldsTheRecordUntilAValidDateIsTyped) {
             ExpectShows(d, file, Index(0, 1));
             EXPECT_EQ(stats::sI, 1);
           }),
-          user::Click(kExit)});
+          user::Click(kExit), user::Answer(toolkit::kIdNo)});
   Open();
   EXPECT_EQ(Shown("Illegal Value!"), 3);
   EXPECT_EQ(Shown(kConfirm), 0);
@@ -501,9 +501,9 @@ TEST_F(StatsDialog, ARefusedSelectionGoesBackToTheLineShownWithoutASecondCheck) 
             EXPECT_EQ(d.Focus(), kMvt);
             EXPECT_EQ(stats::statPos, RecordPos(Index(0, 2)));
           }),
-          user::Click(kExit)});
+          user::Click(kExit), user::Answer(toolkit::kIdNo)});
   Open();
-  EXPECT_EQ(backend.messages().size(), 1u);
+  EXPECT_EQ(backend.messages().size(), 2u);  // and the question at Exit
 }
 
 // ---- Saving ----------------------------------------------------------------
@@ -536,17 +536,19 @@ TEST_F(StatsDialog, ConfirmedSaveWritesEachFieldToItsOwnByteAndNeverTheTargetTyp
 TEST_F(StatsDialog, ExitWithoutAConfirmedSaveLeavesTheFileAsItWas) {
   EquipmentFile file;
   Install(file);
-  // By the button, then by Escape; the second opening reads the file afresh.
+  // By the button, then by Escape, each told No when it asks; the second
+  // opening reads the file afresh.
   Script({user::Type(kVal, "77"), user::Select(kList, 1), user::Type(kVal, "88"),
-          user::Click(kExit)});
+          user::Click(kExit), user::Answer(toolkit::kIdNo)});
   EXPECT_EQ(Open(), 1);
   EXPECT_TRUE(SameBytes(OnDisk(), file.Bytes()));
   Script({user::Inspect([&](HeadlessDialog& d) { ExpectShows(d, file, 0); }),
-          user::Type(kVal, "77"), user::Select(kList, 1), user::Press(Key::Escape)});
+          user::Type(kVal, "77"), user::Select(kList, 1), user::Press(Key::Escape),
+          user::Answer(toolkit::kIdNo)});
   EXPECT_EQ(Open(), 1);
   EXPECT_TRUE(SameBytes(OnDisk(), file.Bytes()));
   EXPECT_TRUE(eqpImage.Empty());
-  EXPECT_TRUE(backend.messages().empty());
+  EXPECT_EQ(Shown("Save the changes to panzequp.eqp?"), 2);
 }
 
 TEST_F(StatsDialog, CancelledSaveKeepsTheChangesForALaterConfirmedSave) {
@@ -718,10 +720,10 @@ TEST_F(StatsDialog, SaveThatWritesTooFewBytesSaysTheFileWasNotSavedCompletely) {
             common::SetWriteFault({});
             EXPECT_EQ(eqpImage.Byte(RecordPos(0) + std::size_t(Stat::Val)), 77);  // the edit stays
           }),
-          user::Click(kExit)});
+          user::Click(kExit), user::Answer(toolkit::kIdNo)});
   Open();
   common::SetWriteFault({});
-  ASSERT_EQ(backend.messages().size(), 2u);
+  ASSERT_EQ(backend.messages().size(), 3u);  // and the question at Exit
   const auto listed = backups::List(backups_.root().string(), path_.string());
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_TRUE(SameBytes(ReadBytes(listed[0].path), file.Bytes()));

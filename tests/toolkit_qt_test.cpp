@@ -441,6 +441,12 @@ TEST_F(QtToolkit, MessageBoxesShowTheirIconAndButtonsAndReturnTheAnswer) {
       // The question whose Yes writes over a file: Enter is No.
       BoxCase{Icon::Question, Buttons::YesNoDefaultNo, A::Enter, QMessageBox::Question, toolkit::kIdNo},
       BoxCase{Icon::Question, Buttons::YesNoDefaultNo, A::Yes, QMessageBox::Question, toolkit::kIdYes},
+      BoxCase{Icon::Question, Buttons::YesNoCancel, A::Enter, QMessageBox::Question, toolkit::kIdYes},
+      BoxCase{Icon::Question, Buttons::YesNoCancel, A::No, QMessageBox::Question, toolkit::kIdNo},
+      BoxCase{Icon::Question, Buttons::YesNoCancel, A::Cancel, QMessageBox::Question,
+              toolkit::kIdCancel},
+      BoxCase{Icon::Question, Buttons::YesNoCancel, A::Escape, QMessageBox::Question,
+              toolkit::kIdCancel},
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.shown));
@@ -448,7 +454,9 @@ TEST_F(QtToolkit, MessageBoxesShowTheirIconAndButtonsAndReturnTheAnswer) {
       EXPECT_EQ(box.text(), u"Caf\u00E9 closed");
       EXPECT_EQ(box.windowTitle(), "Note");
       EXPECT_EQ(box.icon(), c.shown);
-      EXPECT_EQ(box.buttons().size(), c.buttons == toolkit::Buttons::Ok ? 1 : 2);
+      EXPECT_EQ(box.buttons().size(), c.buttons == toolkit::Buttons::Ok            ? 1
+                                      : c.buttons == toolkit::Buttons::YesNoCancel ? 3
+                                                                                   : 2);
       EXPECT_EQ(box.parentWidget(), nullptr);
       switch (c.answer) {
         case A::Ok: QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton); break;

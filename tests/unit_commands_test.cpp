@@ -54,15 +54,27 @@ class UnitCommands : public EditorTest {
     for (int k = 0; k < settings::kPresets; ++k) settings::MaxArr[k] = values[k];
     settings::MaxTrue = flags;
   }
-  // Loads the game, runs the steps, then presses "Exit".
-  void Run(const SavedGame& game, toolkit::headless::Script steps) {
+  // Loads the game, runs the steps, then presses "Exit", which asks first
+  // when the steps `changed` the game, and is told No.
+  void Run(const SavedGame& game, toolkit::headless::Script steps, bool changed = true) {
     const fs::path path = dir_ / "GAME01.SAV";
     ASSERT_TRUE(game.Write(path));
     steps.insert(steps.begin(), {user::Click(kLoadButton), user::Choose(path.string())});
     steps.push_back(user::Click(kExitButton));
+    if (changed) steps.push_back(user::Answer(toolkit::kIdNo));
+    asked_at_exit_ = changed;
     Script(std::move(steps));
     MainDlg(nullptr);
   }
+  // The message boxes shown before the question at Exit.
+  std::vector<toolkit::headless::ShownMessage> Messages() const {
+    std::vector<toolkit::headless::ShownMessage> shown = backend.messages();
+    if (!asked_at_exit_) return shown;
+    EXPECT_TRUE(!shown.empty() && shown.back().text == "Save the changes to GAME01.SAV?");
+    if (!shown.empty()) shown.pop_back();
+    return shown;
+  }
+  bool asked_at_exit_ = false;
 };
 
 Bytes Record(const Bytes& image, std::uint32_t pos) {
@@ -102,7 +114,7 @@ TEST_P(ReplaceWays, KeepsThePrefixAndWritesTheCatalogueNameAndNumber) {
     EXPECT_EQ(d.Text(kStrengthField), "88");  // the fields are not refreshed
   }));
   Run(game, std::move(steps));
-  EXPECT_TRUE(backend.messages().empty());
+  EXPECT_TRUE(Messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(ButtonAndDoubleClick, ReplaceWays, ::testing::Bool(),
@@ -173,13 +185,14 @@ TEST_P(ReplaceFit, WritesOnlyANameThatFitsItsTwentyBytes) {
       EXPECT_EQ(DStr.Byte(pos + i), before[pos + i]) << "record byte " << i;
     }
   }));
-  Run(game, std::move(steps));
+  Run(game, std::move(steps), c.fits);
   if (c.fits) {
-    EXPECT_TRUE(backend.messages().empty());
+    EXPECT_TRUE(Messages().empty());
     return;
   }
-  ASSERT_EQ(backend.messages().size(), 1u);
-  const auto& shown = backend.messages()[0];
+  const auto messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  const auto& shown = messages[0];
   EXPECT_EQ(shown.owner, "EDITOR");
   EXPECT_EQ(shown.caption, "Error");
   EXPECT_EQ(shown.icon, toolkit::Icon::Exclamation);
@@ -326,8 +339,8 @@ TEST_P(MovesPreset255, IsRefusedAtTheNextStore) {
                EXPECT_EQ(DStr.Byte(alpha + kMovesByte), moves);
                EXPECT_EQ(DStr.Byte(bravo + kMovesByte), moves);  // Max all checks no limit
              })});
-  ASSERT_EQ(backend.messages().size(), 1u);
-  EXPECT_EQ(backend.messages()[0].text, "Illegal Value!");
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].text, "Illegal Value!");
 }
 
 INSTANTIATE_TEST_SUITE_P(

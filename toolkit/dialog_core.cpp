@@ -255,20 +255,26 @@ bool DialogCore::UserArrow(const ControlState& from, bool forward) {
   return true;
 }
 
-bool DialogCore::HasAccelerator(char letter) const {
+const Accelerator* DialogCore::AcceleratorFor(char letter, bool shift) const {
   letter = UpperLetter(letter);
-  return std::ranges::any_of(tmpl_->accelerators,
-                             [&](const Accelerator& key) { return key.letter == letter; });
+  for (const Accelerator& key : tmpl_->accelerators)
+    if (key.letter == letter && key.shift == shift) return &key;
+  return nullptr;
 }
 
-bool DialogCore::UserAccelerator(char letter) {
-  letter = UpperLetter(letter);
-  for (const Accelerator& key : tmpl_->accelerators) {
-    if (key.letter != letter) continue;
-    if (Find(key.id) != nullptr && IsEnabled(key.id)) Deliver(Message::Command(key.id));
-    return true;
-  }
-  return false;
+bool DialogCore::HasAccelerator(char letter, bool shift) const {
+  return AcceleratorFor(letter, shift) != nullptr;
+}
+
+bool DialogCore::UserAccelerator(char letter, bool shift) {
+  const Accelerator* key = AcceleratorFor(letter, shift);
+  if (key == nullptr) return false;
+  // A button of the template takes the key only while enabled; an id that
+  // no control has is the window's own command.
+  const bool own_command = FindControl(*tmpl_, key->id) == nullptr;
+  if (own_command || (Find(key->id) != nullptr && IsEnabled(key->id)))
+    Deliver(Message::Command(key->id));
+  return true;
 }
 
 int DialogCore::InsertIndex(const ControlState& list, int index) {

@@ -140,12 +140,13 @@ class DialogCore : public Dialog {
   // click does: the rest of the run cleared, its command sent. False when
   // `from` is no radio button: the key is the control's own.
   bool UserArrow(const ControlState& from, bool forward);
-  // Ctrl with a letter: the button the template names for it, pressed as a
-  // click presses it, unless it is disabled. False when the template names
-  // no button for the letter (upper or lower case alike).
-  bool UserAccelerator(char letter);
-  // Whether the template names a button for Ctrl with that letter.
-  bool HasAccelerator(char letter) const;
+  // Ctrl with a letter, Shift held or not: the button the template names
+  // for it, pressed as a click presses it unless it is disabled, or the
+  // window's own command it names. False when the template names nothing
+  // for the key (upper or lower case alike).
+  bool UserAccelerator(char letter, bool shift = false);
+  // Whether the template names something for Ctrl (and Shift) with that letter.
+  bool HasAccelerator(char letter, bool shift = false) const;
   // Moves the focus for Tab or an arrow key, as the window system does for
   // them (an edit reached by Tab shows its text selected).
   virtual void FocusByKey(ControlState& state) { SetFocus(state.control->id); }
@@ -153,7 +154,7 @@ class DialogCore : public Dialog {
   // Escape, and the window system's close request, are Cancel (command 2)
   // to the procedure; a close request waits for a call under way.
   void Cancel() { Deliver(Message::Command(kIdCancel)); }
-  void CloseRequested() { DeliverWhenFree(Message::Command(kIdCancel)); }
+  void CloseRequested() { DeliverWhenFree(Message::Command(kIdCancel, Notify::Close)); }
   // A file the user dropped on the window: to the procedure when its
   // template accepts files, once a call under way has returned; else nothing.
   void Dropped(std::string path, bool exact = true);
@@ -180,6 +181,7 @@ class DialogCore : public Dialog {
 
  private:
   void RequestPosted();
+  const Accelerator* AcceleratorFor(char letter, bool shift) const;
 
   const Template* tmpl_;
   DialogProc proc_;

@@ -57,8 +57,9 @@ enum class TextKind { Game, FileName };
 namespace frame {
 inline constexpr unsigned kCaption = 1u << 0;
 inline constexpr unsigned kModalFrame = 1u << 1;
-inline constexpr unsigned kSystemMenu = 1u << 2;  // a close box; none of ours has it
+inline constexpr unsigned kSystemMenu = 1u << 2;  // a system menu and a close box
 inline constexpr unsigned kAcceptFiles = 1u << 3;  // files dropped on it reach its procedure
+inline constexpr unsigned kMinimizeBox = 1u << 4;  // with kSystemMenu: it can be minimised
 }  // namespace frame
 
 // Rectangles of a template are in dialog units.
@@ -77,12 +78,15 @@ struct Control {
   unsigned style = 0;
 };
 
-// A key of the desktop's own (Ctrl+S: Save) that presses a button of the
-// template: its command is sent as a click sends it, and nothing when the
-// button is disabled.
+// A key of the desktop's own (Ctrl+S: Save, Ctrl+Z: undo): Ctrl with a
+// letter, Alt not held, and Shift held exactly when `shift` says. It presses
+// a button of the template, as a click does and not when the button is
+// disabled, or sends a command of the window's own (an id no control of the
+// template has) as a click would.
 struct Accelerator {
   char letter = 0;  // with Ctrl held: an upper-case letter A-Z
-  int id = kNoId;   // the push button it presses
+  int id = kNoId;   // the push button it presses, or the command it sends
+  bool shift = false;
 };
 
 // The name assistive tools read for a control whose labels do not say it
@@ -123,7 +127,11 @@ inline bool IsPushButton(const Control& control) {
 
 // ---- Dialogs --------------------------------------------------------------
 
-enum class Notify { Clicked, SelChange, DblClick };
+// Close: command 2 (Cancel) from the window system's close request (the
+// title bar's close box, Alt+F4, the system menu's Close), where Escape and
+// a button send Clicked; a procedure that does not tell them apart takes
+// both as Cancel.
+enum class Notify { Clicked, SelChange, DblClick, Close };
 
 struct Message {
   // Drop: a file dropped on a window whose template has frame::kAcceptFiles
@@ -210,14 +218,17 @@ int DialogBoxParam(std::string_view template_name, Dialog* owner, DialogProc pro
 enum class Icon { None, Exclamation, Information, Question, Stop };
 // YesNoDefaultNo: Enter answers No, for a question whose Yes writes over
 // something.
-enum class Buttons { Ok, OkCancel, YesNo, YesNoDefaultNo };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoDefaultNo, YesNoCancel };
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 
 // Shows a modal message box over `owner` (may be null); returns the id of
-// the button chosen: kIdOk or kIdCancel, or for YesNo(DefaultNo) kIdYes or kIdNo.
+// the button chosen: kIdOk or kIdCancel, for YesNo(DefaultNo) kIdYes or
+// kIdNo, for YesNoCancel one of the three. Yes is the default, but for
+// YesNoDefaultNo; Escape answers Cancel, or No when there is no Cancel, or
+// OK when OK is alone.
 // Without a back end, kIdCancel. Text and caption are TextKind::FileName.
 int MessageBox(Dialog* owner, std::string_view text, std::string_view caption,
                Icon icon = Icon::None, Buttons buttons = Buttons::Ok);

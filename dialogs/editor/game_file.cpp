@@ -53,15 +53,21 @@ toolkit::OpenFileResult GivenFile(std::string path, bool exact) {
   return {std::move(path), offset, exact};
 }
 
-int LoadGiven(const toolkit::OpenFileResult& file, toolkit::Dialog* owner) {
+std::optional<std::string> GivenPath(const toolkit::OpenFileResult& file,
+                                     toolkit::Dialog* owner) {
   if (!common::HasExtension(file.path, ".sav")) {
     dialogs::ErrorBox(owner,
                       std::string(common::FileNameOf(file.path)) + " is not a saved game (*.sav).");
-    return 0;
+    return std::nullopt;
   }
   std::string path;
-  if (!dialogs::TakeFileName(path, file, owner)) return 0;
-  return LoadFile(path, owner);
+  if (!dialogs::TakeFileName(path, file, owner)) return std::nullopt;
+  return path;
+}
+
+int LoadGiven(const toolkit::OpenFileResult& file, toolkit::Dialog* owner) {
+  const std::optional<std::string> path = GivenPath(file, owner);
+  return path ? LoadFile(*path, owner) : 0;
 }
 
 namespace {

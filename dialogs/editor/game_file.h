@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <span>
 #include <string_view>
@@ -39,12 +40,16 @@ int LoadFile(std::string_view path, toolkit::Dialog* owner);
 // then remembers its folder. A name that does not end in ".sav" (in any case)
 // is refused: the chooser offers no other. 1 when read; 0 when refused.
 int LoadGiven(const toolkit::OpenFileResult& file, toolkit::Dialog* owner);
+// The checks of LoadGiven before it reads: the path to read, or nothing when
+// refused (told over `owner`).
+std::optional<std::string> GivenPath(const toolkit::OpenFileResult& file, toolkit::Dialog* owner);
 // The file at `path` as the chooser gives one, `exact` as the system's
 // name converted.
 toolkit::OpenFileResult GivenFile(std::string path, bool exact = true);
 // Writes the image over szFileName, after asking when the file changed on
 // disk since it was loaded or saved, and after a backup of a content not our
-// own. 1 when written; 0 when the user said No or on failure (reported).
+// own; the image then counts as saved. 1 when written; 0 when the user said
+// No or on failure (reported).
 int Save(toolkit::Dialog* owner);
 // Puts the backup at `backup` back over szFileName and reads it as LoadFile
 // does, but as one step of the history that can be undone, with the content

@@ -1,5 +1,6 @@
 #include "dialogs/editor/main_window.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include "common/file.h"
+#include "common/image.h"
 #include "dialogs/common/changes_dialog.h"
+#include "dialogs/common/unsaved.h"
 #include "dialogs/editor/backups_dialog.h"
 #include "dialogs/editor/game_file.h"
 #include "dialogs/editor/info_dialog.h"
@@ -20,6 +23,7 @@
 #include "dialogs/stats/stats_dialog.h"
 #include "dialogs/stats/catalogue.h"
 #include "model/savegame/diff.h"
+#include "model/savegame/game.h"
 #include "model/savegame/unit_record.h"
 
 namespace editor {
@@ -101,18 +105,22 @@ constexpr int kOpenGiven = 0x7F00;
 constexpr std::array kEditorKeys{
     toolkit::Accelerator{'S', kSaveButton},
     toolkit::Accelerator{'O', kLoadButton},
+    toolkit::Accelerator{'Z', kUndoCommand},
+    toolkit::Accelerator{'Y', kRedoCommand},
+    toolkit::Accelerator{'Z', kRedoCommand, true},
 };
 
 // Its label has a capital and two blanks from the game's era.
 constexpr std::array kEditorNames{toolkit::SpokenName{kReplaceList, "Replace unit with"}};
 
-// No system menu: "Exit" is the only way out. A saved game dropped on it is
-// loaded.
+// A system menu with Minimize and Close, which acts as "Exit" does. A saved
+// game dropped on it is loaded.
 constexpr toolkit::Template kEditor{
     .name = "EDITOR",
     .caption = "Axis",
     .rect = {0, 0, 337, 231},
     .frame = toolkit::frame::kCaption | toolkit::frame::kModalFrame |
+             toolkit::frame::kSystemMenu | toolkit::frame::kMinimizeBox |
              toolkit::frame::kAcceptFiles,
     .window_name = "Muro",
     .controls = kEditorControls,
@@ -157,6 +165,20 @@ void ListSide(toolkit::Dialog& window) {
   ShowPrestige(window);
 }
 
+void ShowUnitAt(toolkit::Dialog& window, std::uint32_t pos) {
+  window.ListReset(kUnitList);
+  Add2List(window, AXIS);
+  const int listed = std::min(window.ListCount(kUnitList), static_cast<int>(PosArr.size()));
+  int line = 0;
+  for (int i = 0; i < listed; ++i)
+    if (PosArr[static_cast<std::size_t>(i)] == pos) line = i;
+  window.ListSelect(kUnitList, line);
+  curSel = static_cast<std::int16_t>(line);
+  curPos = PosArr[static_cast<std::size_t>(line)];
+  ShowCurrent(window);
+  ShowPrestige(window);
+}
+
 namespace {
 
 void SetCaption(toolkit::Dialog& window) {
@@ -190,27 +212,22 @@ void ShowLoaded(toolkit::Dialog& window) {
   LOAD = 1;
 }
 
+bool MayDropGame(toolkit::Dialog& window);
+
 void LoadFlow(toolkit::Dialog& window) {
+  if (!MayDropGame(window)) return;
   if (Load(&window)) ShowLoaded(window);
 }
 
-// A file named on the command line, or dropped: as if chosen in Load.
+// A file named on the command line, or dropped: as if chosen in Load, and
+// asked about once it is one Load would read.
 void LoadGivenFlow(toolkit::Dialog& window, const toolkit::OpenFileResult& file) {
-  if (LoadGiven(file, &window)) ShowLoaded(window);
+  const std::optional<std::string> path = GivenPath(file, &window);
+  if (!path || !MayDropGame(window)) return;
+  if (LoadFile(*path, &window)) ShowLoaded(window);
 }
 
 std::optional<toolkit::OpenFileResult> given_file;  // for the window opening
-
-// The side-switch flow: the fields stored and every listed unit's position
-// checked first; false, with nothing switched, when either refuses.
-bool SwitchSide(toolkit::Dialog& window) {
-  if (!StoreAndCheck(window)) return false;
-  AXIS = AXIS ? 0 : 1;
-  ListSide(window);
-  window.SetText(kSideButton, AXIS ? kSide1Button : kSide0Button);
-  SetCaption(window);
-  return true;
-}
 
 // Line `line` of the unit list shown, after the fields were stored into the
 // unit shown until now; false, with nothing changed, when a value is refused.
@@ -228,12 +245,22 @@ void SelectionFlow(toolkit::Dialog& window) {
   if (!ShowListed(window, window.ListSelection(kUnitList))) window.ListSelect(kUnitList, curSel);
 }
 
-void SaveFlow(toolkit::Dialog& window) {
-  if (!StoreAndCheck(window)) return;
-  Save(&window);
+bool SaveFlow(toolkit::Dialog& window) { return StoreAndCheck(window) && Save(&window); }
+
+// Before the game held is dropped: true to go on, after asking when it has
+// changes not saved, or values typed and not stored. Yes saves as "Save"
+// does; a save refused or failed drops nothing.
+bool MayDropGame(toolkit::Dialog& window) {
+  if (!LOAD || DStr.Empty() || (!GameUnsaved() && !FieldsTyped(window))) return true;
+  switch (dialogs::AskToSave(&window, szFileName.view())) {
+    case toolkit::kIdYes: return SaveFlow(window);
+    case toolkit::kIdNo: return true;
+    default: return false;
+  }
 }
 
 void ExitFlow(toolkit::Dialog& window) {
+  if (!MayDropGame(window)) return;
   ReleaseImage();
   window.End(0);
 }
@@ -263,30 +290,6 @@ void BackupsFlow(toolkit::Dialog& window) {
 
 // ---- Undo, redo and the changes dialog --------------------------------------
 
-// The window after a step of the game's history: the side listed afresh,
-// since a step may rename, add or remove a unit; the line shown before
-// stays shown where it still is.
-void ShowStep(toolkit::Dialog& window, bool done) {
-  if (!done) return;
-  const int line = curSel;
-  ListSide(window);
-  if (line > 0 && line < window.ListCount(kUnitList)) {
-    window.ListSelect(kUnitList, line);
-    MakeCurrent(line);
-    ShowUnit(window);
-  }
-  SetCoordinateLimits();
-}
-
-// One step of the game's history back, then the window shows the game.
-void UndoStep(toolkit::Dialog& window) { ShowStep(window, UndoGame().done); }
-
-// One step forward again, then the window shows the game.
-void RedoStep(toolkit::Dialog& window) { ShowStep(window, RedoGame().done); }
-
-// The game back to its file's content on disk, in one step.
-void UndoAllSteps(toolkit::Dialog& window) { ShowStep(window, UndoAllGame()); }
-
 // The change's side and unit shown, with the checks of a side switch and a
 // selection; a refused check leaves the window as it was.
 void SelectChange(toolkit::Dialog& window, const changes::Change& change) {
@@ -310,9 +313,9 @@ class GameHost final : public dialogs::ChangesHost {
   explicit GameHost(toolkit::Dialog& window) : window_(window) {}
   std::string FileName() const override { return std::string(common::FileNameOf(szFileName.view())); }
   std::vector<changes::Change> List() const override { return GameChanges(); }
-  void Undo() override { UndoStep(window_); }
-  void Redo() override { RedoStep(window_); }
-  void UndoAll() override { UndoAllSteps(window_); }
+  void Undo() override { editor::UndoStep(window_); }
+  void Redo() override { editor::RedoStep(window_); }
+  void UndoAll() override { editor::UndoAll(window_); }
   void Select(const changes::Change& change) override { SelectChange(window_, change); }
 
  private:
@@ -337,6 +340,8 @@ bool OnUnitCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
   const bool clicked = code == Notify::Clicked;
   // Commands on the unit shown need one; a side without units has none.
   const bool unit = LOAD != 0 && HasCurrentUnit(window);
+  // Each command, with the dialog it opens, is one step of the history.
+  const common::ImageStep step(DStr);
   switch (id) {
     case kReplaceButton:
       if (clicked && unit && catalogue) Replace(window);
@@ -391,6 +396,12 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
     case kExitButton:
       if (clicked) ExitFlow(window);
       return true;
+    case kUndoCommand:
+      UndoStep(window);
+      return true;
+    case kRedoCommand:
+      RedoStep(window);
+      return true;
     case kOptionsButton:
       if (clicked) options::Option(&window);
       return true;
@@ -411,13 +422,68 @@ bool OnCommand(toolkit::Dialog& window, int id, toolkit::Notify code) {
       if (given_file) LoadGivenFlow(window, *std::exchange(given_file, std::nullopt));
       return true;
     case toolkit::kIdCancel:
-      return true;  // Escape and the close request: only "Exit" leaves
+      // The close request acts as "Exit"; Escape leaves the window as it is.
+      if (code == Notify::Close) ExitFlow(window);
+      return true;
     default:
       return false;
   }
 }
 
 }  // namespace
+
+bool SwitchSide(toolkit::Dialog& window) {
+  if (!StoreAndCheck(window)) return false;
+  AXIS = AXIS ? 0 : 1;
+  ListSide(window);
+  window.SetText(kSideButton, AXIS ? kSide1Button : kSide0Button);
+  SetCaption(window);
+  return true;
+}
+
+namespace {
+
+// Shows what a step changed: the unit or prestige it reached first, on its
+// side; after a step of the whole content, or of bytes of no unit, the unit
+// shown, listed afresh. False when the side could not be shown.
+bool ShowChange(toolkit::Dialog& window, const common::StepResult& step) {
+  SetCoordinateLimits();  // a restore may bring another map's
+  const std::optional<savegame::Place> place =
+      step.whole ? std::nullopt : savegame::PlaceOf(DStr.Bytes(), Offset, step.ranges);
+  if (place && place->side != AXIS && !SwitchSide(window)) return false;
+  ShowUnitAt(window, place && place->slot >= 0 ? place->pos : curPos);
+  return true;
+}
+
+// Values typed into the fields and not stored are stored first, as a change
+// of unit stores them; false when one is refused.
+bool StoreTyped(toolkit::Dialog& window) {
+  return !FieldsTyped(window) || StoreUnit(window, kAllFields);
+}
+
+// Takes one step back or forward and shows it; a step whose side cannot be
+// shown is taken back again, so that nothing changes unseen.
+bool TakeStep(toolkit::Dialog& window, bool back) {
+  if (!LOAD || DStr.Empty() || !StoreTyped(window)) return false;
+  const common::StepResult step = back ? UndoGame() : RedoGame();
+  if (!step.done) return false;
+  if (ShowChange(window, step)) return true;
+  back ? RedoGame() : UndoGame();
+  return false;
+}
+
+}  // namespace
+
+bool UndoStep(toolkit::Dialog& window) { return TakeStep(window, true); }
+
+bool RedoStep(toolkit::Dialog& window) { return TakeStep(window, false); }
+
+bool UndoAll(toolkit::Dialog& window) {
+  if (!LOAD || DStr.Empty() || !StoreTyped(window) || !UndoAllGame()) return false;
+  SetCoordinateLimits();
+  ShowUnitAt(window, curPos);
+  return true;
+}
 
 std::string MainCaption(std::string_view path, int axis) {
   std::string caption(common::FileNameOf(path));

@@ -34,4 +34,8 @@ inline constexpr int kLoadButton = 140;
 inline constexpr int kBackupsButton = 141;
 inline constexpr int kChangesButton = 142;
 
+// Commands of the window's own, which no control has: sent by keys.
+inline constexpr int kUndoCommand = 0x7F01;  // Ctrl+Z
+inline constexpr int kRedoCommand = 0x7F02;  // Ctrl+Y, Ctrl+Shift+Z
+
 }  // namespace editor::main_window_ids

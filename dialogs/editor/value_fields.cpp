@@ -75,12 +75,27 @@ int StoreUnit(toolkit::Dialog& window, int count) {
     }
     value[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(v);
   }
+  const common::ImageStep step(DStr);
   if (unit_shown)
     for (int k = 0; k < std::min(count, kUnitFields); ++k)
       unit::SetValue(DStr, curPos, savegame::FieldValue(k), value[static_cast<std::size_t>(k)]);
   if (count == kAllFields)
     savegame::SetPrestige(DStr, Offset, AXIS, static_cast<std::uint16_t>(value[8]));
   return 1;
+}
+
+bool FieldsTyped(const toolkit::Dialog& window) {
+  const auto differs = [&](int id, std::uint32_t held) {
+    const std::int32_t v = common::ReadNumber(window.Text(id, kFieldChars), kFieldChars);
+    return v < 0 || static_cast<std::uint32_t>(v) != held;
+  };
+  if (HasCurrentUnit(window))
+    for (int k = 0; k < kUnitFields; ++k)
+      if (differs(kExperienceField + k,
+                  unit::GetValue(DStr.Bytes(), curPos, savegame::FieldValue(k))))
+        return true;
+  return common::Fits(DStr.Size(), PrestigePos(AXIS), 2) &&
+         differs(kPrestigeField, savegame::GetPrestige(DStr.Bytes(), Offset, AXIS));
 }
 
 PositionCheck TestLim(toolkit::Dialog& window) {

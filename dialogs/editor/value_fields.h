@@ -32,7 +32,12 @@ void ShowPrestige(toolkit::Dialog& window);
 // curPos (count 9: also the prestige). On a bad value: "Illegal Value!", focus
 // on that field, nothing written, 0. Without a current unit only the prestige
 // is validated and stored.
+// What it writes is one step of the game's history.
 int StoreUnit(toolkit::Dialog& window, int count);
+// True when the nine fields hold a value that StoreUnit would read otherwise
+// than the image holds it (typed and not yet stored, or refused): a value
+// that reads the same, as 12abc for 12, is not typed.
+bool FieldsTyped(const toolkit::Dialog& window);
 
 struct PositionCheck {
   int ok;     // 1: every listed unit within the limits

@@ -10,6 +10,7 @@
 #include "common/number.h"
 #include "dialogs/common/changes_dialog.h"
 #include "dialogs/common/error_box.h"
+#include "dialogs/common/unsaved.h"
 #include "dialogs/stats/catalogue.h"
 #include "dialogs/stats/class_lists.h"
 #include "dialogs/stats/equipment_file.h"
@@ -103,7 +104,12 @@ constexpr std::array kStatControls{
     Control{kChanges, Kind::PushButton, "Changes", {252, 192, 50, 14}, st::kTabStop},
 };
 
-constexpr std::array kStatKeys{toolkit::Accelerator{'S', kSave}};
+constexpr std::array kStatKeys{
+    toolkit::Accelerator{'S', kSave},
+    toolkit::Accelerator{'Z', kUndoCommand},
+    toolkit::Accelerator{'Y', kRedoCommand},
+    toolkit::Accelerator{'Z', kRedoCommand, true},
+};
 
 // Nothing labels the list but the window's caption.
 constexpr std::array kStatNames{toolkit::SpokenName{kList, "Equipment types"}};
@@ -187,27 +193,25 @@ void OnSave(Dialog& dialog) {
   SaveAllEqp(&dialog);
 }
 
+// "Exit", Escape and the close request: after asking when the file has
+// changes not saved, or values typed and not stored. Yes stores and saves
+// (the question stands for the confirmation of "Save"); a value refused or
+// a save refused or failed keeps the dialog open.
 void OnExit(Dialog& dialog) {
+  if (EqpUnsaved() || StatsTyped(dialog, statPos)) {
+    switch (dialogs::AskToSave(&dialog, settings::szEqpName.view())) {
+      case toolkit::kIdYes:
+        if (!SaveStats(dialog, statPos) || !SaveAllEqp(&dialog)) return;
+        break;
+      case toolkit::kIdNo: break;
+      default: return;
+    }
+  }
   ReleaseEqp();
   dialog.End(1);
 }
 
 // ---- Undo, redo and the changes dialog --------------------------------------
-
-// One step of the image's history back, then the record shown afresh.
-void UndoStep(Dialog& dialog) {
-  if (UndoEqp().done) statPos = ShowStats(dialog);
-}
-
-// One step forward again, then the record shown afresh.
-void RedoStep(Dialog& dialog) {
-  if (RedoEqp().done) statPos = ShowStats(dialog);
-}
-
-// The image back to its file's content on disk, in one step.
-void UndoAllSteps(Dialog& dialog) {
-  if (UndoAllEqp()) statPos = ShowStats(dialog);
-}
 
 // The list line that shows catalogue entry `index`, or -1.
 int LineOf(const Dialog& dialog, int index) {
@@ -217,14 +221,9 @@ int LineOf(const Dialog& dialog, int index) {
   return -1;
 }
 
-// The change's type shown, its class's list chosen when the list shown
-// lacks it, after the values shown were stored; a refused value leaves the
-// dialog as it was.
-void SelectType(Dialog& dialog, const changes::Change& change) {
-  if (change.where != equipment::kTypeWhere || change.slot < 1 || change.slot > equipment::kTypes)
-    return;
-  const int index = change.slot - 1;  // types are numbered from 1
-  if (!SaveStats(dialog, statPos)) return;
+// Catalogue entry `index` selected, its class's list chosen when the list
+// shown lacks it, and its values shown.
+void ShowType(Dialog& dialog, int index) {
   int line = LineOf(dialog, index);
   if (line < 0) {
     const int code = eqpClass[static_cast<std::size_t>(index)];
@@ -240,6 +239,37 @@ void SelectType(Dialog& dialog, const changes::Change& change) {
   statPos = ShowStats(dialog);
 }
 
+// The equipment type a step reached, shown; without one, the record shown
+// again.
+void ShowChange(Dialog& dialog, const std::vector<common::ByteRange>& ranges) {
+  if (const std::optional<int> changed = equipment::TypeOf(ranges))
+    ShowType(dialog, *changed);
+  else
+    statPos = ShowStats(dialog);
+}
+
+// The change's type shown, after the values shown were stored; a refused
+// value leaves the dialog as it was.
+void SelectType(Dialog& dialog, const changes::Change& change) {
+  if (change.where != equipment::kTypeWhere || change.slot < 1 || change.slot > equipment::kTypes)
+    return;
+  if (!SaveStats(dialog, statPos)) return;
+  ShowType(dialog, change.slot - 1);  // types are numbered from 1
+}
+
+// Values typed and not stored, stored first; false when one is refused.
+bool StoreTyped(Dialog& dialog) {
+  return !StatsTyped(dialog, statPos) || SaveStats(dialog, statPos);
+}
+
+bool TakeStep(Dialog& dialog, bool back) {
+  if (eqpImage.Empty() || !StoreTyped(dialog)) return false;
+  const common::StepResult step = back ? UndoEqp() : RedoEqp();
+  if (!step.done) return false;
+  ShowChange(dialog, step.ranges);
+  return true;
+}
+
 // The changes dialog's host: this dialog and its equipment file.
 class StatHost final : public dialogs::ChangesHost {
  public:
@@ -248,9 +278,9 @@ class StatHost final : public dialogs::ChangesHost {
     return std::string(common::FileNameOf(settings::szEqpName.view()));
   }
   std::vector<changes::Change> List() const override { return EqpChanges(); }
-  void Undo() override { UndoStep(dialog_); }
-  void Redo() override { RedoStep(dialog_); }
-  void UndoAll() override { UndoAllSteps(dialog_); }
+  void Undo() override { stats::UndoStep(dialog_); }
+  void Redo() override { stats::RedoStep(dialog_); }
+  void UndoAll() override { stats::UndoAll(dialog_); }
   void Select(const changes::Change& change) override { SelectType(dialog_, change); }
 
  private:
@@ -295,11 +325,25 @@ bool VIEWDLGPROC(Dialog& dialog, const toolkit::Message& message) {
     OnExit(dialog);
     return true;
   }
+  if (id == kUndoCommand || id == kRedoCommand) {
+    TakeStep(dialog, id == kUndoCommand);
+    return true;
+  }
   if (id == kChanges) {
     OnChanges(dialog);
     return true;
   }
   return false;
+}
+
+bool UndoStep(Dialog& dialog) { return TakeStep(dialog, true); }
+
+bool RedoStep(Dialog& dialog) { return TakeStep(dialog, false); }
+
+bool UndoAll(Dialog& dialog) {
+  if (eqpImage.Empty() || !StoreTyped(dialog) || !UndoAllEqp()) return false;
+  statPos = ShowStats(dialog);  // the record shown, as on disk
+  return true;
 }
 
 std::uint32_t ShowStats(Dialog& dialog) {
@@ -339,11 +383,24 @@ int SaveStats(Dialog& dialog, std::uint32_t pos) {
     return 0;
   }
 
+  const auto step = EqpStep();
   StoreDate(pos, *date);
   for (int i = 0; i < kStatFields; ++i)
     StoreStatistic(pos, equipment::kStatistics[static_cast<std::size_t>(i)],
                    values[static_cast<std::size_t>(i)]);
   return 1;
+}
+
+bool StatsTyped(const Dialog& dialog, std::uint32_t pos) {
+  if (RDONLY || !equipment::IsRecord(eqpImage.Bytes(), pos)) return false;
+  for (int i = 0; i < kStatFields; ++i) {
+    const std::int64_t value = common::ReadNumber(dialog.Text(kFirstStat + i, kStatChars), kStatChars);
+    if (value != eqpImage.Byte(pos + StatOffset(i))) return true;
+  }
+  const std::optional<equipment::Date> date =
+      equipment::ParseDate(dialog.Text(kDate, kDateChars), FieldNumber);
+  return !date || date->month != eqpImage.Byte(pos + equipment::kMonthOffset) ||
+         date->year != eqpImage.Byte(pos + equipment::kYearOffset);
 }
 
 void ResetStatsEditor() {

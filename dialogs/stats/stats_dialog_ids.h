@@ -28,4 +28,8 @@ inline constexpr int kSubmarine = kFirstClass + 11;
 inline constexpr int kAirTransport = kFirstClass + 16;
 inline constexpr int kAllClasses = kLastClass;
 
+// Commands of the dialog's own, which no control has: sent by keys.
+inline constexpr int kUndoCommand = 0x7F01;  // Ctrl+Z
+inline constexpr int kRedoCommand = 0x7F02;  // Ctrl+Y, Ctrl+Shift+Z
+
 }  // namespace stats::stat_ids

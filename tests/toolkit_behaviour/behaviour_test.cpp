@@ -172,7 +172,9 @@ TEST_F(Behaviour, EscapeAndTheCloseRequestAreCommandTwoAndAnIgnoringProcedureKee
                           }),
                           user::Click(1)}),
             1);
-  EXPECT_EQ(CommandIds(), (std::vector<int>{2, 2, 1}));
+  // The close request says so, for a window that leaves on it but not on Escape.
+  EXPECT_EQ(Commands(), (std::vector<std::pair<int, Notify>>{
+                            {2, Notify::Clicked}, {2, Notify::Close}, {1, Notify::Clicked}}));
 }
 
 // A window that takes dropped files, as the main window does.
@@ -283,8 +285,10 @@ constexpr std::array kKeysControls{
     toolkit::Control{probe::kPress, Kind::PushButton, "Press", {10, 50, 40, 14}, st::kTabStop},
     toolkit::Control{1, Kind::DefPushButton, "OK", {60, 50, 40, 14}, st::kTabStop},
 };
-constexpr std::array kKeysAccelerators{toolkit::Accelerator{'P', probe::kPress},
-                                       toolkit::Accelerator{'K', 1}};
+// 900 and 901 are commands of the window's own: no control has them.
+constexpr std::array kKeysAccelerators{
+    toolkit::Accelerator{'P', probe::kPress}, toolkit::Accelerator{'K', 1},
+    toolkit::Accelerator{'Z', 900}, toolkit::Accelerator{'Z', 901, true}};
 const toolkit::Template kKeys{.name = "KEYS",
                               .caption = "Keys",
                               .rect = {20, 20, 130, 70},
@@ -328,6 +332,13 @@ TEST_F(Behaviour, ACtrlKeyOfTheTemplatePressesItsButtonUnlessTheButtonIsDisabled
                          user::PressCtrl('P'), user::PressCtrl('Q'), user::PressCtrl('K')}),
             1);
   EXPECT_EQ(CommandIds(), (std::vector<int>{probe::kPress, 1}));
+}
+
+TEST_F(Behaviour, CtrlWithShiftIsAKeyOfItsOwnAndAKeyMaySendACommandOfTheWindowsOwn) {
+  EXPECT_EQ(Run("keys", {user::PressCtrl('Z'), user::PressCtrl('Z', true),
+                         user::PressCtrl('P', true), FocusIs(probe::kEdit), user::PressCtrl('K')}),
+            1);
+  EXPECT_EQ(CommandIds(), (std::vector<int>{900, 901, 1}));
 }
 
 // ---- List boxes -----------------------------------------------------------------------
@@ -514,6 +525,22 @@ bool AskingProc(toolkit::Dialog& dialog, const Message& message) {
     answers.push_back(toolkit::MessageBox(&dialog, "Sure?", "Note", toolkit::Icon::Question,
                                           toolkit::Buttons::OkCancel));
   return probe::PROBEDLGPROC(dialog, message);
+}
+
+bool ThreeWayProc(toolkit::Dialog& dialog, const Message& message) {
+  if (message.type == Message::Type::Command && message.id == probe::kPress)
+    answers.push_back(toolkit::MessageBox(&dialog, "Save?", "Save", toolkit::Icon::Question,
+                                          toolkit::Buttons::YesNoCancel));
+  return probe::PROBEDLGPROC(dialog, message);
+}
+
+TEST_F(Behaviour, AYesNoCancelBoxReturnsEachOfItsThreeAnswers) {
+  answers.clear();
+  Run("probe", {user::Click(probe::kPress), user::Answer(toolkit::kIdYes),
+                user::Click(probe::kPress), user::Answer(toolkit::kIdNo),
+                user::Click(probe::kPress), user::Answer(toolkit::kIdCancel), user::Click(2)},
+      ThreeWayProc);
+  EXPECT_EQ(answers, (std::vector<int>{toolkit::kIdYes, toolkit::kIdNo, toolkit::kIdCancel}));
 }
 
 TEST_F(Behaviour, MessageBoxesAreModalOverTheirDialogAndReturnTheAnswer) {

@@ -28,6 +28,7 @@ struct Act {
   int id = toolkit::kNoId;
   int line = -1;
   std::string text;  // Type: UTF-8, as typed; PressCtrl: the letter
+  bool shift = false;  // PressCtrl: with Shift held too
   std::vector<std::string> files;  // Drop: the paths, UTF-8
   Key key = Key::Enter;
   std::function<void(toolkit::Dialog&)> inspect;
@@ -37,7 +38,8 @@ namespace user {
 Act Click(int id);                     // a button, check box or radio button, with the mouse
 Act Type(int id, std::string utf8);    // replaces an edit's text by typing
 Act Press(Key key);                    // to the control with the focus
-Act PressCtrl(char letter);            // Ctrl with a letter key, to the control with the focus
+Act PressCtrl(char letter, bool shift = false);  // Ctrl (and Shift) with a letter key, to the
+                                                 // control with the focus
 Act Select(int id, int line);          // a click on a list's line
 Act DoubleClick(int id, int line);
 Act Close();                           // the window system's close request

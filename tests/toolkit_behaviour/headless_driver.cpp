@@ -70,7 +70,7 @@ class HeadlessDriver : public Driver {
       case Act::Kind::Click: return u::Click(act.id);
       case Act::Kind::Type: return u::Type(act.id, Typed(tmpl, act.id, act.text));
       case Act::Kind::Press: return u::Press(KeyOf(act.key));
-      case Act::Kind::PressCtrl: return u::PressCtrl(act.text[0]);
+      case Act::Kind::PressCtrl: return u::PressCtrl(act.text[0], act.shift);
       case Act::Kind::Select: return u::Select(act.id, act.line);
       case Act::Kind::DoubleClick: return u::DoubleClick(act.id, act.line);
       case Act::Kind::Close: return u::Close();

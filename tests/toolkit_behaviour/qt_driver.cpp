@@ -84,7 +84,7 @@ class QtDriver : public Driver {
           return;
         case Act::Kind::PressCtrl:
           qt_test::Press(d, dialog.Focus(), static_cast<Qt::Key>(Qt::Key_A + (act.text[0] - 'A')),
-                         Qt::ControlModifier);
+                         act.shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
           return;
         case Act::Kind::Select: qt_test::ClickLine(d, act.id, act.line); return;
         case Act::Kind::DoubleClick: qt_test::DoubleClickLine(d, act.id, act.line); return;

@@ -24,9 +24,10 @@ Act Press(Key key) {
   act.key = key;
   return act;
 }
-Act PressCtrl(char letter) {
+Act PressCtrl(char letter, bool shift) {
   Act act = Make(Act::Kind::PressCtrl);
   act.text = std::string(1, letter);
+  act.shift = shift;
   return act;
 }
 Act Select(int id, int line) { return Make(Act::Kind::Select, id, line); }

@@ -262,7 +262,10 @@ class Win32Driver : public Driver {
       }
       case Act::Kind::PressCtrl:
         SetForegroundWindow(dialog);
-        RealKey({VK_CONTROL}, static_cast<WORD>(act.text[0]));
+        if (act.shift)
+          RealKey({VK_CONTROL, VK_SHIFT}, static_cast<WORD>(act.text[0]));
+        else
+          RealKey({VK_CONTROL}, static_cast<WORD>(act.text[0]));
         return;
       case Act::Kind::Select:
       case Act::Kind::DoubleClick: {
@@ -284,7 +287,8 @@ class Win32Driver : public Driver {
         return;
       case Act::Kind::Answer:
         SendMessageW(helper_, kBoxMessage, 0, reinterpret_cast<LPARAM>(box));
-        PostMessageW(box, WM_COMMAND, act.id == toolkit::kIdCancel ? IDCANCEL : IDOK, 0);
+        // The toolkit's answers have the system's numbers (IDOK ... IDNO).
+        PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(act.id), 0);
         return;
       case Act::Kind::Inspect:
         SendMessageW(helper_, kInspectMessage, 0, reinterpret_cast<LPARAM>(&act.inspect));

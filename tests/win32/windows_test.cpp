@@ -386,10 +386,13 @@ void RunProgram(const fs::path& muro, const fs::path& shots) {
   Key(prestige, VK_RETURN);
   Key(prestige, VK_ESCAPE);
   Key(main, VK_RETURN);
-  PostMessageW(main, WM_CLOSE, 0, 0);
   std::this_thread::sleep_for(1s);
   EXPECT_TRUE(!Gone(main) && first.Wait(0) == -1)
-      << "Enter, Escape and a close request leave the main window open";
+      << "Enter and Escape leave the main window open";
+  // A system menu with Minimize and Close (its Close is chosen at the end).
+  const LONG_PTR style = GetWindowLongPtrW(main, GWL_STYLE);
+  EXPECT_TRUE((style & WS_SYSMENU) != 0 && (style & WS_MINIMIZEBOX) != 0)
+      << "the main window has a system menu and a minimise box";
 
   // ---- Load a game through the chooser.
   Click(main, 140);
@@ -524,8 +527,33 @@ void RunProgram(const fs::path& muro, const fs::path& shots) {
       << "the first start's main window is restored and in front";
   EXPECT_TRUE(first.Wait(0) == -1) << "the first start still runs";
 
-  Click(main, 1);  // Exit
-  EXPECT_TRUE(first.Wait() == 0) << "Exit ends the program";
+  // ---- The system menu's Close, with a change not saved: it asks, as Exit does.
+  SendMessageW(strength, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"66"));
+  SetForegroundWindow(main);
+  std::this_thread::sleep_for(300ms);
+  RealKey({VK_MENU}, VK_SPACE);  // opens the system menu
+  std::this_thread::sleep_for(500ms);
+  RealKey({}, 'C');  // its Close
+  HWND question = nullptr;
+  EXPECT_TRUE(WaitFor([&] {
+    return (question = FindMessageBox(pid, L"Save the changes to game.sav?")) != nullptr;
+  })) << "the system menu's Close asks before the change is dropped";
+  if (question != nullptr) {
+    EXPECT_TRUE(TextOf(question) == L"Save") << "the question's caption is \"Save\"";
+    EXPECT_TRUE(GetDlgItem(question, IDCANCEL) != nullptr) << "it offers Cancel";
+    Click(question, IDCANCEL);
+    EXPECT_TRUE(WaitFor([&] { return Gone(question); }));
+  }
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(!Gone(main) && first.Wait(0) == -1) << "Cancel keeps the window";
+  PostMessageW(main, WM_CLOSE, 0, 0);  // the title bar's close box
+  question = nullptr;
+  EXPECT_TRUE(WaitFor([&] {
+    return (question = FindMessageBox(pid, L"Save the changes to game.sav?")) != nullptr;
+  })) << "the close box asks too";
+  if (question != nullptr) Click(question, IDNO);
+  EXPECT_TRUE(first.Wait() == 0) << "No ends the program";
+  EXPECT_TRUE(fixtures::ReadGameBytes(sav) == original) << "without saving the change";
   std::ifstream settings(folder / "muro.ini", std::ios::binary);
   std::string first_line;
   std::getline(settings, first_line);
@@ -687,6 +715,28 @@ void RunOnTheKeyboard(const fs::path& muro) {
   common::Put16(expected, third + savegame::unit::kTransport, 18);
   EXPECT_TRUE(WaitFor([&] { return fixtures::ReadGameBytes(sav) == expected; }))
       << "Ctrl+S saves the fuel, the equipment and the transport";
+
+  // ---- Undo and redo keys, and Alt+F4 with a change not saved.
+  HWND fuel = GetDlgItem(main, window_ids::kFuelField);
+  ASSERT_TRUE(TabTo(main, window_ids::kFuelField));
+  TypeReal(L"43");
+  RealKey({VK_CONTROL}, 'Z');
+  EXPECT_TRUE(WaitFor([&] { return TextOf(fuel) == L"42"; }))
+      << "Ctrl+Z stores the typed fuel and undoes it: " + Narrow(TextOf(fuel));
+  RealKey({VK_CONTROL, VK_SHIFT}, 'Z');
+  EXPECT_TRUE(WaitFor([&] { return TextOf(fuel) == L"43"; })) << "Ctrl+Shift+Z redoes it";
+  RealKey({VK_MENU}, VK_F4);
+  HWND question = WaitForPopup(main);
+  EXPECT_TRUE(question != nullptr && TextOf(question) == L"Save")
+      << "Alt+F4 asks before the change is dropped";
+  RealKey({}, VK_ESCAPE);
+  EXPECT_TRUE(WaitFor([&] { return question == nullptr || Gone(question); }));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(program.Wait(0) == -1) << "Escape answers Cancel: the window stays";
+  SetForegroundWindow(main);
+  std::this_thread::sleep_for(300ms);
+  RealKey({VK_CONTROL}, 'Z');
+  EXPECT_TRUE(WaitFor([&] { return TextOf(fuel) == L"42"; })) << "undone again: as saved";
 
   // ---- STAT: "Val :" and Ctrl+S, confirmed with Enter.
   ASSERT_TRUE(TabTo(main, window_ids::kStatsButton));

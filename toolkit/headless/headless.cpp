@@ -56,8 +56,8 @@ Step Press(Key key) {
   step.key = key;
   return step;
 }
-Step PressCtrl(char letter) {
-  return Make(Step::Kind::PressCtrl, kNoId, -1, std::string(1, letter));
+Step PressCtrl(char letter, bool shift) {
+  return Make(Step::Kind::PressCtrl, kNoId, shift ? 1 : 0, std::string(1, letter));
 }
 Step Close() { return Make(Step::Kind::Close); }
 Step Focus(int id) { return Make(Step::Kind::Focus, id); }
@@ -299,7 +299,7 @@ void Backend::Apply(HeadlessDialog& dialog, const Step& step) {
       }
       return;
     case Step::Kind::PressCtrl:
-      dialog.UserAccelerator(step.text.empty() ? '\0' : step.text[0]);
+      dialog.UserAccelerator(step.text.empty() ? '\0' : step.text[0], step.index == 1);
       dialog.DrainPosted();
       return;
     case Step::Kind::Close:
@@ -334,9 +334,14 @@ int Backend::ShowMessage(Dialog* owner, std::string_view text, std::string_view 
   if (step.kind != Step::Kind::Answer)
     throw ScriptError("step " + StepName(step.kind) + " came while " + what + " was shown");
   const int button = step.id;
-  const bool has = buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo
-                       ? button == kIdYes || button == kIdNo
-                       : button == kIdOk || (buttons == Buttons::OkCancel && button == kIdCancel);
+  bool has = false;
+  switch (buttons) {
+    case Buttons::Ok: has = button == kIdOk; break;
+    case Buttons::OkCancel: has = button == kIdOk || button == kIdCancel; break;
+    case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo: has = button == kIdYes || button == kIdNo; break;
+    case Buttons::YesNoCancel: has = button == kIdYes || button == kIdNo || button == kIdCancel; break;
+  }
   if (!has)
     throw ScriptError(what + " has no button " + std::to_string(button));
   return button;

@@ -50,7 +50,7 @@ Step Click(int id);                      // button, check box or radio button
 Step Select(int id, int index);          // a list line, as by a mouse click
 Step DoubleClick(int id, int index);
 Step Press(Key key);
-Step PressCtrl(char letter);             // Ctrl with a letter key
+Step PressCtrl(char letter, bool shift = false);  // Ctrl (and Shift) with a letter key
 Step Close();                            // the window system's close request
 Step Focus(int id);                      // clicks into a control
 Step Answer(int button = kIdOk);         // the message box showing

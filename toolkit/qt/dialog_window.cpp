@@ -36,7 +36,10 @@ Rect FromQRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 Qt::WindowFlags FrameFlags(const Template& tmpl) {
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
   if (tmpl.frame & frame::kCaption) flags |= Qt::WindowTitleHint;
-  if (tmpl.frame & frame::kSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (tmpl.frame & frame::kSystemMenu) {
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (tmpl.frame & frame::kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+  }
   return flags;
 }
 
@@ -323,8 +326,10 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
 // Held modifiers change nothing: Ctrl+Enter is Enter, as on Windows.
 bool DialogWindow::HandleKey(const QKeyEvent& event, const ControlState* from) {
   const Qt::KeyboardModifiers held = event.modifiers() & ~Qt::KeypadModifier;
-  if (held == Qt::ControlModifier && event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
-    return UserAccelerator(static_cast<char>('A' + (event.key() - Qt::Key_A)));
+  const bool ctrl_keys = held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::ShiftModifier);
+  if (ctrl_keys && event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
+    return UserAccelerator(static_cast<char>('A' + (event.key() - Qt::Key_A)),
+                           held.testFlag(Qt::ShiftModifier));
   switch (event.key()) {
     case Qt::Key_Up:
     case Qt::Key_Left:

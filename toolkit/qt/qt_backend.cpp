@@ -174,15 +174,18 @@ int QtBackend::ShowMessage(Dialog* owner, std::string_view text, std::string_vie
   QMessageBox box(BoxIcon(icon), ToUnicode(caption, TextKind::FileName),
                   ToUnicode(text, TextKind::FileName), QMessageBox::NoButton, WindowOf(owner));
   box.setTextFormat(Qt::PlainText);
-  if (buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo) {
+  if (buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ||
+      buttons == Buttons::YesNoCancel) {
     // Yes is the default, as Windows has it, unless No is asked for; Escape
-    // answers No.
+    // answers Cancel, or No.
     QPushButton* yes = box.addButton(QMessageBox::Yes);
     QPushButton* no = box.addButton(QMessageBox::No);
-    box.setEscapeButton(no);
-    box.setDefaultButton(buttons == Buttons::YesNo ? yes : no);
+    box.setEscapeButton(buttons == Buttons::YesNoCancel ? box.addButton(QMessageBox::Cancel) : no);
+    box.setDefaultButton(buttons == Buttons::YesNoDefaultNo ? no : yes);
     box.exec();
-    return box.clickedButton() == yes ? kIdYes : kIdNo;
+    if (box.clickedButton() == yes) return kIdYes;
+    if (box.clickedButton() == no) return kIdNo;
+    return buttons == Buttons::YesNo ? kIdNo : kIdCancel;
   }
   // Escape answers Cancel, or OK when that is the only button.
   QPushButton* ok = box.addButton(QMessageBox::Ok);

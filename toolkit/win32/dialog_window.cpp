@@ -69,7 +69,10 @@ DWORD DialogStyle(const Template& tmpl) {
   DWORD style = WS_POPUP | DS_SETFONT;
   if (tmpl.frame & frame::kCaption) style |= WS_CAPTION;
   if (tmpl.frame & frame::kModalFrame) style |= DS_MODALFRAME;
-  if (tmpl.frame & frame::kSystemMenu) style |= WS_SYSMENU;
+  if (tmpl.frame & frame::kSystemMenu) {
+    style |= WS_SYSMENU;
+    if (tmpl.frame & frame::kMinimizeBox) style |= WS_MINIMIZEBOX;
+  }
   return style;
 }
 
@@ -589,7 +592,8 @@ void DialogWindow::OnDropFiles(HDROP drop) {
 }
 
 bool DialogWindow::TakesKey(HWND target, WPARAM key) const {
-  const bool ctrl = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0,
+             shift = GetKeyState(VK_SHIFT) < 0;
   switch (key) {
     case VK_RETURN:
     case VK_ESCAPE:
@@ -604,7 +608,8 @@ bool DialogWindow::TakesKey(HWND target, WPARAM key) const {
       return state != nullptr && state->control->kind == Kind::RadioButton;
     }
     default:
-      return ctrl && !alt && key >= 'A' && key <= 'Z' && HasAccelerator(static_cast<char>(key));
+      return ctrl && !alt && key >= 'A' && key <= 'Z' &&
+             HasAccelerator(static_cast<char>(key), shift);
   }
 }
 
@@ -632,7 +637,7 @@ void DialogWindow::OnKey(WPARAM key, HWND target) {
         UserArrow(*state, key == VK_DOWN || key == VK_RIGHT);
       return;
     default:
-      UserAccelerator(static_cast<char>(key));
+      UserAccelerator(static_cast<char>(key), shift);
       return;
   }
 }
@@ -889,7 +894,7 @@ LRESULT CALLBACK KeyHook(int code, WPARAM wparam, LPARAM lparam) {
       for (auto it = open_dialogs.rbegin(); it != open_dialogs.rend(); ++it) {
         if (!(*it)->Owns(message->hwnd)) continue;
         if (!(*it)->TakesKey(message->hwnd, message->wParam)) break;
-        const bool shift = message->wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0;
+        const bool shift = GetKeyState(VK_SHIFT) < 0;
         message->lParam = reinterpret_cast<LPARAM>(message->hwnd);
         message->hwnd = (*it)->hwnd();
         message->message = kKeyMessage;

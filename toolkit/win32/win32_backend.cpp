@@ -126,6 +126,7 @@ int Win32Backend::ShowMessage(Dialog* owner, std::string_view text, std::string_
   UINT type = BoxIcon(icon) | (buttons == Buttons::OkCancel         ? MB_OKCANCEL
                                : buttons == Buttons::YesNo          ? MB_YESNO
                                : buttons == Buttons::YesNoDefaultNo ? MB_YESNO | MB_DEFBUTTON2
+                               : buttons == Buttons::YesNoCancel    ? MB_YESNOCANCEL
                                                                     : MB_OK);
   const HWND window = static_cast<HWND>(WindowOf(owner));
   // A box with no window of ours under it (the settings' message after the
@@ -136,6 +137,8 @@ int Win32Backend::ShowMessage(Dialog* owner, std::string_view text, std::string_
                                  ToWide(caption, TextKind::FileName).c_str(), type);
   if (buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo)
     return answer == IDYES ? kIdYes : kIdNo;
+  if (buttons == Buttons::YesNoCancel)
+    return answer == IDYES ? kIdYes : answer == IDNO ? kIdNo : kIdCancel;
   return answer == IDOK ? kIdOk : kIdCancel;
 }
 

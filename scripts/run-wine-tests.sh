@@ -12,32 +12,15 @@ fi
 
 build=${1:-build/windows}
 jobs=${JOBS:-6}
-wine=/usr/lib/wine/wine64          # the 64-bit loader: no wine32 needed
-wineserver=/usr/lib/wine/wineserver
+source "$(dirname "$0")/wine-prefix.sh"
 
 # The screen listens on its abstract socket only, so it leaves no /tmp/.X11-unix.
 if [[ -z "${MURO_WINE_SCREEN:-}" ]]; then
   exec env MURO_WINE_SCREEN=1 xvfb-run -a -s "-nolisten unix -screen 0 1280x1024x24" bash "$0" "$@"
 fi
 
-prefix=$(mktemp -d "$TMPDIR/wine-prefix.XXXXXX")
-export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
-# No Mono or Gecko installer dialogs while the prefix is made.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-  "$wineserver" -k 2>/dev/null || true
-  "$wineserver" -w 2>/dev/null || true
-  rm -rf "$prefix"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
 start=$SECONDS
-# One server for the whole run: each test program then starts in a tenth of a
-# second instead of seconds.
-"$wineserver" -p
-"$wine" wineboot -i >/dev/null 2>&1
+new_wine_prefix wine-prefix
 echo "Wine prefix ready in $((SECONDS - start)) s"
 
 status=0

@@ -78,23 +78,9 @@ install_dir() {
 }
 check "Directory: the program goes to LocalAppDataFolder\\Programs\\Muro" install_dir
 
-# ---- Under Wine. winemenubuilder would put the shortcut and file types
-# into this machine's own desktop menus: not here.
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-prefix=$(mktemp -d "$TMPDIR/msi-prefix.XXXXXX")
-export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-cleanup() {
-  "$wineserver" -k 2>/dev/null || true
-  "$wineserver" -w 2>/dev/null || true
-  rm -rf "$prefix"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-"$wineserver" -p
-"$wine" wineboot -i >/dev/null 2>&1
+# ---- Under Wine, in a prefix of its own.
+source "$here/../../scripts/wine-prefix.sh"
+new_wine_prefix msi-prefix
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }

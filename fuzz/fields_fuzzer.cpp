@@ -117,6 +117,7 @@ void CheckStoreUnit(const std::array<std::string, 9>& texts, bool relaxed) {
   if (bad) {
     Require(OneRefusal(session.backend), "a bad value is refused once, with the error box");
     Require(saved == game.bytes, "a refused Save leaves the file as it was");
+    Require(session.backend.drop_questions() == 1, "Exit asks once before the typed values go");
     return;
   }
   Require(session.backend.shown().empty(), "values within the limits are saved silently");

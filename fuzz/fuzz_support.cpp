@@ -25,6 +25,12 @@ namespace fuzz {
 int AnsweringBackend::ShowMessage(toolkit::Dialog* owner, std::string_view text,
                                   std::string_view caption, toolkit::Icon icon,
                                   toolkit::Buttons buttons) {
+  // The question before unsaved changes are dropped: No, as the scripts
+  // leave without saving; counted apart from the boxes the targets check.
+  if (buttons == toolkit::Buttons::YesNoCancel) {
+    ++drop_questions_;
+    return toolkit::kIdNo;
+  }
   shown_.push_back({owner ? std::string(owner->Tmpl().name) : std::string(), std::string(text),
                     std::string(caption), icon, buttons});
   return toolkit::kIdOk;

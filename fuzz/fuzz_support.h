@@ -19,8 +19,9 @@ namespace fuzz {
 using Bytes = std::vector<std::uint8_t>;
 
 // The headless back end, but a message box never waits for a script step:
-// it is recorded and answered with OK at once. So a script need not know
-// beforehand which input brings up a box.
+// it is recorded and answered with OK at once, and the question before
+// unsaved changes are dropped is answered No and only counted. So a script
+// need not know beforehand which input brings up a box.
 class AnsweringBackend : public toolkit::headless::Backend {
  public:
   using toolkit::headless::Backend::Backend;
@@ -29,9 +30,11 @@ class AnsweringBackend : public toolkit::headless::Backend {
                   toolkit::Icon icon, toolkit::Buttons buttons) override;
 
   const std::vector<toolkit::headless::ShownMessage>& shown() const { return shown_; }
+  int drop_questions() const { return drop_questions_; }
 
  private:
   std::vector<toolkit::headless::ShownMessage> shown_;
+  int drop_questions_ = 0;
 };
 
 // Installs a fresh answering back end for one input and uninstalls it after.

@@ -27,7 +27,9 @@ void CheckPrintable(std::string_view name) {
     for (const char c : shown)
       Require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f, "a control character is shown");
   const std::string quoted = common::QuotedField(name);
-  Require(common::Utf8Chars(quoted) <= 4 * common::kQuotedChars + 5, "a quoted field is cut");
+  // A character shows as at most 8 (a C1 control as \xc2\x9e), and the quotes
+  // and "..." add 5.
+  Require(common::Utf8Chars(quoted) <= 8 * common::kQuotedChars + 5, "a quoted field is cut");
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "model/equipment/statistics.h"
 #include "settings/settings.h"
 #include "tests/fixtures/equipment_file.h"
+#include "tests/fixtures/saved_game.h"
 #include "tests/support/backups_root.h"
 #include "tests/support/headless_test.h"
 #include "tests/support/program_state.h"
@@ -52,11 +51,6 @@ int FieldOf(std::string_view column) {
     if (equipment::kStatistics[i].name == column) return kFirstStat + static_cast<int>(i);
   ADD_FAILURE() << "no field for " << column;
   return kDate;
-}
-
-std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class EquipmentEdits : public HeadlessTest {
@@ -102,7 +96,7 @@ TEST_F(EquipmentEdits, TheStatisticsEditorAndAnImportWriteTheSameBytes) {
     ASSERT_TRUE(result.ok()) << csv << result.problems[0].text;
   }
   EXPECT_FALSE(SameBytes(imported.Bytes(), file.Bytes()));
-  EXPECT_TRUE(SameBytes(ReadBytes(path), imported.Bytes()));
+  EXPECT_TRUE(SameBytes(fixtures::ReadGameBytes(path), imported.Bytes()));
 }
 
 }  // namespace

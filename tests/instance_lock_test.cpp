@@ -282,6 +282,9 @@ TEST_F(InstanceLock, ATakenTemporaryFolderGivesWayToTheCacheFolder) {
 // folder failing its check gives the same empty path, see LockFolder): every
 // start runs, and says so once on stderr.
 TEST_F(InstanceLock, WithNoPlaceForTheSocketEveryStartRunsWithoutTheLock) {
+  // The cache folder is the last place tried: one of the test's, not the user's.
+  TempDir cache;
+  Keep("XDG_CACHE_HOME", cache.path().c_str());
   const std::string name(120, 'x');
   EXPECT_EQ(toolkit::qt::InstanceSocketPath(name), "");
   testing::internal::CaptureStderr();

@@ -1,14 +1,12 @@
 #include "cli/diff.h"
 
-#include <cstdio>
-#include <memory>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "cli/csv.h"
 #include "cli/inputs.h"
-#include "common/file.h"
 #include "common/printable.h"
 #include "common/windows_1252.h"
 #include "model/equipment/diff.h"
@@ -63,23 +61,6 @@ std::optional<Options> Parse(std::span<const std::string> args, std::string& com
   return options;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
-  const std::unique_ptr<std::FILE, FileCloser> file(common::OpenFile(path.c_str(), "rb"));
-  if (!file) return std::nullopt;
-  common::ReadResult read = common::ReadWhole(file.get(), UINT32_MAX);
-  if (read.failure) return std::nullopt;
-  return std::move(read.bytes);
-}
-
-std::string CannotRead(const std::string& path) {
-  return common::IsNotRegularFile(path.c_str()) ? common::NotRegularText(path)
-                                                : path + " cannot be read.";
-}
-
 // The table's row of a change: a value with its parts, anything else as
 // its line in the field column.
 std::vector<std::string> Row(const changes::Change& change) {
@@ -120,22 +101,24 @@ int Diff(std::span<const std::string> args, std::ostream& out, std::ostream& err
   }
   const std::string& old_path = options->files[0];
   const std::string& new_path = options->files[1];
-  const auto before = ReadFile(old_path);
-  if (!before) return Trouble(err, CannotRead(old_path));
-  const auto after = ReadFile(new_path);
-  if (!after) return Trouble(err, CannotRead(new_path));
+  const BytesRead old_file = ReadBytes(old_path, UINT32_MAX);
+  if (!old_file.failure.empty()) return Trouble(err, old_file.failure);
+  const BytesRead new_file = ReadBytes(new_path, UINT32_MAX);
+  if (!new_file.failure.empty()) return Trouble(err, new_file.failure);
+  const std::vector<std::uint8_t>& before = old_file.bytes;
+  const std::vector<std::uint8_t>& after = new_file.bytes;
 
   std::vector<changes::Change> list;
   const FileKind kind = KindOf(old_path);
   if (kind != KindOf(new_path)) {
-    if (const std::uint64_t count = changes::DifferingBytes(*before, *after); count > 0) {
+    if (const std::uint64_t count = changes::DifferingBytes(before, after); count > 0) {
       changes::Change change;
       change.kind = changes::Kind::Kinds;
       change.count = count;
       list.push_back(change);
     }
   } else if (kind == FileKind::Equipment) {
-    list = equipment::CompareEquipment(*before, *after);
+    list = equipment::CompareEquipment(before, after);
   } else {
     const NamesRead names = LoadNames(options->equipment, "equipment is shown by number");
     if (!names.failure.empty()) return Trouble(err, names.failure);
@@ -146,7 +129,7 @@ int Diff(std::span<const std::string> args, std::ostream& out, std::ostream& err
         return std::string(catalogue.NameOf(number));
       };
     }
-    list = savegame::CompareGames(*before, *after, name_of);
+    list = savegame::CompareGames(before, after, name_of);
   }
 
   if (options->csv) {

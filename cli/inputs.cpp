@@ -1,6 +1,8 @@
 #include "cli/inputs.h"
 
 #include <cctype>
+#include <cstdio>
+#include <memory>
 
 #include "common/file.h"
 #include "model/equipment/catalogue.h"
@@ -10,6 +12,23 @@ namespace cli {
 
 FileKind KindOf(std::string_view path) {
   return common::HasExtension(path, ".eqp") ? FileKind::Equipment : FileKind::SavedGame;
+}
+
+namespace {
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+}  // namespace
+
+BytesRead ReadBytes(const std::string& path, std::uint64_t limit) {
+  const std::unique_ptr<std::FILE, FileCloser> file(common::OpenFile(path.c_str(), "rb"));
+  if (!file)
+    return {{}, common::IsNotRegularFile(path.c_str()) ? common::NotRegularText(path)
+                                                       : path + " cannot be read."};
+  common::ReadResult read = common::ReadWhole(file.get(), limit);
+  if (read.failure == common::ReadFailure::TooLarge) return {{}, common::LargerThanText(path, limit)};
+  if (read.failure) return {{}, path + " cannot be read."};
+  return {std::move(read.bytes), {}};
 }
 
 NamesRead LoadNames(const std::optional<std::string>& path, std::string_view without) {

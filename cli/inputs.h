@@ -1,10 +1,12 @@
 // What every muro-cli command needs to know of its files: which kind a file
-// is, and the names of the equipment types for a saved game.
+// is, its bytes, and the names of the equipment types for a saved game.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/tables.h"
 
@@ -13,6 +15,13 @@ namespace cli {
 enum class FileKind { SavedGame, Equipment };
 // An equipment file by its name's ending ".eqp", in any case.
 FileKind KindOf(std::string_view path);
+
+// A file read whole within `limit`, or the message that tells why not.
+struct BytesRead {
+  std::vector<std::uint8_t> bytes;
+  std::string failure;  // empty when read
+};
+BytesRead ReadBytes(const std::string& path, std::uint64_t limit);
 
 // The names of the equipment types for a saved game: from the file at
 // `path`, or else from the equipment file the editor's settings name.

@@ -1,8 +1,6 @@
 #include "cli/program.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -172,26 +170,6 @@ std::string GameFailureText(savegame::ReadFailure failure, const std::string& na
     case ReadFailure::CannotRead: break;
   }
   return name + " cannot be read.";
-}
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// A file read whole within `limit`, or the message that tells why not.
-struct BytesRead {
-  std::vector<std::uint8_t> bytes;
-  std::string failure;  // empty when read
-};
-BytesRead ReadBytes(const std::string& path, std::uint64_t limit) {
-  const std::unique_ptr<std::FILE, FileCloser> file(common::OpenFile(path.c_str(), "rb"));
-  if (!file)
-    return {{}, common::IsNotRegularFile(path.c_str()) ? common::NotRegularText(path)
-                                                       : path + " cannot be read."};
-  common::ReadResult read = common::ReadWhole(file.get(), limit);
-  if (read.failure == common::ReadFailure::TooLarge) return {{}, common::LargerThanText(path, limit)};
-  if (read.failure) return {{}, path + " cannot be read."};
-  return {std::move(read.bytes), {}};
 }
 
 // A saved game read whole; for editing it must open for writing too, as

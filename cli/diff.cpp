@@ -1,8 +1,6 @@
 #include "cli/diff.h"
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 #include <vector>
 
 #include "cli/csv.h"
@@ -15,51 +13,6 @@
 
 namespace cli {
 namespace {
-
-constexpr std::string_view kUsage = "Usage: muro-cli diff OLD NEW [--equipment PATH] [--csv]\n";
-
-struct Options {
-  std::vector<std::string> files;
-  std::optional<std::string> equipment;
-  bool csv = false;
-  bool help = false;
-};
-
-// The options, or the complaint.
-std::optional<Options> Parse(std::span<const std::string> args, std::string& complaint) {
-  Options options;
-  bool files_only = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (files_only || arg.empty() || arg[0] != '-' || arg == "-") {
-      options.files.push_back(arg);
-    } else if (arg == "--") {
-      files_only = true;
-    } else if (arg == "--csv") {
-      options.csv = true;
-    } else if (arg == "--help") {
-      options.help = true;
-    } else if (arg == "--equipment") {
-      if (i + 1 == args.size()) {
-        complaint = "--equipment needs a PATH";
-        return std::nullopt;
-      }
-      options.equipment = args[++i];
-    } else if (arg.starts_with("--equipment=")) {
-      options.equipment = arg.substr(12);
-    } else {
-      complaint = "unknown option '" + arg + "'";
-      return std::nullopt;
-    }
-  }
-  if (!options.help && options.files.size() != 2) complaint = "diff takes an OLD and a NEW file";
-  if (options.equipment && options.files.size() == 2 &&
-      KindOf(options.files[0]) == FileKind::Equipment &&
-      KindOf(options.files[1]) == FileKind::Equipment)
-    complaint = "--equipment is for saved games";
-  if (!complaint.empty()) return std::nullopt;
-  return options;
-}
 
 // The table's row of a change: a value with its parts, anything else as
 // its line in the field column.
@@ -88,19 +41,9 @@ int Trouble(std::ostream& err, const std::string& text) {
 
 }  // namespace
 
-int Diff(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  std::string complaint;
-  const auto options = Parse(args, complaint);
-  if (!options) {
-    err << "muro-cli: " << complaint << "\n" << kUsage;
-    return kDiffTrouble;
-  }
-  if (options->help) {
-    out << kUsage;
-    return kDiffSame;
-  }
-  const std::string& old_path = options->files[0];
-  const std::string& new_path = options->files[1];
+int Diff(const Options& options, std::ostream& out, std::ostream& err) {
+  const std::string& old_path = options.operands[0];
+  const std::string& new_path = options.operands[1];
   const BytesRead old_file = ReadBytes(old_path, UINT32_MAX);
   if (!old_file.failure.empty()) return Trouble(err, old_file.failure);
   const BytesRead new_file = ReadBytes(new_path, UINT32_MAX);
@@ -120,7 +63,7 @@ int Diff(std::span<const std::string> args, std::ostream& out, std::ostream& err
   } else if (kind == FileKind::Equipment) {
     list = equipment::CompareEquipment(before, after);
   } else {
-    const NamesRead names = LoadNames(options->equipment, "equipment is shown by number");
+    const NamesRead names = LoadNames(options.equipment, "equipment is shown by number");
     if (!names.failure.empty()) return Trouble(err, names.failure);
     if (!names.warning.empty()) err << "muro-cli: " << common::Printable(names.warning) << "\n";
     savegame::NameOf name_of;
@@ -132,7 +75,7 @@ int Diff(std::span<const std::string> args, std::ostream& out, std::ostream& err
     list = savegame::CompareGames(before, after, name_of);
   }
 
-  if (options->csv) {
+  if (options.csv) {
     std::string table;
     csv::AppendRow(table, std::vector<std::string>{"where", "slot", "name", "field", "old", "new"});
     for (const auto& change : list) csv::AppendRow(table, Row(change));

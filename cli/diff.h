@@ -3,8 +3,8 @@
 #pragma once
 
 #include <ostream>
-#include <span>
-#include <string>
+
+#include "cli/options.h"
 
 namespace cli {
 
@@ -13,7 +13,7 @@ inline constexpr int kDiffSame = 0;
 inline constexpr int kDiffDiffer = 1;
 inline constexpr int kDiffTrouble = 2;
 
-// Runs `diff` with the arguments after the command's name.
-int Diff(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+// Runs `diff` on the command line's two operands, OLD and NEW.
+int Diff(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 
 #include "cli/csv.h"
 #include "cli/diff.h"
+#include "cli/options.h"
 #include "cli/tables.h"
 #include "common/file.h"
 #include "common/image.h"
@@ -66,73 +67,6 @@ constexpr std::string_view kHelp =
     "Before a file is written, a backup of it is kept in Muro's backups folder.\n"
     "Exit status: 0 done, 1 a file could not be read or written or the CSV has\n"
     "errors (each listed as CSV:LINE: COLUMN: PROBLEM), 2 a wrong command line.\n";
-
-struct Options {
-  std::string command;
-  std::vector<std::string> operands;
-  std::optional<std::string> equipment;
-  bool dry_run = false;
-  std::optional<char> separator;
-  bool bom = false;
-  bool help = false;
-  bool version = false;
-};
-
-struct UsageError {
-  std::string text;
-};
-
-std::variant<Options, UsageError> Parse(std::span<const std::string> args) {
-  Options options;
-  bool operands_only = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    // "-5" is a (wrong) prestige value rather than an option.
-    const bool negative = arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
-    if (operands_only || arg.empty() || arg[0] != '-' || arg == "-" || negative) {
-      if (options.command.empty())
-        options.command = arg;
-      else
-        options.operands.push_back(arg);
-    } else if (arg == "--") {
-      operands_only = true;
-    } else if (arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else if (arg == "--dry-run") {
-      options.dry_run = true;
-    } else if (arg == "--bom") {
-      options.bom = true;
-    } else if (arg == "--excel") {
-      options.bom = true;
-      options.separator = ';';
-    } else if (arg == "--separator" || arg.starts_with("--separator=")) {
-      std::string value;
-      if (arg == "--separator") {
-        if (i + 1 == args.size()) return UsageError{"--separator needs , or ; or tab"};
-        value = args[++i];
-      } else {
-        value = arg.substr(12);
-      }
-      if (value == "," || value == ";") {
-        options.separator = value[0];
-      } else if (value == "tab" || value == "\t") {
-        options.separator = '\t';
-      } else {
-        return UsageError{"the separator is , or ; or tab, not '" + value + "'"};
-      }
-    } else if (arg == "--equipment") {
-      if (i + 1 == args.size()) return UsageError{"--equipment needs a PATH"};
-      options.equipment = args[++i];
-    } else if (arg.starts_with("--equipment=")) {
-      options.equipment = arg.substr(12);
-    } else {
-      return UsageError{"unknown option '" + arg + "'"};
-    }
-  }
-  return options;
-}
 
 int Usage(std::ostream& err, const std::string& text) {
   err << "muro-cli: " << common::Printable(text) << "\n" << kUsage;
@@ -380,8 +314,7 @@ WriteOutcome WriteBack(const std::string& path, std::span<const std::uint8_t> im
 }
 
 int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  if (!args.empty() && args[0] == "diff") return Diff(args.subspan(1), out, err);
-  const auto parsed = Parse(args);
+  const auto parsed = ParseOptions(args);
   if (const auto* usage = std::get_if<UsageError>(&parsed)) return Usage(err, usage->text);
   const Options& options = std::get<Options>(parsed);
   if (options.help) {
@@ -398,8 +331,17 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     return Usage(err, "--dry-run is for import only");
   if (options.command != "export" && (options.bom || options.separator))
     return Usage(err, "--bom, --separator and --excel are for export only");
-  if (options.equipment && (options.command == "prestige" ||
-                            (n > 0 && KindOf(options.operands[0]) == FileKind::Equipment)))
+  if (options.command != "diff" && options.csv) return Usage(err, "--csv is for diff only");
+  const auto equipment_file = [&](std::size_t i) {
+    return i < n && KindOf(options.operands[i]) == FileKind::Equipment;
+  };
+  if (options.command == "diff") {
+    if (n != 2) return Usage(err, "diff takes an OLD and a NEW file");
+    if (options.equipment && equipment_file(0) && equipment_file(1))
+      return Usage(err, "--equipment is for saved games");
+    return Diff(options, out, err);
+  }
+  if (options.equipment && (options.command == "prestige" || equipment_file(0)))
     return Usage(err, "--equipment is for the export and import of saved games");
   if (options.command == "export") {
     if (n != 1) return Usage(err, "export takes one FILE");

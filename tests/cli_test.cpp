@@ -714,6 +714,7 @@ TEST_F(CliTest, CommandLineAndFilesThatCannotBeRead) {
       {{"export"}, 2, "", "muro-cli: export takes one FILE\nUsage:"},
       {{"export", "game.sav", "--bogus"}, 2, "", "muro-cli: unknown option '--bogus'\nUsage:"},
       {{"export", "game.sav", "--dry-run"}, 2, "", "muro-cli: --dry-run is for import only\n"},
+      {{"import", "game.sav", "units.csv", "--csv"}, 2, "", "muro-cli: --csv is for diff only\n"},
       {{"export", "panzequp.eqp", "--equipment", "panzequp.eqp"}, 2, "", "muro-cli: --equipment is"},
       {{"export", "none.sav"}, 1, "", "muro-cli: none.sav cannot be read.\n"},
       {{"export", "short.sav"}, 1, "", "muro-cli: short.sav is too short to be a saved game.\n"},

@@ -17,6 +17,7 @@
 #include "model/savegame/game.h"
 #include "model/savegame/limits.h"
 #include "model/savegame/unit_edits.h"
+#include "messages/read_failure.h"
 #include "messages/save_failure.h"
 
 #ifndef MURO_VERSION
@@ -92,20 +93,6 @@ struct Loaded {
   std::string failure;       // empty when read
 };
 
-std::string GameFailureText(savegame::ReadFailure failure, const std::string& name) {
-  using savegame::ReadFailure;
-  switch (failure) {
-    case ReadFailure::CannotOpen: return name + " cannot be opened for editing.";
-    case ReadFailure::TooLarge: return name + " is too large to be a saved game.";
-    case ReadFailure::NoMemory: return "there is not enough memory to read " + name + ".";
-    case ReadFailure::Incomplete: return name + " could not be read completely.";
-    case ReadFailure::TooShort: return name + " is too short to be a saved game.";
-    case ReadFailure::PathTooLong:
-    case ReadFailure::CannotRead: break;
-  }
-  return name + " cannot be read.";
-}
-
 // A saved game read whole; for editing it must open for writing too, as
 // the editor's Load asks.
 Loaded LoadGame(const std::string& path, bool for_editing) {
@@ -115,7 +102,7 @@ Loaded LoadGame(const std::string& path, bool for_editing) {
     savegame::ReadResult read = savegame::ReadGame(path);
     if (read.failure) {
       loaded.failure = common::IsNotRegularFile(path.c_str()) ? common::NotRegularText(path)
-                                                              : GameFailureText(*read.failure, path);
+                                                              : messages::GameReadFailureText(*read.failure, path);
       return loaded;
     }
     loaded.image.Assign(std::move(read.image));

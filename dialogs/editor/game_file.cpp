@@ -9,6 +9,7 @@
 #include "dialogs/common/error_box.h"
 #include "dialogs/editor/main_window_ids.h"
 #include "dialogs/stats/catalogue.h"
+#include "messages/read_failure.h"
 #include "model/savegame/diff.h"
 #include "model/savegame/game.h"
 
@@ -23,24 +24,6 @@ common::FileNameText<119> szFileName;
 std::array<std::uint32_t, 200> PosArr{};
 std::int16_t AXIS = 1;
 backups::Known gameKnown;
-
-namespace {
-
-std::string ReadFailureText(savegame::ReadFailure failure, const std::string& name) {
-  using savegame::ReadFailure;
-  switch (failure) {
-    case ReadFailure::PathTooLong: return "The path of " + name + " is too long.";
-    case ReadFailure::CannotOpen: return name + " cannot be opened for editing.";
-    case ReadFailure::CannotRead: return name + " cannot be read.";
-    case ReadFailure::TooLarge: return name + " is too large to be a saved game.";
-    case ReadFailure::NoMemory: return "There is not enough memory to read " + name + ".";
-    case ReadFailure::Incomplete: return name + " could not be read completely.";
-    case ReadFailure::TooShort: return name + " is too short to be a saved game.";
-  }
-  return name + " cannot be read.";
-}
-
-}  // namespace
 
 int Load(toolkit::Dialog* owner) {
   decltype(szFileName) chosen;
@@ -86,7 +69,7 @@ int Read(std::string_view path, toolkit::Dialog* owner, Reading reading) {
                           common::IsNotRegularFile(std::string(path).c_str());
     dialogs::ErrorBox(owner, common::IsMissing(path) ? name + " does not exist."
                              : not_file              ? common::NotRegularText(name)
-                                                     : ReadFailureText(*read.failure, name));
+                                                     : messages::GameReadFailureText(*read.failure, name));
     return 0;
   }
   if (reading == Reading::Restore && !DStr.Empty() && !DStr.history().StepOpen()) {

@@ -101,8 +101,9 @@ Loaded LoadGame(const std::string& path, bool for_editing) {
     const auto modified = backups::ModifiedTime(path);
     savegame::ReadResult read = savegame::ReadGame(path);
     if (read.failure) {
-      loaded.failure = common::IsNotRegularFile(path.c_str()) ? common::NotRegularText(path)
-                                                              : messages::GameReadFailureText(*read.failure, path);
+      loaded.failure = common::IsNotRegularFile(path.c_str())
+                           ? common::NotRegularText(path)
+                           : messages::GameReadFailureText(*read.failure, path);
       return loaded;
     }
     loaded.image.Assign(std::move(read.image));

@@ -234,70 +234,68 @@ void Backend::Click(HeadlessDialog& dialog, int id) {
   dialog.Receive(Message::Command(id, Notify::Clicked));
 }
 
-void Backend::Apply(HeadlessDialog& dialog, const Step& step) {
-  const std::string where = Describe(dialog.Tmpl());
-  switch (step.kind) {
-    case Step::Kind::Type: {
-      ControlState& state = dialog.At(step.id);
-      if (state.control->kind != Kind::Edit)
-        throw ScriptError(where + ": control " + std::to_string(step.id) + " is not an edit");
-      if (!state.enabled || (state.control->style & style::kReadOnly)) return;
-      dialog.focus_ = step.id;
-      state.text = HeadlessDialog::WithinLimit(state, step.text);
+void Backend::Type(HeadlessDialog& dialog, const Step& step) {
+  ControlState& state = dialog.At(step.id);
+  if (state.control->kind != Kind::Edit)
+    throw ScriptError(Describe(dialog.Tmpl()) + ": control " + std::to_string(step.id) +
+                      " is not an edit");
+  if (!state.enabled || (state.control->style & style::kReadOnly)) return;
+  dialog.focus_ = step.id;
+  state.text = HeadlessDialog::WithinLimit(state, step.text);
+}
+
+void Backend::SelectLine(HeadlessDialog& dialog, const Step& step) {
+  ControlState& list = dialog.ListAt(step.id);
+  if (HeadlessDialog::ValidLine(list, step.index) < 0)
+    throw ScriptError(Describe(dialog.Tmpl()) + ": list " + std::to_string(step.id) +
+                      " has no line " + std::to_string(step.index));
+  if (!list.enabled) return;
+  dialog.focus_ = step.id;
+  HeadlessDialog::UserActs(list);
+  dialog.UserSelected(list, step.index, true);
+  dialog.DrainPosted();
+  if (step.kind == Step::Kind::DoubleClick && (list.control->style & style::kNotify))
+    dialog.Receive(Message::Command(step.id, Notify::DblClick));
+}
+
+void Backend::PressKey(HeadlessDialog& dialog, Key key) {
+  ControlState* focused = dialog.focus_ != kNoId ? &dialog.At(dialog.focus_) : nullptr;
+  switch (key) {
+    case Key::Enter:
+      if (const ControlState* target = dialog.EnterTarget(focused))
+        Click(dialog, target->control->id);
       return;
-    }
-    case Step::Kind::Click:
-      Click(dialog, step.id);
-      return;
-    case Step::Kind::Select:
-    case Step::Kind::DoubleClick: {
-      ControlState& list = dialog.ListAt(step.id);
-      if (HeadlessDialog::ValidLine(list, step.index) < 0)
-        throw ScriptError(where + ": list " + std::to_string(step.id) + " has no line " +
-                          std::to_string(step.index));
-      if (!list.enabled) return;
-      dialog.focus_ = step.id;
-      HeadlessDialog::UserActs(list);
-      dialog.UserSelected(list, step.index, true);
+    case Key::Escape:
+      dialog.Cancel();
       dialog.DrainPosted();
-      if (step.kind == Step::Kind::DoubleClick && (list.control->style & style::kNotify))
-        dialog.Receive(Message::Command(step.id, Notify::DblClick));
+      return;
+    case Key::Tab:
+    case Key::ShiftTab:
+      dialog.UserTab(focused, key == Key::ShiftTab);
+      return;
+    case Key::Up:
+    case Key::Down:
+    case Key::Left:
+    case Key::Right: {
+      if (focused == nullptr) return;
+      const bool forward = key == Key::Down || key == Key::Right;
+      if (focused->control->kind == Kind::ListBox)
+        dialog.ArrowInList(*focused, forward);
+      else
+        dialog.UserArrow(*focused, forward);
+      dialog.DrainPosted();
       return;
     }
-    case Step::Kind::Press:
-      switch (step.key) {
-        case Key::Enter: {
-          const ControlState* focused =
-              dialog.focus_ != kNoId ? &dialog.At(dialog.focus_) : nullptr;
-          if (const ControlState* target = dialog.EnterTarget(focused))
-            Click(dialog, target->control->id);
-          return;
-        }
-        case Key::Escape:
-          dialog.Cancel();
-          dialog.DrainPosted();
-          return;
-        case Key::Tab:
-        case Key::ShiftTab:
-          dialog.UserTab(dialog.focus_ != kNoId ? &dialog.At(dialog.focus_) : nullptr,
-                         step.key == Key::ShiftTab);
-          return;
-        case Key::Up:
-        case Key::Down:
-        case Key::Left:
-        case Key::Right: {
-          if (dialog.focus_ == kNoId) return;
-          ControlState& focused = dialog.At(dialog.focus_);
-          const bool forward = step.key == Key::Down || step.key == Key::Right;
-          if (focused.control->kind == Kind::ListBox)
-            dialog.ArrowInList(focused, forward);
-          else
-            dialog.UserArrow(focused, forward);
-          dialog.DrainPosted();
-          return;
-        }
-      }
-      return;
+  }
+}
+
+void Backend::Apply(HeadlessDialog& dialog, const Step& step) {
+  switch (step.kind) {
+    case Step::Kind::Type: return Type(dialog, step);
+    case Step::Kind::Click: return Click(dialog, step.id);
+    case Step::Kind::Select:
+    case Step::Kind::DoubleClick: return SelectLine(dialog, step);
+    case Step::Kind::Press: return PressKey(dialog, step.key);
     case Step::Kind::PressCtrl:
       dialog.UserAccelerator(step.text.empty() ? '\0' : step.text[0], step.index == 1);
       dialog.DrainPosted();
@@ -320,7 +318,8 @@ void Backend::Apply(HeadlessDialog& dialog, const Step& step) {
     case Step::Kind::Choose:
     case Step::Kind::ChooseInexact:
     case Step::Kind::CancelChooser:
-      throw ScriptError("step " + StepName(step.kind) + " came while " + where +
+      throw ScriptError("step " + StepName(step.kind) + " came while " +
+                        Describe(dialog.Tmpl()) +
                         " was on top, but neither a message box nor a file chooser was shown");
   }
 }

@@ -168,6 +168,9 @@ class Backend : public toolkit::Backend {
   const Step& NextStepAfterDrops(std::string_view waiting_for);
   void Apply(HeadlessDialog& dialog, const Step& step);
   void Click(HeadlessDialog& dialog, int id);
+  void Type(HeadlessDialog& dialog, const Step& step);
+  void SelectLine(HeadlessDialog& dialog, const Step& step);
+  void PressKey(HeadlessDialog& dialog, Key key);
 
   Script script_;
   std::size_t next_ = 0;

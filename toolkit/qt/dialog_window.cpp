@@ -152,81 +152,8 @@ DialogWindow::DialogWindow(const Template& tmpl, DialogProc proc, std::intptr_t 
 
 QWidget* DialogWindow::Create(ControlState& state, BaseUnits base) {
   const Control& control = *state.control;
-  const std::size_t index = IndexOf(state);
-  const QString text = ToUnicode(control.text, TextKindOf(control));
-  const int id = control.id;
-  QWidget* widget = nullptr;
-  switch (control.kind) {
-    case Kind::PushButton:
-    case Kind::DefPushButton: {
-      auto* button = new QPushButton(text, this);
-      // Enter is handled by the dialog alone, so no button may claim it.
-      button->setAutoDefault(false);
-      button->setDefault(control.kind == Kind::DefPushButton);
-      connect(button, &QPushButton::clicked, this, [this, id] { Deliver(Message::Command(id)); });
-      widget = button;
-      break;
-    }
-    case Kind::CheckBox: {
-      auto* box = new QCheckBox(text, this);
-      connect(box, &QCheckBox::clicked, this, [this, id] { Deliver(Message::Command(id)); });
-      widget = box;
-      break;
-    }
-    case Kind::RadioButton: {
-      static const bool reported = (QAccessible::installFactory(RadioFactory), true);
-      (void)reported;
-      // A click checks it and clears the rest of its group.
-      auto* radio = new AutoRadioButton(text, this, [this, index] {
-        const auto [first, end] = RadioGroup(index);
-        for (std::size_t i = first; i < end; ++i)
-          static_cast<QAbstractButton*>(WidgetOf(controls()[i]))->setChecked(i == index);
-      });
-      connect(radio, &QRadioButton::clicked, this, [this, id] { Deliver(Message::Command(id)); });
-      widget = radio;
-      break;
-    }
-    case Kind::Edit: {
-      auto* edit = new QLineEdit(text, this);
-      edit->setFrame(control.style & style::kBorder);
-      edit->setReadOnly(control.style & style::kReadOnly);
-      widget = edit;
-      break;
-    }
-    case Kind::Static: {
-      auto* label = new QLabel(text, this);
-      label->setTextFormat(Qt::PlainText);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      label->setWordWrap(true);
-      widget = label;
-      break;
-    }
-    case Kind::ListBox: {
-      auto* list = new QListWidget(this);
-      list->setSelectionMode(QAbstractItemView::SingleSelection);
-      list->setVerticalScrollBarPolicy((control.style & style::kVScroll) ? Qt::ScrollBarAsNeeded
-                                                                         : Qt::ScrollBarAlwaysOff);
-      list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      list->setFrameShape((control.style & style::kBorder) ? QFrame::StyledPanel : QFrame::NoFrame);
-      list->setUniformItemSizes(true);
-      connect(list, &QListWidget::itemSelectionChanged, this,
-              [this, index] { OnListSelection(controls()[index]); });
-      connect(list, &QListWidget::pressed, this, [this, index](const QModelIndex& row) {
-        OnListPressed(controls()[index], row.row());
-      });
-      list->viewport()->installEventFilter(this);
-      if (control.style & style::kNotify)
-        connect(list, &QListWidget::itemDoubleClicked, this,
-                [this, id] { Deliver(Message::Command(id, Notify::DblClick)); });
-      widget = list;
-      break;
-    }
-    case Kind::GroupBox:
-      widget = new QGroupBox(text, this);
-      break;
-  }
-
-  if (id != kNoId) widget->setObjectName(QStringLiteral("id%1").arg(id));
+  QWidget* widget = NewWidget(control, IndexOf(state));
+  if (control.id != kNoId) widget->setObjectName(QStringLiteral("id%1").arg(control.id));
   // A field or list is named by its label; the others by their own text.
   const bool labelled = control.kind == Kind::Edit || control.kind == Kind::ListBox;
   widget->setAccessibleName(
@@ -238,6 +165,77 @@ QWidget* DialogWindow::Create(ControlState& state, BaseUnits base) {
   widget->setGeometry(ToQRect(DialogToPixels(control.rect, base)));
   widget->installEventFilter(this);
   return widget;
+}
+
+QWidget* DialogWindow::NewWidget(const Control& control, std::size_t index) {
+  const QString text = ToUnicode(control.text, TextKindOf(control));
+  const int id = control.id;
+  switch (control.kind) {
+    case Kind::PushButton:
+    case Kind::DefPushButton: {
+      auto* button = new QPushButton(text, this);
+      // Enter is handled by the dialog alone, so no button may claim it.
+      button->setAutoDefault(false);
+      button->setDefault(control.kind == Kind::DefPushButton);
+      connect(button, &QPushButton::clicked, this, [this, id] { Deliver(Message::Command(id)); });
+      return button;
+    }
+    case Kind::CheckBox: {
+      auto* box = new QCheckBox(text, this);
+      connect(box, &QCheckBox::clicked, this, [this, id] { Deliver(Message::Command(id)); });
+      return box;
+    }
+    case Kind::RadioButton: {
+      static const bool reported = (QAccessible::installFactory(RadioFactory), true);
+      (void)reported;
+      // A click checks it and clears the rest of its group.
+      auto* radio = new AutoRadioButton(text, this, [this, index] {
+        const auto [first, end] = RadioGroup(index);
+        for (std::size_t i = first; i < end; ++i)
+          static_cast<QAbstractButton*>(WidgetOf(controls()[i]))->setChecked(i == index);
+      });
+      connect(radio, &QRadioButton::clicked, this, [this, id] { Deliver(Message::Command(id)); });
+      return radio;
+    }
+    case Kind::Edit: {
+      auto* edit = new QLineEdit(text, this);
+      edit->setFrame(control.style & style::kBorder);
+      edit->setReadOnly(control.style & style::kReadOnly);
+      return edit;
+    }
+    case Kind::Static: {
+      auto* label = new QLabel(text, this);
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setWordWrap(true);
+      return label;
+    }
+    case Kind::ListBox: return NewList(control, index);
+    case Kind::GroupBox: break;
+  }
+  return new QGroupBox(text, this);
+}
+
+QListWidget* DialogWindow::NewList(const Control& control, std::size_t index) {
+  auto* list = new QListWidget(this);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setVerticalScrollBarPolicy((control.style & style::kVScroll) ? Qt::ScrollBarAsNeeded
+                                                                     : Qt::ScrollBarAlwaysOff);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setFrameShape((control.style & style::kBorder) ? QFrame::StyledPanel : QFrame::NoFrame);
+  list->setUniformItemSizes(true);
+  connect(list, &QListWidget::itemSelectionChanged, this,
+          [this, index] { OnListSelection(controls()[index]); });
+  connect(list, &QListWidget::pressed, this, [this, index](const QModelIndex& row) {
+    OnListPressed(controls()[index], row.row());
+  });
+  list->viewport()->installEventFilter(this);
+  if (control.style & style::kNotify) {
+    const int id = control.id;
+    connect(list, &QListWidget::itemDoubleClicked, this,
+            [this, id] { Deliver(Message::Command(id, Notify::DblClick)); });
+  }
+  return list;
 }
 
 // ---- Running ----------------------------------------------------------------

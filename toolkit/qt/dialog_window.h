@@ -60,6 +60,9 @@ class DialogWindow : public QDialog, public DialogCore {
   }
   static QListWidget* ListWidget(const ControlState& list);
   QWidget* Create(ControlState& state, BaseUnits base);
+  // The control's widget of its kind, with its signals connected.
+  QWidget* NewWidget(const Control& control, std::size_t index);
+  QListWidget* NewList(const Control& control, std::size_t index);
   void ShowSelection(ControlState& list, int index);
   void OnListSelection(ControlState& list);
   void OnListPressed(ControlState& list, int row);

@@ -71,7 +71,8 @@ run:
 # make package: a release build for /usr with Debian's hardening flags, packed
 #               by CPack into build/package/muro_<version>_<arch>.deb.
 # make package-check: that package's name, dependencies, files, validators and
-#               its program answering --version.
+#               its program answering --version, in a scratch folder that
+#               takes the validators' temporary files with it.
 PACKAGE_BUILD := build/package
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 .PHONY: package package-check
@@ -85,7 +86,7 @@ package:
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
 
 package-check: package
-	bash packaging/check-package.sh $(PACKAGE_BUILD)/muro_*.deb
+	$(IN_SCRATCH) bash packaging/check-package.sh $(PACKAGE_BUILD)/muro_*.deb
 
 # make bench: a release build of the benchmarks; runs them and prints each
 # figure beside its reference (memmem, read(), write()) with the verdicts;

@@ -1,5 +1,6 @@
 #include "dialogs/editor/game_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -151,6 +152,11 @@ void Add2List(toolkit::Dialog& window, int side) {
     PosArr[i] = units[i].pos;
   }
   window.ListSelect(kUnitList, 0);
+}
+
+std::span<const std::uint32_t> ListedUnits(const toolkit::Dialog& window) {
+  const int listed = std::clamp(window.ListCount(kUnitList), 0, static_cast<int>(PosArr.size()));
+  return std::span(PosArr).first(static_cast<std::size_t>(listed));
 }
 
 std::uint32_t PrestigePos(int side) { return savegame::PrestigePos(DStr.Bytes(), Offset, side); }

@@ -58,6 +58,8 @@ int RestoreGame(const std::string& backup, toolkit::Dialog* owner);
 // Appends side `side`'s occupied units to the unit list and PosArr, then
 // selects line 0. Callers clear the list first.
 void Add2List(toolkit::Dialog& window, int side);
+// The record positions of the units the unit list shows, line by line.
+std::span<const std::uint32_t> ListedUnits(const toolkit::Dialog& window);
 // Image position of side `side`'s prestige word in the game held; without
 // a game, UINT32_MAX, which no image reaches.
 std::uint32_t PrestigePos(int side);

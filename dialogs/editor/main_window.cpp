@@ -168,10 +168,9 @@ void ListSide(toolkit::Dialog& window) {
 void ShowUnitAt(toolkit::Dialog& window, std::uint32_t pos) {
   window.ListReset(kUnitList);
   Add2List(window, AXIS);
-  const int listed = std::min(window.ListCount(kUnitList), static_cast<int>(PosArr.size()));
-  int line = 0;
-  for (int i = 0; i < listed; ++i)
-    if (PosArr[static_cast<std::size_t>(i)] == pos) line = i;
+  const auto listed = ListedUnits(window);
+  const auto found = std::ranges::find(listed, pos);
+  const int line = found == listed.end() ? 0 : static_cast<int>(found - listed.begin());
   window.ListSelect(kUnitList, line);
   curSel = static_cast<std::int16_t>(line);
   curPos = PosArr[static_cast<std::size_t>(line)];
@@ -299,12 +298,11 @@ void SelectChange(toolkit::Dialog& window, const changes::Change& change) {
   if (side < 0) return;  // bytes that no unit or side explains
   if (side != AXIS && !SwitchSide(window)) return;
   if (change.slot < 0) return;  // the side's prestige: the side shows it
-  const int count = window.ListCount(kUnitList);
-  for (int line = 0; line < count; ++line) {
-    if (PosArr[static_cast<std::size_t>(line)] != change.record) continue;
-    if (line != curSel) ShowListed(window, line);
-    return;
-  }
+  const auto listed = ListedUnits(window);
+  const auto found = std::ranges::find(listed, change.record);
+  if (found == listed.end()) return;
+  const int line = static_cast<int>(found - listed.begin());
+  if (line != curSel) ShowListed(window, line);
 }
 
 // The changes dialog's host: this window and its game.

@@ -87,9 +87,8 @@ void Max(toolkit::Dialog& window) {
 
 void MaxAll(toolkit::Dialog& window) {
   if (!HasCurrentUnit(window)) return;
-  const int count = std::min(window.ListCount(kUnitList),
-                             static_cast<int>(PosArr.size()));
-  for (int i = count - 1; i >= 0; --i) WritePresets(PosArr[static_cast<std::size_t>(i)]);
+  const auto listed = ListedUnits(window);
+  for (auto pos = listed.rbegin(); pos != listed.rend(); ++pos) WritePresets(*pos);
   Max(window);
 }
 

@@ -99,9 +99,7 @@ bool FieldsTyped(const toolkit::Dialog& window) {
 }
 
 PositionCheck TestLim(toolkit::Dialog& window) {
-  const int listed = std::min(window.ListCount(kUnitList), static_cast<int>(PosArr.size()));
-  const auto out = savegame::CheckPositions(
-      DStr.Bytes(), std::span(PosArr).first(static_cast<std::size_t>(std::max(listed, 0))), Lim);
+  const auto out = savegame::CheckPositions(DStr.Bytes(), ListedUnits(window), Lim);
   if (!out) return {1, -1};
   const int line = static_cast<int>(out->index);
   dialogs::MsgError(window, out->value == kX ? kXField : kYField, "\n");
